@@ -1,0 +1,34 @@
+// POSIX side of the console: terminal detection and the single key wait.
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "common/console.h"
+
+namespace common {
+
+Console Console::standard() {
+  Console console(std::cout, std::cin, std::cerr);
+  console.inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  console.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  console.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+  return console;
+}
+
+void Console::waitKey() {
+  out_.flush();
+  if (!inputIsTerminal) return;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char key = 0;
+  [[maybe_unused]] ssize_t n = read(STDIN_FILENO, &key, 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace common

@@ -1,0 +1,39 @@
+// How a run ends early. Both programs run as a library called from a thin
+// main; a failure deep in a phase ends the run by throwing one of these to
+// the run's top level, which reports, flushes the open files and returns the
+// exit status, so a test can run many conversions in one process.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace common {
+
+enum class FatalKind { OutOfBounds, FileNotFound, FileIO };
+
+/// An unexpected failure: a table index beyond its bound or a file error.
+/// Reported as "FATAL: <kind>: <where>" with exit status 2.
+class FatalError : public std::runtime_error {
+ public:
+  FatalError(FatalKind kind, const std::string& where);
+  FatalKind kind() const { return kind_; }
+  /// The console line of the report.
+  std::string report() const { return what(); }
+
+ private:
+  FatalKind kind_;
+};
+
+[[noreturn]] void fatal(FatalKind kind, const std::string& where);
+
+/// The run ends with `status` after its messages were printed (and the key
+/// wait, where there is one, was done).
+struct RunEnded {
+  int status;
+};
+
+[[noreturn]] inline void endRun(int status) { throw RunEnded{status}; }
+
+constexpr int kFatalStatus = 2;
+
+}  // namespace common

@@ -1,0 +1,56 @@
+#include "common/number.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace common {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the longest prefix of `text` that forms a decimal number, or 0.
+size_t numberLength(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    size_t j = i + 1;
+    size_t fraction = 0;
+    while (j < text.size() && isDigit(text[j])) ++j, ++fraction;
+    if (digits + fraction > 0) {
+      i = j;
+      digits += fraction;
+    }
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    size_t exponent = 0;
+    while (j < text.size() && isDigit(text[j])) ++j, ++exponent;
+    if (exponent > 0) i = j;
+  }
+  return i;
+}
+
+}  // namespace
+
+int32_t readNumber(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  text.remove_prefix(start);
+  const size_t length = numberLength(text);
+  if (length == 0) return 0;
+  const std::string number(text.substr(0, length));
+  const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  if (value <= kLow) return std::numeric_limits<int32_t>::min();
+  if (value >= kHigh) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace common

@@ -1,0 +1,15 @@
+// The number reading rule used wherever a number is read from text: the
+// decimal number at the start of the text (after leading blanks; sign,
+// fraction and exponent allowed), rounded to the nearest integer with halves
+// going to the even neighbour. Text that does not begin with a number reads
+// as 0; a value beyond the 32-bit range is clamped to it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace common {
+
+int32_t readNumber(std::string_view text);
+
+}  // namespace common

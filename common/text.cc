@@ -1,0 +1,37 @@
+#include "common/text.h"
+
+namespace common {
+namespace {
+
+std::string& padLeft(std::string& text, int32_t width, char pad) {
+  if (width > 0 && text.size() < static_cast<size_t>(width)) {
+    text.insert(0, static_cast<size_t>(width) - text.size(), pad);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string& SPACEPAD(std::string& text, int32_t width) { return padLeft(text, width, ' '); }
+
+std::string& ZEROPAD(std::string& text, int32_t width) { return padLeft(text, width, '0'); }
+
+std::string spacePadded(std::string_view text, int32_t width) {
+  std::string copy(text);
+  return padLeft(copy, width, ' ');
+}
+
+std::string zeroPadded(std::string_view text, int32_t width) {
+  std::string copy(text);
+  return padLeft(copy, width, '0');
+}
+
+std::string UNDERSCOREIP(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c == '.') c = '_';
+  }
+  return result;
+}
+
+}  // namespace common

@@ -1,0 +1,110 @@
+#include "common/textfile.h"
+
+#include <cstring>
+
+#include "common/fatal.h"
+
+namespace common {
+namespace {
+
+constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kWriteBuffer = 1 << 16;
+
+}  // namespace
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const std::filesystem::path& path) {
+  close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  buffer_.resize(kReadChunk);
+  begin_ = end_ = 0;
+  eof_ = false;
+  return true;
+}
+
+void LineReader::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+// Moves the unread rest to the front and appends what the file has next.
+bool LineReader::fill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (got == 0) {
+    if (std::ferror(file_)) fatal(FatalKind::FileIO, "read");
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineReader::next(std::string& line) {
+  if (file_ == nullptr) return false;
+  size_t scanned = begin_;
+  for (;;) {
+    const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+    if (found != nullptr) {
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
+      size_t lineEnd = stop;
+      if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') --lineEnd;
+      line.assign(buffer_.data() + begin_, lineEnd - begin_);
+      begin_ = stop + 1;
+      return true;
+    }
+    const size_t pending = end_ - begin_;
+    if (!fill()) {
+      if (begin_ == end_) return false;
+      // The last line has no line end.
+      size_t lineEnd = end_;
+      if (buffer_[lineEnd - 1] == '\r') --lineEnd;
+      line.assign(buffer_.data() + begin_, lineEnd - begin_);
+      begin_ = end_;
+      return true;
+    }
+    scanned = begin_ + pending;
+  }
+}
+
+OutFile::~OutFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool OutFile::open(const std::filesystem::path& path, Mode mode) {
+  if (file_ != nullptr) close();
+  file_ = std::fopen(path.c_str(), mode == Mode::Write ? "wb" : "ab");
+  if (file_ == nullptr) return false;
+  std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
+  path_ = path;
+  return true;
+}
+
+void OutFile::line(std::string_view text) {
+  if (file_ == nullptr) fatal(FatalKind::FileIO, "write to a closed file");
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::fwrite("\r\n", 1, 2, file_) != 2) {
+    fatal(FatalKind::FileIO, "write " + path_.string());
+  }
+}
+
+void OutFile::close() {
+  if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) fatal(FatalKind::FileIO, "close " + path_.string());
+}
+
+void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {
+  if (!file.open(path, mode)) fatal(FatalKind::FileNotFound, path.string());
+}
+
+}  // namespace common

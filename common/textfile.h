@@ -1,0 +1,69 @@
+// Buffered text files. Lines are read without their line end (CR LF or LF)
+// and written with CR LF. An unexpected write or close failure ends the run
+// with the fatal report.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_sink.h"
+
+namespace common {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  /// Opens `path`; false (and errno set) when it cannot be opened.
+  bool open(const std::filesystem::path& path);
+  /// Reads the next line into `line`; false at the end of the file.
+  bool next(std::string& line);
+  void close();
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  bool fill();
+
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+};
+
+class OutFile : public LineSink {
+ public:
+  enum class Mode { Write, Append };
+
+  OutFile() = default;
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  /// Opens `path` for writing (created or emptied) or appending; false when
+  /// it cannot be opened.
+  bool open(const std::filesystem::path& path, Mode mode = Mode::Write);
+  /// Writes `text` and CR LF.
+  void line(std::string_view text) override;
+  /// Flushes and closes; a failure ends the run with the fatal report.
+  void close();
+  bool isOpen() const { return file_ != nullptr; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path path_;
+};
+
+/// Opens `path` for writing or appending, or ends the run with the fatal
+/// report ("file not found") when it cannot be opened.
+void openOrFail(OutFile& file, const std::filesystem::path& path,
+                OutFile::Mode mode = OutFile::Mode::Write);
+
+}  // namespace common

@@ -1,0 +1,67 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include "common/number.h"
+
+namespace common {
+namespace {
+
+TEST(TextTest, PaddingToAMinimumWidth) {
+  struct Case {
+    std::string text;
+    int32_t width;
+    std::string spaces;
+    std::string zeros;
+  };
+  const Case cases[] = {
+      {"7", 4, "   7", "0007"},      {"12345", 4, "12345", "12345"},
+      {"123456", 6, "123456", "123456"}, {"12", 6, "    12", "000012"},
+      {"ab", 0, "ab", "ab"},         {"ab", -3, "ab", "ab"},
+      {"", 2, "  ", "00"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(SPACEPAD(text, c.width), c.spaces) << c.text << " " << c.width;
+    EXPECT_EQ(spacePadded(c.text, c.width), c.spaces);
+    std::string other = c.text;
+    EXPECT_EQ(ZEROPAD(other, c.width), c.zeros);
+    EXPECT_EQ(zeroPadded(c.text, c.width), c.zeros);
+  }
+}
+
+TEST(TextTest, PaddingInPlaceLeavesTheVariablePaddedOnce) {
+  std::string reference = "%M";
+  SPACEPAD(reference, 3);
+  EXPECT_EQ(reference, " %M");
+  SPACEPAD(reference, 3);
+  EXPECT_EQ(reference, " %M");
+
+  const std::string kept = "7";
+  EXPECT_EQ(spacePadded(kept, 3), "  7");
+  EXPECT_EQ(kept, "7");
+}
+
+TEST(TextTest, UnderscoreIp) {
+  EXPECT_EQ(UNDERSCOREIP("192.168.10.55"), "192_168_10_55");
+  EXPECT_EQ(UNDERSCOREIP(""), "");
+  EXPECT_EQ(UNDERSCOREIP("HOST"), "HOST");
+}
+
+TEST(NumberTest, ReadsTheDecimalNumberAtTheStartRoundedHalfEven) {
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"12abc", 12}, {"abc", 0},     {"", 0},         {"2.5", 2},       {"3.5", 4},
+      {"-2.5", -2},  {"1e3", 1000},  {"   42", 42},   {"\t42", 0},      {"2.6", 3},
+      {"+7", 7},     {"0x1F", 0},    {"inf", 0},      {"nan", 0},       {".5", 0},
+      {"1.5e1x", 15}, {"1e", 1},     {"-", 0},        {"99999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1}, {"1e400", 2147483647}, {"7.", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace common

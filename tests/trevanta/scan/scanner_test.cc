@@ -1,0 +1,132 @@
+#include "trevanta/scan/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace trevanta {
+namespace {
+
+class ScannerTest : public ::testing::Test {
+ protected:
+  int32_t scan(std::string_view line) { return EXTRACTLINE(*record_, line); }
+  ScanRecord& r() { return *record_; }
+
+ private:
+  std::unique_ptr<ScanRecord> record_ = std::make_unique<ScanRecord>();
+};
+
+TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
+  const std::string line = "\t\t<partItem family=\"Quantum\" partNumber=\"140 CPU 651 60\"/>";
+  ASSERT_EQ(scan(line), 2);
+  EXPECT_EQ(r().openname, "partItem");
+  EXPECT_EQ(r().attrName[1], "family");
+  EXPECT_EQ(r().attrValue[1], "Quantum");
+  EXPECT_EQ(r().attrName[2], "partNumber");
+  EXPECT_EQ(r().attrValue[2], "140 CPU 651 60");
+  EXPECT_EQ(line[r().attrStart[1] - 1], '"');
+  // Two tabs, "<partItem family=" (17), then the quote at 20.
+  EXPECT_EQ(r().attrStart[1], 20);
+  EXPECT_EQ(r().attrEnd[1], 28);
+  EXPECT_EQ(r().attrStart[2], 41);
+  EXPECT_EQ(r().attrEnd[2], 56);
+}
+
+TEST_F(ScannerTest, LineShapes) {
+  struct Case {
+    const char* line;
+    int32_t valcount;
+    const char* openname;
+    const char* elementText;
+    const char* closename;
+  };
+  const Case cases[] = {
+      {"<IOConf>", 0, "IOConf", "", ""},
+      {"\t</IOConf>", 0, "/IOConf", "", ""},
+      {"<comment>line one text</comment>", 0, "comment", "line one text", "/comment"},
+      {"<variables name=\"a\" typeName=\"INT\">x y</variables>", 2, "variables", "y",
+       "/variables"},
+      {"<br/>", 0, "br/", "", ""},
+      {"<item a=\"1\"/>", 1, "item", "", ""},
+      {"   <dataBlock></dataBlock>", 0, "dataBlock", "", "/dataBlock"},
+      {"", 0, "", "", ""},
+      {"x := a + b;", 1, "x", "", ""},
+      {"<a>t<b<c>", 0, "a", "t", "bc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scan(c.line), c.valcount) << c.line;
+    EXPECT_EQ(r().openname, c.openname) << c.line;
+    EXPECT_EQ(r().elementText, c.elementText) << c.line;
+    EXPECT_EQ(r().closename, c.closename) << c.line;
+  }
+}
+
+TEST_F(ScannerTest, EqualsInsideAValueStartsAnotherAttribute) {
+  ASSERT_EQ(scan("<e a=\"x=y\">"), 2);
+  EXPECT_EQ(r().attrName[1], "a");
+  EXPECT_EQ(r().attrValue[1], "");
+  EXPECT_EQ(r().attrName[2], "x");
+  EXPECT_EQ(r().attrValue[2], "y");
+}
+
+TEST_F(ScannerTest, QuotedTextBeforeTheFirstEqualsGoesToEntryZero) {
+  scan("<?xml \"v\" a=\"1\"?>");
+  EXPECT_EQ(r().attrValue[0], "v");
+  EXPECT_EQ(r().attrValue[1], "1");
+}
+
+TEST_F(ScannerTest, ARescanClearsWhatTheLongerLineFilled) {
+  scan("<m a=\"1\" b=\"2\" c=\"3\">");
+  ASSERT_EQ(scan("<n d=\"4\">"), 1);
+  EXPECT_EQ(r().attrName[2], "");
+  EXPECT_EQ(r().attrValue[3], "");
+  EXPECT_EQ(GETLINEELEMENT(r(), "b", 3), "");
+  EXPECT_EQ(GETLINEELEMENT(r(), "d", 1), "4");
+}
+
+TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
+  std::string line = "<big";
+  for (int i = 1; i <= 502; ++i) line += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  line += ">";
+  ASSERT_EQ(scan(line), 500);
+  EXPECT_EQ(r().attrName[500], "a500");
+  EXPECT_EQ(r().attrValue[500], "500");
+  EXPECT_EQ(GETLINEELEMENT(r(), "a500", 500), "500");
+}
+
+TEST_F(ScannerTest, GetAndReplaceUseTheFirstAttributeOfThatName) {
+  const std::string line =
+      "\t<parameterWords parameterName=\"P\" parameterValue=\"200\" parameterValue=\"9\">";
+  const int32_t count = scan(line);
+  EXPECT_EQ(GETLINEELEMENT(r(), "parameterValue", count), "200");
+  EXPECT_EQ(GETLINEELEMENT(r(), "missing", count), "");
+  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "parameterValue", count, "72"),
+            "\t<parameterWords parameterName=\"P\" parameterValue=\"72\" parameterValue=\"9\">");
+  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "missing", count, "72"), line);
+}
+
+TEST(ScannerHelpersTest, NumbersAndReferences) {
+  EXPECT_EQ(GETVALUE("%MW100"), 100);
+  EXPECT_EQ(GETVALUE("ab12cd34"), 34);
+  EXPECT_EQ(GETVALUE("100%"), 0);
+  EXPECT_EQ(GETVALUE(""), 0);
+  EXPECT_EQ(EXTRACTREF("%MW100"), "%MW");
+  EXPECT_EQ(EXTRACTREF(" %IW 7"), "%IW");
+  EXPECT_EQ(EXTRACTREF("7%MW"), "");
+  EXPECT_EQ(EXTRACTREG("%MW100"), 100);
+  EXPECT_EQ(EXTRACTREG("4x0101"), 40101);
+  EXPECT_EQ(EXTRACTREG("none"), 0);
+}
+
+TEST(ScannerHelpersTest, ArrayTypes) {
+  EXPECT_EQ(FINDARRAYNAME("ARRAY[1..10] OF INT"), "INT");
+  EXPECT_EQ(FINDARRAYNAME("WORD"), "WORD");
+  EXPECT_EQ(FINDARRAYLOW("ARRAY[1..10] OF INT"), 1);
+  EXPECT_EQ(FINDARRAYLOW("ARRAY[-5..5] OF WORD"), -5);
+  EXPECT_EQ(FINDARRAYLOW("WORD"), 0);
+  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10] OF INT"), 10);
+  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10 OF INT"), 0);
+}
+
+}  // namespace
+}  // namespace trevanta

@@ -1,0 +1,211 @@
+#include "trevanta/archive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "trevanta/hostpath.h"
+
+namespace trevanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+std::string zipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool isAbsoluteName(std::string_view name) {
+  if (name.empty()) return false;
+  if (name[0] == '/' || name[0] == '\\') return true;
+  return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+bool hasParentComponent(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string_view::npos) stop = name.size();
+    if (name.substr(start, stop - start) == "..") return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
+bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::string& error) {
+  std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
+  if (!entry) {
+    error = zip_strerror(archive);
+    return false;
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write " + target.string();
+    return false;
+  }
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
+    if (got < 0) {
+      error = zip_file_strerror(entry.get());
+      return false;
+    }
+    if (got == 0) break;
+    out.write(chunk.data(), got);
+  }
+  out.close();
+  if (!out) {
+    error = "cannot write " + target.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copyFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) {
+    error = "no such file";
+    return false;
+  }
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+void removeQuietly(const fs::path& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+  int code = 0;
+  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+  if (!archive) {
+    error = zipErrorText(code);
+    return false;
+  }
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<std::string> names;
+  bool hasProject = false;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+    if (name == nullptr) {
+      error = zip_strerror(archive.get());
+      return false;
+    }
+    if (isAbsoluteName(name) || hasParentComponent(name)) {
+      error = std::string("the entry '") + name + "' would land outside the working folder";
+      return false;
+    }
+    if (equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
+    names.emplace_back(name);
+  }
+  if (!hasProject) {
+    error = "the archive holds no unitpro.xef";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const bool isFolder = name.back() == '/' || name.back() == '\\';
+    const fs::path target = hostPath(folder.string() + "/" + name);
+    fs::create_directories(isFolder ? target : target.parent_path(), ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+    if (!isFolder && !copyEntry(archive.get(), i, target, error)) return false;
+  }
+  return true;
+}
+
+bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    entries.push_back(it->path());
+  }
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  std::sort(entries.begin(), entries.end());
+
+  int code = 0;
+  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!archive) {
+    error = zipErrorText(code);
+    return false;
+  }
+  for (const fs::path& entry : entries) {
+    const std::string name = entry.lexically_relative(folder).generic_string();
+    if (fs::is_directory(entry, ec)) {
+      if (zip_dir_add(archive.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        error = zip_strerror(archive.get());
+        return false;
+      }
+      continue;
+    }
+    zip_source_t* source = zip_source_file(archive.get(), entry.c_str(), 0, -1);
+    if (source == nullptr) {
+      error = zip_strerror(archive.get());
+      return false;
+    }
+    const zip_int64_t index =
+        zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      error = zip_strerror(archive.get());
+      return false;
+    }
+    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 1) < 0) {
+      error = zip_strerror(archive.get());
+      return false;
+    }
+  }
+  if (zip_close(archive.get()) < 0) {
+    error = zip_strerror(archive.get());
+    return false;
+  }
+  (void)archive.release();  // zip_close freed it
+  return true;
+}
+
+}  // namespace trevanta

@@ -1,0 +1,31 @@
+// The archive steps of a run: copying, expanding, removing and compressing.
+// They are done in-process (files with std::filesystem, zip with libzip); the
+// run still prints the command lines that name each step.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace trevanta {
+
+/// Copies `from` to `to`, replacing it. False with a reason on failure.
+bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                  std::string& error);
+
+/// Removes a file or folder tree; a missing one is no failure.
+void removeQuietly(const std::filesystem::path& path);
+
+/// Expands the zip archive `archive` into `folder` (created when missing),
+/// adding and overwriting files. Every entry is checked before anything is
+/// written: an absolute name or a ".." component is refused, and the archive
+/// must hold a unitpro.xef at its top level (any case). False with a reason.
+bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   std::string& error);
+
+/// Compresses the content of `folder` (its files and subfolders, with names
+/// relative to it) into a new zip `archive`, deflated at the fastest level.
+/// The archive appears only when complete. False with a reason.
+bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
+                    std::string& error);
+
+}  // namespace trevanta

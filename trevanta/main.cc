@@ -1,0 +1,16 @@
+// The converter: one conversion of a project archive per invocation.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "trevanta/run.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  common::Console console = common::Console::standard();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int status = trevanta::runConversion(console, args);
+  std::cout.flush();
+  return status;
+}

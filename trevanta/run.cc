@@ -1,0 +1,209 @@
+#include "trevanta/run.h"
+
+#include <memory>
+
+#include "common/fatal.h"
+#include "trevanta/archive.h"
+#include "trevanta/cmdline.h"
+#include "trevanta/hostpath.h"
+
+namespace trevanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Working files removed before the folder is packed again.
+constexpr const char* kScratchFiles[] = {
+    "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",
+    "QDIO_FB.xml",     "QDIO_INPUTS.xml",  "QDIO_OUTPUTS.xml", "QDIO_CONFIG.xml",
+    "QDIO_VARS.xml",   "QDIO_DDT.xml",
+};
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string withBackticks(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == ' ') result.push_back('`');
+    result.push_back(c);
+  }
+  return result;
+}
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+[[noreturn]] void endAfterKey(Conversion& run) {
+  run.console.waitKey();
+  common::endRun(1);
+}
+
+// Phase 3: the archive's names, or the extension error.
+void nameArchive(Conversion& run) {
+  run.names = splitRunNames(run.names.filetoopen);
+  const RunNames& n = run.names;
+  common::Console& console = run.console;
+  if (n.zeffextension != "ZEF") {
+    console.line("ERROR - source file must be .ZEF");
+    console.line("zeffextension = " + inQuotes(n.zeffextension));
+    common::endRun(1);
+  }
+  console.line("      filetoopen = " + inQuotes(n.filetoopen));
+  console.line("     zeffilename = " + inQuotes(n.zeffilename));
+  console.line("     zeffilepath = " + inQuotes(n.zeffilepath));
+  console.line("orig_zeffilename = " + inQuotes(n.orig_zeffilename));
+  console.line("  powershellname = " + inQuotes(n.powershellname));
+  console.line("  powershellpath = " + inQuotes(n.powershellpath));
+}
+
+// Phase 4: the archive is copied to a .zip name and expanded into the
+// working folder; the .zip copy is removed again.
+void expandProject(Conversion& run) {
+  const RunNames& n = run.names;
+  common::Console& console = run.console;
+  const std::string zipName = n.zeffilename + ".zip";
+  const fs::path zipPath = hostPath(zipName);
+  auto fail = [&](const std::string& reason) {
+    console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
+    endAfterKey(run);
+  };
+  std::string error;
+
+  console.line(
+      " ---------------- Copy original .zef to .zip so powershell can extract it "
+      "---------------------");
+  console.line("powershell.exe -Nop -NonI -Command \"Copy-Item -Force '" + n.orig_zeffilename +
+               ".zef' -Destination '" + zipName + "'\"");
+  const fs::path archive = hostPath(n.orig_zeffilename + ".zef");
+  if (!fs::is_regular_file(archive)) fail("the archive does not exist");
+  if (!copyFileOver(archive, zipPath, error)) fail(error);
+
+  console.line("powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath '" +
+               zipName + "' -Destination '" + n.powershellpath + "'\"");
+  if (!expandArchive(zipPath, hostPath(withoutBackticks(n.powershellpath)), error)) {
+    removeQuietly(zipPath);
+    fail(error);
+  }
+
+  console.line("del " + zipName);
+  removeQuietly(zipPath);
+}
+
+// Phase 5: the project for reading, the notes and the modified project for
+// writing.
+void openWorkingFiles(Conversion& run) {
+  auto report = [&](const std::string& file, bool opened) {
+    if (opened) {
+      run.console.line("  File '" + run.fullName(file) + "' open successful...");
+      return;
+    }
+    run.console.line("  ERROR: File '" + run.fullName(file) + "' open FAIL... Err = 2");
+    endAfterKey(run);
+  };
+  report("unitpro.xef", run.project.open(run.hostFile("unitpro.xef")));
+  report("convertnotes.txt", run.notes.open(run.hostFile("convertnotes.txt")));
+  report("m_unitpro.xef", run.modified.open(run.hostFile("m_unitpro.xef")));
+}
+
+void reopenProject(Conversion& run) {
+  if (!run.project.open(run.hostFile("unitpro.xef"))) {
+    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
+  }
+}
+
+// Phase 11: the modified project is written from the project line by line.
+void mergeProject(Conversion& run) {
+  reopenProject(run);
+  std::string line;
+  while (run.project.next(line)) run.modified.line(line);
+}
+
+// Phase 13: the working sources are removed, the modified project replaces
+// the project, and the folder is packed into NAME_MBP.zef. The earlier
+// NAME_MBP.zef is replaced only by a complete new archive.
+void repack(Conversion& run) {
+  const RunNames& n = run.names;
+  PRINTBOTH(run, " *************************** building " + n.zeffilename +
+                     "_MBP.zip ***************************",
+            run.notes, 1);
+  run.modified.close();
+  run.notes.close();
+  run.project.close();
+
+  const std::string target = n.orig_zeffilename + "_MBP.zef";
+  const fs::path zipPath = hostPath(n.zeffilename + "_MBP.zip");
+  auto fail = [&](const std::string& reason) {
+    removeQuietly(zipPath);
+    run.console.line("  ERROR: Unable to build '" + target + "': " + reason);
+    endAfterKey(run);
+  };
+  std::string error;
+  for (const char* file : kScratchFiles) removeQuietly(run.hostFile(file));
+  if (!copyFileOver(run.hostFile("unitpro.xef"), run.hostFile("orig_unitpro.xef"), error)) {
+    fail(error);
+  }
+  removeQuietly(run.hostFile("unitpro.xef"));
+  if (!copyFileOver(run.hostFile("m_unitpro.xef"), run.hostFile("unitpro.xef"), error)) {
+    fail(error);
+  }
+  removeQuietly(run.hostFile("m_unitpro.xef"));
+  if (!compressFolder(hostPath(withoutBackticks(n.powershellpath)), zipPath, error)) fail(error);
+  std::error_code ec;
+  fs::rename(zipPath, hostPath(target), ec);
+  if (ec) fail(ec.message());
+}
+
+void convert(Conversion& run, const std::vector<std::string>& args) {
+  PARSECOMMAND(run, args);
+  nameArchive(run);
+  expandProject(run);
+  openWorkingFiles(run);
+  run.project.close();
+  mergeProject(run);
+  repack(run);
+}
+
+}  // namespace
+
+RunNames splitRunNames(const std::string& filetoopen) {
+  RunNames n;
+  n.filetoopen = filetoopen;
+  const size_t stop = filetoopen.find('.');
+  n.zeffextension = stop == std::string::npos ? "ZEF" : filetoopen.substr(stop + 1);
+  n.zeffilename = filetoopen.substr(0, stop);
+  n.orig_zeffilename = n.zeffilename;
+  const size_t separator = n.zeffilename.find_last_of("\\/");
+  if (separator == std::string::npos) {
+    n.zeffilepath = ".";
+    n.powershellname = withBackticks(n.zeffilename);
+  } else {
+    n.zeffilepath = n.zeffilename.substr(0, separator);
+    while (!n.zeffilepath.empty() && isSeparator(n.zeffilepath.back())) n.zeffilepath.pop_back();
+    n.powershellname = withBackticks(n.zeffilename.substr(separator + 1));
+  }
+  n.powershellpath = withBackticks(n.zeffilepath) + "\\" + n.powershellname + "\\";
+  return n;
+}
+
+fs::path Conversion::hostFile(std::string_view file) const {
+  return hostPath(withoutBackticks(fullName(file)));
+}
+
+void PRINTBOTH(Conversion& run, std::string_view text, common::LineSink& file, int echo) {
+  if (echo == 1) run.console.line(text);
+  file.line(text);
+}
+
+int runConversion(common::Console& console, const std::vector<std::string>& args) {
+  auto run = std::make_unique<Conversion>(console);
+  try {
+    convert(*run, args);
+    return 0;
+  } catch (const common::RunEnded& ended) {
+    return ended.status;
+  } catch (const common::FatalError& error) {
+    console.line(error.report());
+    return common::kFatalStatus;
+  }
+}
+
+}  // namespace trevanta

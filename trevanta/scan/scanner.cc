@@ -1,0 +1,208 @@
+#include "trevanta/scan/scanner.h"
+
+#include "common/fatal.h"
+#include "common/number.h"
+
+namespace trevanta {
+namespace {
+
+// Characters that the scanner acts on; every other character, tab included,
+// goes to the work buffer. Runs of them are appended at once.
+struct SpecialChars {
+  std::array<bool, 256> is{};
+  constexpr SpecialChars() {
+    is['<'] = is['>'] = is['"'] = is['='] = is[' '] = true;
+  }
+};
+constexpr SpecialChars kSpecial;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+void checkAttributeIndex(int32_t index) {
+  if (index < 0 || index > ScanRecord::kMaxAttributes) {
+    common::fatal(common::FatalKind::OutOfBounds, "attrName(" + std::to_string(index) + ")");
+  }
+}
+
+}  // namespace
+
+int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
+  r.openname.clear();
+  r.closename.clear();
+  r.elementText.clear();
+  for (int32_t i = 1; i <= r.filled; ++i) {
+    r.attrName[i].clear();
+    r.attrValue[i].clear();
+  }
+  r.filled = 0;
+
+  std::string& buffer = r.buffer;
+  buffer.clear();
+  int stage = 0;
+  bool inQuotes = false;
+  bool nameClosed = false;
+  bool overflow = false;  // an attribute beyond the 500th is being read
+  int32_t valcount = 0;
+
+  const size_t n = line.size();
+  size_t p = 0;
+  while (p < n) {
+    size_t q = p;
+    while (q < n && !kSpecial.is[static_cast<unsigned char>(line[q])]) ++q;
+    if (q > p) {
+      buffer.append(line.data() + p, q - p);
+      p = q;
+      if (p == n) break;
+    }
+    const int32_t position = static_cast<int32_t>(p) + 1;
+    switch (line[p]) {
+      case '<':
+        if (stage == 0) {
+          buffer.clear();
+          stage = 1;
+        } else if (stage == 1) {
+          r.elementText = buffer;
+          buffer.clear();
+          stage = 2;
+        }
+        break;
+      case '>':
+        if (stage == 1 && valcount == 0) {
+          r.openname = buffer;
+          nameClosed = true;
+        } else if (stage == 2) {
+          r.closename = buffer;
+        }
+        buffer.clear();
+        break;
+      case '"':
+        if (inQuotes) {
+          if (!overflow) {
+            r.attrEnd[valcount] = position;
+            r.attrValue[valcount] = buffer;
+          }
+          inQuotes = false;
+        } else {
+          inQuotes = true;
+          if (!overflow) r.attrStart[valcount] = position;
+        }
+        buffer.clear();
+        break;
+      case '=':
+        if (valcount < ScanRecord::kMaxAttributes) {
+          ++valcount;
+          r.attrName[valcount] = buffer;
+        } else {
+          overflow = true;
+        }
+        buffer.clear();
+        break;
+      default:  // a blank
+        if (inQuotes || nameClosed) {
+          buffer.push_back(' ');
+        } else {
+          if (valcount == 0) r.openname = buffer;
+          buffer.clear();
+        }
+        break;
+    }
+    ++p;
+  }
+  r.valcount = valcount;
+  r.filled = valcount;
+  return valcount;
+}
+
+std::string GETLINEELEMENT(const ScanRecord& r, std::string_view name, int32_t valcount) {
+  for (int32_t i = 1; i <= valcount; ++i) {
+    checkAttributeIndex(i);
+    if (r.attrName[i] == name) return r.attrValue[i];
+  }
+  return {};
+}
+
+std::string REPLACELINEELEMENT(const ScanRecord& r, std::string_view line, std::string_view name,
+                               int32_t valcount, std::string_view value) {
+  for (int32_t i = 1; i <= valcount; ++i) {
+    checkAttributeIndex(i);
+    if (r.attrName[i] != name) continue;
+    const size_t head = std::min(static_cast<size_t>(std::max(r.attrStart[i], 0)), line.size());
+    const size_t tail = std::min(static_cast<size_t>(std::max(r.attrEnd[i] - 1, 0)), line.size());
+    std::string result(line.substr(0, head));
+    result.append(value);
+    result.append(line.substr(tail));
+    return result;
+  }
+  return std::string(line);
+}
+
+int32_t GETVALUE(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (isDigit(c)) {
+      digits.push_back(c);
+    } else {
+      digits.clear();
+    }
+  }
+  return common::readNumber(digits);
+}
+
+std::string EXTRACTREF(std::string_view text) {
+  std::string ref;
+  for (char c : text) {
+    if (isDigit(c)) break;
+    if (c != ' ') ref.push_back(c);
+  }
+  return ref;
+}
+
+int32_t EXTRACTREG(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (isDigit(c)) digits.push_back(c);
+  }
+  return common::readNumber(digits);
+}
+
+std::string FINDARRAYNAME(std::string_view typeText) {
+  std::string buffer;
+  for (char c : typeText) {
+    if (c == ']' || c == ' ') {
+      buffer.clear();
+    } else {
+      buffer.push_back(c);
+    }
+  }
+  return buffer;
+}
+
+int32_t FINDARRAYLOW(std::string_view typeText) {
+  std::string buffer;
+  for (char c : typeText) {
+    if (c == '[') {
+      buffer.clear();
+    } else if (c == '.') {
+      return common::readNumber(buffer);
+    } else {
+      buffer.push_back(c);
+    }
+  }
+  return 0;
+}
+
+int32_t FINDARRAYHIGH(std::string_view typeText) {
+  std::string buffer;
+  for (char c : typeText) {
+    if (c == '.') {
+      buffer.clear();
+    } else if (c == ']') {
+      return common::readNumber(buffer);
+    } else {
+      buffer.push_back(c);
+    }
+  }
+  return 0;
+}
+
+}  // namespace trevanta
