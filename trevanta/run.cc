@@ -6,6 +6,7 @@
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/hostpath.h"
+#include "trevanta/passes/second_pass.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/registers/register_map.h"
@@ -169,6 +170,7 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   openWorkingFiles(run);
   ioConfigurationPass(run);
   extractHeadsAndDrops(run);
+  secondPass(run);
   mergeProject(run);
   writeRegisterList(run);
   repack(run);

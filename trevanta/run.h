@@ -11,6 +11,7 @@
 #include "common/fixed_table.h"
 #include "common/textfile.h"
 #include "trevanta/model/qdio_types.h"
+#include "trevanta/passes/typetable.h"
 #include "trevanta/model/quantumcards.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/scan/scanner.h"
@@ -50,6 +51,7 @@ struct Conversion {
 
   ScanRecord scan;
   ModuleCatalog qlist;  // filled when the run starts, read-only afterwards
+  TypeTable types;      // elementary types at start, the project's own added
 
   // The Quantum structure, the heads, the DIO drops and their modules.
   common::FixedTable<QuantumBus, kMaxBus> qbus{"qbus"};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/fixed_table.h"
+#include "trevanta/model/peercop_types.h"
 
 namespace trevanta {
 
@@ -136,10 +137,29 @@ struct NomHead {
   std::string HeadIP;      // the M580 CPU's IP address
   int32_t head_index = 0;  // the M580 CPU's Modbus/TCP index
   int32_t HealthBlockStart = 0;
-  // The Modbus Plus network's Peer Cop fields come here, before the DIO
-  // block counts.
+  // The Peer Cop configuration of the head's Modbus Plus network.
+  std::string Name;
+  std::string Comment;
+  common::FixedTable<PeerCopEntry, kMaxNode> SpecificIn{"SpecificIn"};
+  common::FixedTable<PeerCopEntry, kMaxNode> SpecificOut{"SpecificOut"};
+  common::FixedTable<GlobalInputNode, kMaxNode> GlobalIn{"GlobalIn"};
+  PeerCopEntry GlobalOut;
+  int32_t TimeValue = 0;
+  int32_t InputFallBackMode = 0;
+  // Words of each kind of data and where the layout puts them.
+  int32_t SpecificInBlockCount = 0;
+  int32_t SpecificOutBlockCount = 0;
+  int32_t SpecificInBlockStart = 0;
+  int32_t SpecificOutBlockStart = 0;
+  int32_t GlobalInBlockCount = 0;
+  int32_t GlobalOutBlockCount = 0;
+  int32_t GlobalInBlockStart = 0;
+  int32_t GlobalOutBlockStart = 0;
   int32_t DioInBlockCount = 0;   // DIO input words of the head's drops
   int32_t DioOutBlockCount = 0;  // DIO output words of the head's drops
+  int32_t DioInBlockStart = 0;
+  int32_t DioOutBlockStart = 0;
+  int32_t MaintainInputs = 0;
 };
 
 /// One Quantum DIO drop served by a head (rack 1 of a drop on a DIO bus).

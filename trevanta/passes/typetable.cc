@@ -4,7 +4,8 @@
 
 namespace trevanta {
 
-void FILLTYPETABLE(TypeTable& table) {
+// Row 0 stands for an unknown type; the elementary types follow.
+TypeTable::TypeTable() {
   struct Start {
     const char* name;
     int32_t size;
@@ -16,7 +17,7 @@ void FILLTYPETABLE(TypeTable& table) {
       {"INT", 2, 1},    {"REAL", 4, 1},  {"STRING", 17, 0}, {"TIME", 4, 1},
       {"TOD", 4, 1},    {"UDINT", 4, 1}, {"UINT", 2, 1},  {"WORD", 2, 1},
   };
-  for (const Start& row : kStart) ADDVARS(table, row.name, row.size, row.aligned);
+  for (const Start& row : kStart) ADDVARS(*this, row.name, row.size, row.aligned);
 }
 
 int32_t ADDVARS(TypeTable& table, std::string_view name, int32_t size, uint8_t aligned) {

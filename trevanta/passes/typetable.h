@@ -20,12 +20,12 @@ struct TypeRow {
 struct TypeTable {
   static constexpr int kLastRow = 200;
 
+  /// A table holding the start rows.
+  TypeTable();
+
   common::FixedTable<TypeRow, kLastRow> rows{"vars"};
   int32_t used = 0;  // rows filled so far, from row 0 on
 };
-
-/// Fills the start rows: row 0 (the unknown type) and the elementary types.
-void FILLTYPETABLE(TypeTable& table);
 
 /// Stores a row at the next free index; returns the number of rows used.
 int32_t ADDVARS(TypeTable& table, std::string_view name, int32_t size, uint8_t aligned);

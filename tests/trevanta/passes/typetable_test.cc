@@ -9,7 +9,6 @@ namespace {
 
 class TypeTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { FILLTYPETABLE(table_); }
   TypeTable table_;
 };
 
