@@ -6,9 +6,10 @@
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/hostpath.h"
-#include "trevanta/passes/second_pass.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
+#include "trevanta/passes/second_pass.h"
+#include "trevanta/registers/fixautoregs.h"
 #include "trevanta/registers/register_map.h"
 
 namespace trevanta {
@@ -171,6 +172,7 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   ioConfigurationPass(run);
   extractHeadsAndDrops(run);
   secondPass(run);
+  FIXAUTOREGS(run);
   mergeProject(run);
   writeRegisterList(run);
   repack(run);
