@@ -10,6 +10,7 @@
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/head_mapping.h"
 #include "trevanta/registers/register_map.h"
 
 namespace trevanta {
@@ -173,6 +174,7 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   extractHeadsAndDrops(run);
   secondPass(run);
   FIXAUTOREGS(run);
+  mapHeads(run);
   mergeProject(run);
   writeRegisterList(run);
   repack(run);

@@ -61,6 +61,7 @@ struct Conversion {
   int32_t DIOdropCount = 0;
   common::FixedTable<Module, kMaxModule> module{"module"};
   int32_t moduleCount = 0;
+  common::FixedTable<HeadRacks, kMaxHead> racks{"racks"};  // QDIO racks of each head
 
   // What the I/O configuration pass reads besides the Quantum structure.
   int32_t totalNum0x = 0;  // the CPU's address space sizes

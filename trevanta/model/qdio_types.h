@@ -221,3 +221,61 @@ struct Module {
 };
 
 }  // namespace trevanta
+
+namespace trevanta {
+
+/// Bounds of the QDIO rack records: racks of one head, configuration words
+/// of one module.
+constexpr int kMaxNodeConfig = 150;
+constexpr int kMaxConfigWords = 51;
+constexpr int kMaxRackSlot = 16;
+
+/// One slot of a QDIO rack as the HVX6 device sees it.
+struct QdioSlot {
+  std::string PartNumber;
+  std::string Description;
+  int32_t ModuleID = 0;
+  int32_t InByteCount = 0;
+  int32_t OutByteCount = 0;
+  int32_t InFlags = 0;   // 8 DPM, 16 interrupt, 32 simple, 64 BCD, 128 coil
+  int32_t OutFlags = 0;  // 8 DPM, 16 hold, 32 simple, 64 BCD, 128 coil
+  int32_t InStart = 0;
+  int32_t OutStart = 0;
+  int32_t ConfigCount = 0;
+  common::FixedTable<int32_t, kMaxConfigWords> ConfigINT{"ConfigINT"};
+  int32_t InBpStart = 0;
+  int32_t OutBpStart = 0;
+  int32_t DioInBlockStart = 0;  // word position inside the rack's blocks
+  int32_t DioInBlockCount = 0;
+  int32_t DioOutBlockStart = 0;
+  int32_t DioOutBlockCount = 0;
+};
+
+/// The configuration of one QDIO rack for the HVX6 device that polls it.
+struct NodeConfig {
+  std::string HVX6_IP;
+  int32_t HVX6_Drop = 0;
+  std::string OutboundRoute;
+  std::string Head_IP;
+  int32_t Head_Index = 0;
+  int32_t headslotlocation = 0;
+  int32_t TargetDrop = 0;  // the rack's drop number, also its Modbus Plus node
+  int32_t Holdup = 0;
+  int32_t MaintainInputs = 0;
+  int32_t HealthBlockStart = 0;
+  int32_t DioInBlockStart = 0;
+  int32_t DioOutBlockStart = 0;
+  int32_t DioInBlockCount = 0;
+  int32_t DioOutBlockCount = 0;
+  int32_t rowvalue = 0;
+  common::FixedTable<QdioSlot, kMaxRackSlot> Slot{"Slot"};
+};
+
+/// The QDIO racks of one head, numbered from 1 in the order of its DIO
+/// drops. Every head keeps its own, so a rack can be found again later
+/// whichever head serves it.
+struct HeadRacks {
+  common::FixedTable<NodeConfig, kMaxNodeConfig> nodeconfig{"nodeconfig"};
+};
+
+}  // namespace trevanta
