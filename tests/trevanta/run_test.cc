@@ -25,6 +25,7 @@ const std::string kProject = crlf({
     "<ZEFExchangeFile>",
     "\t<fileHeader company=\"Plant\" product=\"Exchange\" dateTime=\"date_and_time#2025-1-1\">",
     "\t</fileHeader>",
+    "\t<section2 totalNum4x=\"1024\"></section2>",
     "</ZEFExchangeFile>",
 });
 
@@ -109,9 +110,9 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                        "***************************\r\n"));
 
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
-  const std::vector<std::string> expected = {"DTM/",         "DTM/FDTDTMTopology.xml",
-                                             "convertnotes.txt", "orig_unitpro.xef",
-                                             "props.xml",    "unitpro.xef"};
+  const std::vector<std::string> expected = {
+      "DTM/",          "DTM/FDTDTMTopology.xml", "MW_Register_List.txt", "convertnotes.txt",
+      "orig_unitpro.xef", "props.xml",           "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
