@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,14 +43,74 @@ Lines programOf(const Lines& block, const std::string& open, const std::string& 
 
 // Every name a block declares: its parameters and local variables.
 std::set<std::string> declaredNames(const Lines& block) {
-  static const std::regex declaration("<variables name=\"([^\"]+)\"");
+  const std::string marker = "<variables name=\"";
   std::set<std::string> names;
   for (const std::string& line : block) {
     if (line.find("<FBProgram") != std::string::npos) break;
-    std::smatch match;
-    if (std::regex_search(line, match, declaration)) names.insert(upper(match[1]));
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const size_t begin = at + marker.size();
+    names.insert(upper(line.substr(begin, line.find('"', begin) - begin)));
   }
   return names;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The tokens of one line of code: based and plain numbers, system objects
+// (%SW50, %S21), names, two-character operators and single characters.
+std::vector<std::string> tokensOf(const std::string& code) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < code.size()) {
+    const char c = code[i];
+    size_t end = i + 1;
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]))) ++end;
+      if (end < code.size() && code[end] == '#') {
+        ++end;
+        while (end < code.size() && (std::isxdigit(static_cast<unsigned char>(code[end])) ||
+                                     code[end] == '_')) {
+          ++end;
+        }
+      }
+    } else if (c == '%' || isNameChar(c)) {
+      while (end < code.size() && isNameChar(code[end])) ++end;
+      if (c == '%' && end + 1 < code.size() && code[end] == '.' &&
+          std::isdigit(static_cast<unsigned char>(code[end + 1]))) {
+        end += 2;
+      }
+    } else if (code.compare(i, 2, ":=") == 0 || code.compare(i, 2, "<>") == 0 ||
+               code.compare(i, 2, ">=") == 0 || code.compare(i, 2, "<=") == 0) {
+      end = i + 2;
+    }
+    tokens.push_back(code.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// Whether `code` ends with the word `word`, ignoring case.
+bool endsWithWord(const std::string& code, const std::string& word) {
+  if (code.size() < word.size()) return false;
+  const size_t at = code.size() - word.size();
+  return upper(code.substr(at)) == word && (at == 0 || !isNameChar(code[at - 1]));
+}
+
+// Whether `code` starts with the word `word`, ignoring case.
+bool startsWithWord(const std::string& code, const std::string& word) {
+  return code.size() >= word.size() && upper(code.substr(0, word.size())) == word &&
+         (code.size() == word.size() || !isNameChar(code[word.size()]));
 }
 
 // Names the programs may use without declaring them: the language's words and
@@ -70,8 +129,6 @@ const std::set<std::string> kKnownNames = {
 // their places, every statement ended by a semicolon, brackets balanced, and
 // every name either declared by the block or a known word.
 void checkProgram(const Lines& program, const std::set<std::string>& declared) {
-  static const std::regex token(
-      R"(\d+#[0-9A-Fa-f_]+|\d+|%[A-Za-z]+\d+(\.\d+)?|[A-Za-z_][A-Za-z0-9_]*|:=|<>|>=|<=|\S)");
   struct Open {
     std::string word;
     bool seenElse = false;
@@ -89,8 +146,8 @@ void checkProgram(const Lines& program, const std::set<std::string>& declared) {
     for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
       EXPECT_TRUE(text.compare(at, 4, "&gt;") == 0 || text.compare(at, 4, "&lt;") == 0);
     }
-    text = std::regex_replace(text, std::regex("&gt;"), ">");
-    text = std::regex_replace(text, std::regex("&lt;"), "<");
+    replaceAll(text, "&gt;", ">");
+    replaceAll(text, "&lt;", "<");
     // Comments, then string literals.
     for (size_t open = text.find("(*"); open != std::string::npos; open = text.find("(*")) {
       const size_t close = text.find("*)", open + 2);
@@ -102,12 +159,12 @@ void checkProgram(const Lines& program, const std::set<std::string>& declared) {
       ASSERT_NE(close, std::string::npos) << "string not closed on its line";
       text.replace(open, close + 1 - open, "0");  // a literal like any other
     }
-    const std::string code = withoutIndent(text);
+    std::string code = withoutIndent(text);
+    while (!code.empty() && code.back() == ' ') code.pop_back();
     if (code.empty()) continue;
 
     std::string previous;
-    for (std::sregex_iterator it(code.begin(), code.end(), token), end; it != end; ++it) {
-      const std::string t = it->str();
+    for (const std::string& t : tokensOf(code)) {
       const std::string word = upper(t);
       if (t == "(") ++parens;
       if (t == ")") --parens;
@@ -152,12 +209,15 @@ void checkProgram(const Lines& program, const std::set<std::string>& declared) {
 
   // A line ends its statement, opens a block, or is continued by the next
   // line's AND / OR.
-  static const std::regex ending(R"((;|\bthen|\bdo|\belse|\bof)\s*$)", std::regex::icase);
-  static const std::regex continued(R"(^(and|or)\b)", std::regex::icase);
   for (size_t i = 0; i < statementEnds.size(); ++i) {
-    const bool next = i + 1 < statementEnds.size() &&
-                      std::regex_search(statementEnds[i + 1], continued);
-    EXPECT_TRUE(std::regex_search(statementEnds[i], ending) || next) << statementEnds[i];
+    const std::string& code = statementEnds[i];
+    const bool ended = code.back() == ';' || endsWithWord(code, "THEN") ||
+                       endsWithWord(code, "DO") || endsWithWord(code, "ELSE") ||
+                       endsWithWord(code, "OF");
+    const bool continued = i + 1 < statementEnds.size() &&
+                           (startsWithWord(statementEnds[i + 1], "AND") ||
+                            startsWithWord(statementEnds[i + 1], "OR"));
+    EXPECT_TRUE(ended || continued) << code;
   }
 }
 
