@@ -6,7 +6,8 @@
 namespace trevanta {
 
 void writeFixedSources(Conversion& run) {
-  for (const char* file : {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
+  for (const char* file :
+       {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
     common::openOrFail(run.aux, run.hostFile(file));
     run.aux.close();
   }

@@ -3,27 +3,23 @@
 #include <string>
 #include <string_view>
 
+#include "trevanta/generate/source_text.h"
+
 namespace trevanta {
 namespace {
 
 using common::LineSink;
 
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (std::string_view part : parts) text.append(part);
-  return text;
-}
-
 void openSource(LineSink& out, std::string_view type, std::string_view stamp) {
-  out.line(cat({"\t<DDTSource DDTName=\"", type, "\" version=\"1.01\" dateTime=\"dt#", stamp,
-                "\">"}));
+  out.line(joinText(
+      {"\t<DDTSource DDTName=\"", type, "\" version=\"1.01\" dateTime=\"dt#", stamp, "\">"}));
   out.line("\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>");
 }
 
 void closeSource(LineSink& out) { out.line("\t</DDTSource>"); }
 
 std::string memberOpen(std::string_view member, std::string_view type) {
-  return cat({"\t\t\t<variables name=\"", member, "\" typeName=\"", type, "\">"});
+  return joinText({"\t\t\t<variables name=\"", member, "\" typeName=\"", type, "\">"});
 }
 
 void memberClose(LineSink& out) { out.line("\t\t\t</variables>"); }
@@ -34,7 +30,7 @@ void plain(LineSink& out, std::string_view member, std::string_view type) {
 }
 
 void commentLine(LineSink& out, std::string_view text) {
-  out.line(cat({"\t\t\t\t<comment>", text, "</comment>"}));
+  out.line(joinText({"\t\t\t\t<comment>", text, "</comment>"}));
 }
 
 void commented(LineSink& out, std::string_view member, std::string_view type,
@@ -47,8 +43,8 @@ void commented(LineSink& out, std::string_view member, std::string_view type,
 // A BOOL member naming one bit of the flags word written before it.
 void flagBit(LineSink& out, std::string_view member, char bit) {
   out.line(memberOpen(member, "BOOL"));
-  out.line(cat({"\t\t\t\t<attribute name=\"ExtractBit\" value=\"", std::string_view(&bit, 1),
-                "\"></attribute>"}));
+  out.line(joinText({"\t\t\t\t<attribute name=\"ExtractBit\" value=\"", std::string_view(&bit, 1),
+                     "\"></attribute>"}));
   memberClose(out);
 }
 
@@ -62,8 +58,9 @@ void nodeBitmap(LineSink& out, std::string_view member) {
   commentLine(out, "Bitmap");
   char index = '0';
   for (std::string_view nodes : kNodes) {
-    out.line(cat({"\t\t\t\t<instanceElementDesc name=\"[", std::string_view(&index, 1), "]\">"}));
-    out.line(cat({"\t\t\t\t\t<comment>", nodes, "</comment>"}));
+    out.line(
+        joinText({"\t\t\t\t<instanceElementDesc name=\"[", std::string_view(&index, 1), "]\">"}));
+    out.line(joinText({"\t\t\t\t\t<comment>", nodes, "</comment>"}));
     out.line("\t\t\t\t</instanceElementDesc>");
     ++index;
   }
@@ -154,9 +151,9 @@ void PUSH_QDIO_CONFIG_HEALTH(LineSink& out) {
   plain(out, "Module_Status", "QDIO_Module_Status");
   plain(out, "Error", "INT");
   plain(out, "Error_Description", "string[20]");
-  for (const char* counter : {"CheckDIOtx", "GoodCheckDIOrx", "BadCheckDIOrx", "ConfigDIOtx",
-                              "GoodConfigDIOrx", "BadConfigDIOrx", "StatusDIOtx",
-                              "GoodStatusDIOrx", "BadStatusDIOrx"}) {
+  for (const char* counter :
+       {"CheckDIOtx", "GoodCheckDIOrx", "BadCheckDIOrx", "ConfigDIOtx", "GoodConfigDIOrx",
+        "BadConfigDIOrx", "StatusDIOtx", "GoodStatusDIOrx", "BadStatusDIOrx"}) {
     plain(out, counter, "INT");
   }
   closeStructure(out);

@@ -58,7 +58,8 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
   writeFixedSources(*run);
   EXPECT_FALSE(run->aux.isOpen());
 
-  for (const char* file : {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
+  for (const char* file :
+       {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
     ASSERT_TRUE(fs::exists(root_ / "PLANT" / file)) << file;
     EXPECT_EQ(fs::file_size(root_ / "PLANT" / file), 0u) << file;
   }

@@ -79,8 +79,8 @@ std::vector<std::string> tokensOf(const std::string& code) {
       while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]))) ++end;
       if (end < code.size() && code[end] == '#') {
         ++end;
-        while (end < code.size() && (std::isxdigit(static_cast<unsigned char>(code[end])) ||
-                                     code[end] == '_')) {
+        while (end < code.size() &&
+               (std::isxdigit(static_cast<unsigned char>(code[end])) || code[end] == '_')) {
           ++end;
         }
       }
@@ -116,11 +116,13 @@ bool startsWithWord(const std::string& code, const std::string& word) {
 // Names the programs may use without declaring them: the language's words and
 // the target's functions and function blocks.
 const std::set<std::string> kKnownNames = {
-    "IF", "THEN", "ELSIF", "ELSE", "END_IF", "CASE", "OF", "END_CASE", "FOR", "TO", "BY",
-    "DO", "END_FOR", "WHILE", "END_WHILE", "AND", "OR", "NOT", "XOR", "MOD", "TRUE", "FALSE",
-    "WORD_AS_BYTE", "INT_TO_WORD", "BYTE_TO_INT", "INT_TO_UINT", "WORD_TO_BOOL", "SHR",
-    "CONCAT_STR", "LEN_INT", "RIGHT_INT", "INT_TO_STRING", "DATA_EXCH", "ADDMX", "WRITE_VAR",
-    "READ_VAR", "BCD_TO_INT", "UINT_TO_INT", "INT_TO_DINT",
+    "IF",          "THEN",          "ELSIF",        "ELSE",  "END_IF",       "CASE",
+    "OF",          "END_CASE",      "FOR",          "TO",    "BY",           "DO",
+    "END_FOR",     "WHILE",         "END_WHILE",    "AND",   "OR",           "NOT",
+    "XOR",         "MOD",           "TRUE",         "FALSE", "WORD_AS_BYTE", "INT_TO_WORD",
+    "BYTE_TO_INT", "INT_TO_UINT",   "WORD_TO_BOOL", "SHR",   "CONCAT_STR",   "LEN_INT",
+    "RIGHT_INT",   "INT_TO_STRING", "DATA_EXCH",    "ADDMX", "WRITE_VAR",    "READ_VAR",
+    "BCD_TO_INT",  "UINT_TO_INT",   "INT_TO_DINT",
 };
 
 // Checks that a program is well formed Structured Text written for the XML
@@ -214,9 +216,9 @@ void checkProgram(const Lines& program, const std::set<std::string>& declared) {
     const bool ended = code.back() == ';' || endsWithWord(code, "THEN") ||
                        endsWithWord(code, "DO") || endsWithWord(code, "ELSE") ||
                        endsWithWord(code, "OF");
-    const bool continued = i + 1 < statementEnds.size() &&
-                           (startsWithWord(statementEnds[i + 1], "AND") ||
-                            startsWithWord(statementEnds[i + 1], "OR"));
+    const bool continued =
+        i + 1 < statementEnds.size() &&
+        (startsWithWord(statementEnds[i + 1], "AND") || startsWithWord(statementEnds[i + 1], "OR"));
     EXPECT_TRUE(ended || continued) << code;
   }
 }
@@ -354,17 +356,11 @@ TEST(QdioFbs, WatchdogProgram) {
   const std::vector<size_t> at = findInOrder(
       body, {"Now_SD20 := %SD20;",
              "WORD_AS_BYTE(INT_TO_WORD(HVX6Health.WatchdogTick),TickByte,StatusByte);",
-             "StatusINT := BYTE_TO_INT(StatusByte);",
-             "CASE StatusINT OF",
-             "0:  Error := 1;  (* Monitor *);",
-             "1:  Error := 0;  (* Good Token - No errors *);",
-             "2:  Error := 2;  (* RX No Token *);",
-             "3:  Error := 3;  (* Sole Station *);",
-             "4:  Error := 4;  (* Duplicate Drop *);",
-             "5:  Error := 5;  (* MBP in RESET *);",
-             "END_CASE;",
-             "Error := 6;  (* Tick Timeout *)",
-             "Error := 7;  (* Good MBP Timeout *)",
+             "StatusINT := BYTE_TO_INT(StatusByte);", "CASE StatusINT OF",
+             "0:  Error := 1;  (* Monitor *);", "1:  Error := 0;  (* Good Token - No errors *);",
+             "2:  Error := 2;  (* RX No Token *);", "3:  Error := 3;  (* Sole Station *);",
+             "4:  Error := 4;  (* Duplicate Drop *);", "5:  Error := 5;  (* MBP in RESET *);",
+             "END_CASE;", "Error := 6;  (* Tick Timeout *)", "Error := 7;  (* Good MBP Timeout *)",
              "If Error > 0 then"});
   ASSERT_EQ(at.size(), 14u);
   EXPECT_EQ(body[at[6]], "\t2:  Error := 2;  (* RX No Token *);");
@@ -429,12 +425,27 @@ TEST(QdioFbs, ControlDeclarationsAndFrame) {
   local("HVX6_Freshness", "BOOL");
   local("Module_Status_Reads", "DINT");
   expected.push_back("\t\t\t\t<variables name=\"Errors\" typeName=\"ARRAY[0..21] OF string[30]\">");
-  const char* const texts[] = {
-      "No Errors", "Not Enabled", "Bad HVX6 IP Address", "DIO Not Active on MB+",
-      "HVX6 Not Fresh", "Bad Target Drop", "Bad Hold Up", "Bad Head Slot", "Bad RWforDIO",
-      "Bad Module Count", "Bad StatusTableStart", "Bad Config Count", "Unable to Connect HVX6",
-      "Unable to Connect DIO", "Target not QDIO", "Config Write Fail", "Bad OutboundRoute",
-      "ID Read Fail", "Config Write Fail", "Config Write too LONG", "Module Status Read Fail"};
+  const char* const texts[] = {"No Errors",
+                               "Not Enabled",
+                               "Bad HVX6 IP Address",
+                               "DIO Not Active on MB+",
+                               "HVX6 Not Fresh",
+                               "Bad Target Drop",
+                               "Bad Hold Up",
+                               "Bad Head Slot",
+                               "Bad RWforDIO",
+                               "Bad Module Count",
+                               "Bad StatusTableStart",
+                               "Bad Config Count",
+                               "Unable to Connect HVX6",
+                               "Unable to Connect DIO",
+                               "Target not QDIO",
+                               "Config Write Fail",
+                               "Bad OutboundRoute",
+                               "ID Read Fail",
+                               "Config Write Fail",
+                               "Config Write too LONG",
+                               "Module Status Read Fail"};
   for (int i = 0; i <= 20; ++i) {
     expected.push_back("\t\t\t\t\t<instanceElementDesc name=\"[" + std::to_string(i) + "]\">");
     expected.push_back(std::string("\t\t\t\t\t\t<value>") + texts[i] + "</value>");
@@ -579,20 +590,20 @@ TEST(QdioFbs, ControlProgram) {
   // The comments and conditions the blocks carry.
   const std::string all = joined(body);
   for (const char* text :
-       {"%S21", "(* Active input not TRUE *)", "(* DIO not Active on MB+ *)",
-        "not(GEST[0].0)", "GEST[1] = 0", "Rxdata[3] = 6", "(* Target not DIO *)",
-        "(* ID Read Fail *)", "(*  Force a Status Read *)", "(* Config too long *)",
-        "(* Config Write Failed *)", "(* Module Status Read Failed *)", "IndexIN := 3;",
-        "IndexOUT := 1;", "Config_Health.Freshness := False;",
-        "Last_Module_Status_Reads := Module_Status_Reads;"}) {
+       {"%S21", "(* Active input not TRUE *)", "(* DIO not Active on MB+ *)", "not(GEST[0].0)",
+        "GEST[1] = 0", "Rxdata[3] = 6", "(* Target not DIO *)", "(* ID Read Fail *)",
+        "(*  Force a Status Read *)", "(* Config too long *)", "(* Config Write Failed *)",
+        "(* Module Status Read Failed *)", "IndexIN := 3;", "IndexOUT := 1;",
+        "Config_Health.Freshness := False;", "Last_Module_Status_Reads := Module_Status_Reads;"}) {
     EXPECT_NE(all.find(text), std::string::npos) << text;
   }
   // Four selection passes, each by ascending start below 65535.
-  EXPECT_EQ(std::count_if(body.begin(), body.end(),
-                          [](const std::string& l) { return withoutIndent(l) == "minvalue := 65535;"; }),
-            4);
-  for (const char* pass : {"(*  Sort the %I *)", "(*  Sort the %M *)", "(*  Sort the %IW *)",
-                           "(*  Sort the %MW *)"}) {
+  EXPECT_EQ(
+      std::count_if(body.begin(), body.end(),
+                    [](const std::string& l) { return withoutIndent(l) == "minvalue := 65535;"; }),
+      4);
+  for (const char* pass :
+       {"(*  Sort the %I *)", "(*  Sort the %M *)", "(*  Sort the %IW *)", "(*  Sort the %MW *)"}) {
     EXPECT_EQ(std::count_if(body.begin(), body.end(),
                             [&](const std::string& l) { return withoutIndent(l) == pass; }),
               1)
