@@ -611,6 +611,38 @@ TEST(QdioFbs, ControlProgram) {
   }
 }
 
+// Guards of the programs: no array index out of its bounds, no error that
+// flips every cycle, no failed write left as "No Errors", no early timeout
+// when the millisecond counter wraps.
+TEST(QdioFbs, ProgramGuards) {
+  const Lines control = linesOf(PUSH_QDIO_CONTROL);
+  const Lines body(control.begin() + 163, control.end() - 3);
+  // The bitmaps are indexed only for a drop of 1..64.
+  findInOrder(body, {"if (Config.TargetDrop &gt;= 1) and (Config.TargetDrop &lt;= 64) then",
+                     "TempWord := INT_TO_WORD(Health.SpecificInput[NodeWord]);",
+                     "TempWord := INT_TO_WORD(Health.SpecificOutput[NodeWord]);", "else",
+                     "Node_SI_Freshness := FALSE;", "Node_SO_Freshness := FALSE;"});
+  // A check sets its code only while the value is bad and clears it only
+  // once the value is good.
+  findInOrder(body,
+              {"if LEN_INT(HVX6Config.HVX6_IPaddress) &gt;= 7 then",
+               "QDIO_FixError_3 (2,Config_Health.Error);", "elsif Config_Health.Error = 0 then",
+               "Config_Health.Error := 2;   (* Bad HVX6 IP Address *)"});
+  // A module that would not fit the block (or a bad count) ends in error 19.
+  findInOrder(body, {"wcount := Config.Slot[Slot].ConfigCount;",
+                     "if (wcount &lt; 0) or (wcount &gt; 51) or ((Reg + 7 + wcount) &gt; 255) then",
+                     "Config_Health.Error := 19;   (* Config too long *)", "else",
+                     "Block[Reg] := (Rack * 256) + Slot;"});
+  // A failed first chunk restarts with error 18, as a failed second chunk does.
+  findInOrder(
+      body, {"if (Config_Health.Error = 0) and (Cstep = 4) and not(GEST[0].0) then", "Cstep := 5;",
+             "else", "Cstep := 0;", "Config_Health.Error := 18;   (* Config Write Failed *)",
+             "if (Config_Health.Error = 0) and (Cstep = 5) and not(GEST[0].0) then"});
+  const Lines watchdog = linesOf(PUSH_HVX6_WATCHDOG);
+  findInOrder(watchdog, {"if (Now_SD20 - Tick_WatchDog_Expire) &gt; 0 then",
+                         "if (Now_SD20 - Good_MBP_WatchDog_Expire) &gt; 0 then"});
+}
+
 TEST(QdioFbs, WholeFile) {
   const Lines all = linesOf(PUSH_ALL_FBS);
   ASSERT_EQ(all.size(), 670u);
