@@ -5,6 +5,7 @@
 #include "common/fatal.h"
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
+#include "trevanta/generate/fixed_sources.h"
 #include "trevanta/hostpath.h"
 
 namespace trevanta {
@@ -158,6 +159,7 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   expandProject(run);
   openWorkingFiles(run);
   run.project.close();
+  writeFixedSources(run);
   mergeProject(run);
   repack(run);
 }

@@ -11,12 +11,10 @@
 #include "common/fixed_table.h"
 #include "common/textfile.h"
 #include "trevanta/model/qdio_types.h"
+#include "trevanta/revision.h"
 #include "trevanta/scan/scanner.h"
 
 namespace trevanta {
-
-/// The revision text of the converter.
-inline constexpr const char* kRevision = "21FEB2025";
 
 /// The names derived from the archive token. Printed names keep the
 /// operator's spelling (upper case, backslashes, backticks before blanks).
