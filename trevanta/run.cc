@@ -5,6 +5,7 @@
 #include "common/fatal.h"
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
+#include "trevanta/generate/fixed_sources.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
@@ -174,6 +175,7 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   extractHeadsAndDrops(run);
   secondPass(run);
   FIXAUTOREGS(run);
+  writeFixedSources(run);
   mapHeads(run);
   mergeProject(run);
   writeRegisterList(run);

@@ -11,15 +11,13 @@
 #include "common/fixed_table.h"
 #include "common/textfile.h"
 #include "trevanta/model/qdio_types.h"
-#include "trevanta/passes/typetable.h"
 #include "trevanta/model/quantumcards.h"
+#include "trevanta/passes/typetable.h"
 #include "trevanta/registers/register_map.h"
+#include "trevanta/revision.h"
 #include "trevanta/scan/scanner.h"
 
 namespace trevanta {
-
-/// The revision text of the converter.
-inline constexpr const char* kRevision = "21FEB2025";
 
 /// The names derived from the archive token. Printed names keep the
 /// operator's spelling (upper case, backslashes, backticks before blanks).
