@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -358,6 +359,26 @@ TEST_F(SecondPassTest, ProgramSections) {
   EXPECT_EQ(owner(11), "Program Section: ");
   EXPECT_EQ(owner(20), "Program Section: ");
   EXPECT_EQ(owner(30), "");
+}
+
+// A real exported project, kept outside the repository: its located
+// variables carry comments and attributes over several lines, and its data
+// types' members too.
+TEST_F(SecondPassTest, LocatedVariablesOfARealExport) {
+  const std::filesystem::path sample =
+      std::filesystem::path(SHARED_SAMPLES_DIR) / "pupenasan_PACFramework_pacexample.xef";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample projects here";
+  common::LineReader reader;
+  ASSERT_TRUE(reader.open(sample));
+  std::string line;
+  while (reader.next(line)) feed({line});
+  EXPECT_EQ(owner(214), "Located variable: smHEA_Z1");
+  EXPECT_EQ(owner(215), "Located variable: smHEA_Z1");
+  EXPECT_NE(owner(216), "Located variable: smHEA_Z1");
+  EXPECT_EQ(owner(50), "Located variable: PLC");
+  EXPECT_EQ(owner(51), "Located variable: PLC");
+  EXPECT_EQ(owner(140), "Located variable: PARASTOHMI");
+  EXPECT_EQ(out_.str(), "");  // no section of this export names its order
 }
 
 }  // namespace
