@@ -116,7 +116,6 @@ void readModuleInfo(Conversion& run, IoPass& pass) {
 
 void readParameterWord(Conversion& run, IoPass& pass) {
   ++pass.parameterCount;
-  number(run, "parameterWordNumber");  // read, not kept
   pass.parameterValue[pass.parameterCount] = number(run, "parameterValue");
   const QuantumBus& bus = run.qbus[pass.bus];
   if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
