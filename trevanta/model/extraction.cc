@@ -11,10 +11,6 @@ namespace {
 
 using std::to_string;
 
-// Words of `bytes` bytes, (bytes + 1) / 2 rounded toward zero, without
-// overflow at the top of the range.
-int32_t words(int32_t bytes) { return static_cast<int32_t>((int64_t{bytes} + 1) / 2); }
-
 // One side of a rack's data: which slot fields give its addresses and take
 // its block positions, and which drop field takes its word count.
 struct BlockSide {
@@ -52,8 +48,8 @@ void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>&
     const bool wordModule = address.starts_with(side.wordPrefix);
     if (!wordModule && (start - 1) % 16 != 0 && start == lastBit + 1) --counter;
     slot.*side.blockStart = static_cast<int32_t>(counter);
-    slot.*side.blockCount = words(n);
-    counter += words(n);
+    slot.*side.blockCount = wordsOf(n);
+    counter += wordsOf(n);
     if (!wordModule) lastBit = int64_t{n} * 8 + start - 1;
     drop.*side.wordCount = static_cast<int32_t>(counter);
   }
@@ -181,8 +177,8 @@ void addModule(Conversion& run, int32_t d, const QuantumSlot& slot) {
   m.inputNumber = slot.inputNumber;
   m.outputNumber = slot.outputNumber;
   m.moduleID = slot.moduleID;
-  m.DioInBlockCount = words(slot.inputNumber);
-  m.DioOutBlockCount = words(slot.outputNumber);
+  m.DioInBlockCount = wordsOf(slot.inputNumber);
+  m.DioOutBlockCount = wordsOf(slot.outputNumber);
   m.DioInBlockStart = slot.BlockInputStart;
   m.DioOutBlockStart = slot.BlockOutputStart;
   PRINTMODULE(run, index, run.notes);

@@ -37,6 +37,10 @@ inline constexpr const char* kCraPartNumber = "140CRA21XX0";
 inline constexpr const char* kLocalBus = "Local Quantum Bus";
 inline constexpr const char* kDioBus = "DIO bus";
 
+/// The words that `bytes` bytes of module data take: (bytes + 1) / 2,
+/// rounded toward zero.
+inline int32_t wordsOf(int32_t bytes) { return static_cast<int32_t>((int64_t{bytes} + 1) / 2); }
+
 /// One module in a rack (a slot whose `partNumber` is empty is empty).
 struct QuantumSlot {
   std::string family;

@@ -71,10 +71,6 @@ int32_t number(const Conversion& run, std::string_view name) {
   return common::readNumber(text(run, name));
 }
 
-// Words of `bytes` bytes, (bytes + 1) / 2 rounded toward zero, without
-// overflow at the top of the range.
-int32_t words(int32_t bytes) { return static_cast<int32_t>((int64_t{bytes} + 1) / 2); }
-
 // A running total; wraps instead of overflowing on absurd project values.
 void addTo(int32_t& total, int32_t value) {
   total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
@@ -120,7 +116,6 @@ void readModuleInfo(Conversion& run, IoPass& pass) {
 
 void readParameterWord(Conversion& run, IoPass& pass) {
   ++pass.parameterCount;
-  number(run, "parameterWordNumber");  // read, not kept
   pass.parameterValue[pass.parameterCount] = number(run, "parameterValue");
   const QuantumBus& bus = run.qbus[pass.bus];
   if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
@@ -227,30 +222,30 @@ void completeModule(Conversion& run, IoPass& pass) {
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
   if (slot.inputRefOffset >= 1) addTo(bus.InputWordCount, in);
-  addTo(bus.BlockInputWordCount, words(in));
-  addTo(drop.BlockInputWordCount, words(in));
+  addTo(bus.BlockInputWordCount, wordsOf(in));
+  addTo(drop.BlockInputWordCount, wordsOf(in));
   if (slot.outputRefOffset >= 1) addTo(bus.OutputWordCount, out);
-  addTo(bus.BlockOutputWordCount, words(out));
-  addTo(drop.BlockOutputWordCount, words(out));
+  addTo(bus.BlockOutputWordCount, wordsOf(out));
+  addTo(drop.BlockOutputWordCount, wordsOf(out));
 
   if (slot.inputIsRegister == 1) {
     slot.PlcInputsStart = address("%I", slot.inputRefOffset);
     slot.PlcInputsStop = address("%I", int64_t{in} * 8 + slot.inputRefOffset - 1);
   } else {
     slot.PlcInputsStart = address("%IW", slot.inputRefOffset);
-    slot.PlcInputsStop = address("%IW", int64_t{words(in)} + slot.inputRefOffset - 1);
+    slot.PlcInputsStop = address("%IW", int64_t{wordsOf(in)} + slot.inputRefOffset - 1);
   }
   if (slot.outputIsRegister == 1) {
     slot.PlcOutputsStart = address("%M", slot.outputRefOffset);
     slot.PlcOutputsStop = address("%M", int64_t{out} * 8 + slot.outputRefOffset - 1);
   } else {
     slot.PlcOutputsStart = address("%MW", slot.outputRefOffset);
-    slot.PlcOutputsStop = address("%MW", int64_t{words(out)} + slot.outputRefOffset - 1);
+    slot.PlcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
     UPDATE_REGUSED(run,
                    bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
                        std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) + " " +
                        pass.partNumber,
-                   slot.outputRefOffset, words(out));
+                   slot.outputRefOffset, wordsOf(out));
   }
 }
 
