@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "common/console.h"
+#include "trevanta/program_support.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {
@@ -33,13 +32,12 @@ class ConversionFixture : public ::testing::Test {
 
   std::filesystem::path writeFile(const std::string& name, const std::string& text) {
     const std::filesystem::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << text;
+    testing_support::writeFile(path, text);
     return path;
   }
 
   static std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testing_support::readFile(path);
   }
 
  private:
@@ -50,11 +48,6 @@ class ConversionFixture : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-/// The lines joined, each ended by CR LF.
-inline std::string crlfLines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using testing_support::crlf;
 
 }  // namespace trevanta::testing

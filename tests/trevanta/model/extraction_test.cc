@@ -11,7 +11,7 @@
 namespace trevanta {
 namespace {
 
-using testing::crlfLines;
+using testing::crlf;
 
 class SortSlotTest : public testing::ConversionFixture {
  protected:
@@ -158,7 +158,7 @@ TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
   m.DioOutBlockStart = 5;
   common::StringSink sink;
   PRINTMODULE(run(), 7, sink);
-  const std::string expected = crlfLines({
+  const std::string expected = crlf({
       "    module(7).family = 'Analog'",
       "    module(7).partnumber = '140ACI03000'",
       "    module(7).fullpartnumber = ''",
@@ -216,7 +216,7 @@ class ExtractionTest : public testing::ConversionFixture {
 
 TEST_F(ExtractionTest, NotesListHeadsDropsAndModules) {
   const std::string notes = runPassAndExtraction();
-  const std::string expected = crlfLines({
+  const std::string expected = crlf({
       "CPU address spaces:  0x = 1-1536   1x = 1-512   3x = 1-256   4x = 1-10000",
       "-------------- CPU --------------",
       "            NOMhead(0).family = 'Quantum'",
@@ -323,7 +323,7 @@ TEST_F(ExtractionTest, NotesListHeadsDropsAndModules) {
   });
   EXPECT_EQ(notes, expected);
   EXPECT_EQ(consoleText(),
-            crlfLines({
+            crlf({
                 "    CPU address spaces:  0x = 1-1536   1x = 1-512   3x = 1-256   4x = 1-10000",
                 "------------------  Done with first pass --------------------",
                 "   qbusnumber = 1   bustype  = 'Local Quantum Bus'",

@@ -8,7 +8,7 @@ namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::crlfLines;
+using testing::crlf;
 
 class FirstPassRunTest : public testing::ConversionFixture {
  protected:
@@ -54,10 +54,16 @@ TEST_F(FirstPassRunTest, PhaseSixLinesAndTheRegisterList) {
                         0),
             0u)
       << notes;
+  // The register output of the first pass, then the health block that the
+  // layout gives head 0 (13 words and 2 spare under register 1000).
   const std::string owner = "DIO bus_Drop2_Rack1_Slot4 140ACO13000";
-  EXPECT_EQ(readFile(work / "MW_Register_List.txt"),
-            crlfLines({" ", "   200  " + owner + "  (1)", "   201  " + owner + "  (2)",
-                       "   202  " + owner + "  (3)", "   203  " + owner + "  (4)"}));
+  std::vector<std::string> list = {" ", "   200  " + owner + "  (1)", "   201  " + owner + "  (2)",
+                                   "   202  " + owner + "  (3)", "   203  " + owner + "  (4)", " "};
+  for (int r = 986; r <= 998; ++r) {
+    list.push_back("   " + std::to_string(r) + "  HVX6_Hs0_Hn0_Health  (" + std::to_string(r - 985) +
+                   ")");
+  }
+  EXPECT_EQ(readFile(work / "MW_Register_List.txt"), crlf(list));
 }
 
 }  // namespace

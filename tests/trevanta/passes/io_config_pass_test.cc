@@ -9,7 +9,7 @@ namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::crlfLines;
+using testing::crlf;
 
 fs::path fixture(const char* name) {
   return fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / name;
@@ -156,9 +156,9 @@ TEST_F(IoPassTest, AddressSpaceLineForEverySection2Line) {
       "<section2 totalNum4x=\"7\"/>\n");
   const char* line1 = "CPU address spaces:  0x = 1-100   1x = 1-200   3x = 1-300   4x = 1-400";
   const char* line2 = "CPU address spaces:  0x = 1-100   1x = 1-200   3x = 1-300   4x = 1-65000";
-  EXPECT_EQ(notes, crlfLines({line1, line2}));
+  EXPECT_EQ(notes, crlf({line1, line2}));
   EXPECT_EQ(consoleText(),
-            crlfLines({std::string("    ") + line1, std::string("    ") + line2,
+            crlf({std::string("    ") + line1, std::string("    ") + line2,
                        "------------------  Done with first pass --------------------"}));
   EXPECT_EQ(run().totalNum4x, 65000);  // the line after "/IOConf" is not read
 }
@@ -188,7 +188,7 @@ TEST_F(IoPassTest, SecondQuantumPartItemReplacesHeadItemLineZero) {
 TEST_F(IoPassTest, FileWithoutIoConfEndIsReadToItsEnd) {
   const std::string notes =
       passText(dioRack("").substr(0, dioRack("").find("</IOConf>")) + "<section2 totalNum4x=\"9\"/>");
-  EXPECT_EQ(notes, crlfLines({"CPU address spaces:  0x = 1-0   1x = 1-0   3x = 1-0   4x = 1-9"}));
+  EXPECT_EQ(notes, crlf({"CPU address spaces:  0x = 1-0   1x = 1-0   3x = 1-0   4x = 1-9"}));
   EXPECT_EQ(run().qbus[1].busType, "DIO bus");
   EXPECT_FALSE(run().project.isOpen());
 }

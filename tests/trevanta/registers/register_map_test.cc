@@ -7,7 +7,7 @@
 namespace trevanta {
 namespace {
 
-using testing::crlfLines;
+using testing::crlf;
 
 class RegisterMapTest : public testing::ConversionFixture {
  protected:
@@ -101,12 +101,12 @@ TEST_F(RegisterMapTest, FindEmptyBlockGoesBelowTakenRegisters) {
   UPDATE_REGUSED(run(), "first", 1, 0);  // owner 1 holds nothing
   UPDATE_REGUSED(run(), "taken", 950, 10);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 850);
-  EXPECT_EQ(consoleText(), crlfLines({"  used = 2", "---- findemptyblock(100) = 850"}));
+  EXPECT_EQ(consoleText(), crlf({"  used = 2", "---- findemptyblock(100) = 850"}));
 
   UPDATE_REGUSED(run(), "also", 850, 1);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 750);
   EXPECT_EQ(consoleText(),
-            crlfLines({"  used = 2", "---- findemptyblock(100) = 850", "  used = 2", "  used = 3",
+            crlf({"  used = 2", "---- findemptyblock(100) = 850", "  used = 2", "  used = 3",
                        "---- findemptyblock(100) = 750"}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 1001), 0);
   UPDATE_REGUSED(run(), "middle", 500, 1);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 600), 0);
-  EXPECT_EQ(consoleText(), crlfLines({"---- findemptyblock(1001) = 0", "  used = 1",
+  EXPECT_EQ(consoleText(), crlf({"---- findemptyblock(1001) = 0", "  used = 1",
                                             "---- findemptyblock(600) = 0"}));
 }
 
@@ -124,7 +124,7 @@ TEST_F(RegisterMapTest, TopAbove65535IsUsedAs65535) {
   EXPECT_EQ(topRegister(run()), 65535);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 65436);
   UPDATE_REGUSED(run(), "top", 65535, 1);
-  EXPECT_EQ(listText(), crlfLines({" ", " 65535  top  (1)"}));
+  EXPECT_EQ(listText(), crlf({" ", " 65535  top  (1)"}));
 }
 
 TEST_F(RegisterMapTest, ListOfTwoOwners) {
@@ -140,7 +140,7 @@ TEST_F(RegisterMapTest, ListGroupsAdjacentOwnersOfOneNameAndCountsAcrossGaps) {
   UPDATE_REGUSED(run(), "A", 12, 1);
   UPDATE_REGUSED(run(), "A", 20, 1);
   UPDATE_REGUSED(run(), "above", 201, 1);  // above the top: not listed
-  EXPECT_EQ(listText(), crlfLines({" ", "    10  A  (1)", "    11  A  (2)", "    12  A  (3)", " ",
+  EXPECT_EQ(listText(), crlf({" ", "    10  A  (1)", "    11  A  (2)", "    12  A  (3)", " ",
                                    "    20  A  (4)"}));
 }
 
