@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/fatal.h"
-#include "program_support.h"
+#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
@@ -14,26 +14,19 @@ namespace {
 
 using testing_support::crlf;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testing::ConversionFixture {
  protected:
   // Runs PARSECOMMAND and returns the status the run ended with, or -1
   // when it went on.
   int parse(const std::vector<std::string>& args) {
     try {
-      PARSECOMMAND(*run_, args);
+      PARSECOMMAND(run(), args);
       return -1;
     } catch (const common::RunEnded& ended) {
       return ended.status;
     }
   }
-  Conversion& run() { return *run_; }
-  std::string out() const { return out_.str(); }
-
-  std::ostringstream out_;
-  std::istringstream in_;
-  std::ostringstream err_;
-  common::Console console_{out_, in_, err_};
-  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
+  std::string out() const { return consoleText(); }
 };
 
 TEST_F(CommandLineTest, OptionsSetTheHeadsAndEchoInCommandLineOrder) {
@@ -107,7 +100,7 @@ TEST_F(CommandLineTest, HelpEndsTheRun) {
   });
   EXPECT_EQ(parse({}), 1);
   EXPECT_EQ(out(), help);
-  out_.str("");
+  clearConsole();
   EXPECT_EQ(parse({"plant.zef", "-?"}), 1);
   EXPECT_EQ(out(), help);
 }
@@ -134,10 +127,10 @@ TEST_F(CommandLineTest, TestStringKinds) {
 
 TEST_F(CommandLineTest, NumberCheck) {
   for (const char* text : {"0", "123", "X1F", "12X", "XA1", "1XAF"}) {
-    EXPECT_EQ(ISITANUMBER(console_, text), 1) << text;
+    EXPECT_EQ(ISITANUMBER(console(), text), 1) << text;
   }
   for (const char* text : {"", "1A", "-1", "1.5", "XG"}) {
-    EXPECT_THROW(ISITANUMBER(console_, text), common::RunEnded) << text;
+    EXPECT_THROW(ISITANUMBER(console(), text), common::RunEnded) << text;
   }
 }
 

@@ -28,7 +28,25 @@ class ConversionFixture : public ::testing::Test {
 
   Conversion& run() { return *run_; }
   std::string consoleText() const { return out_.str(); }
+  void clearConsole() { out_.str(""); }
+  common::Console& console() { return console_; }
   const std::filesystem::path& folder() const { return folder_; }
+
+  /// What the operator types, one answer a line.
+  void answer(const std::string& lines) { in_.str(lines); }
+
+  /// Makes the folder the run's working folder and opens the notes there.
+  void openNotes() {
+    run_->names.powershellpath = folder_.string() + "/";
+    ASSERT_TRUE(run_->notes.open(folder_ / "convertnotes.txt"));
+  }
+  /// Closes the notes and returns what they hold.
+  std::string notesText() {
+    run_->notes.close();
+    return readFile(folder_ / "convertnotes.txt");
+  }
+  /// The owner name of %MW register r, empty when it is free.
+  std::string owner(int32_t r) { return run_->regUsedName[static_cast<size_t>(run_->regUsed[r])]; }
 
   std::filesystem::path writeFile(const std::string& name, const std::string& text) {
     const std::filesystem::path path = folder_ / name;

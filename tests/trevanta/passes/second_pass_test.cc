@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "trevanta/program_support.h"
+#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
@@ -14,36 +14,25 @@ namespace {
 
 using testing_support::crlf;
 
-class SecondPassTest : public ::testing::Test {
+class SecondPassTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run_->totalNum4x = 4000;
-    ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt"));
+    run().totalNum4x = 4000;
+    openNotes();
   }
 
   void feed(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-      EXTRACTLINE(run_->scan, line);
-      PEERCOP_LINE(*run_, pass_, line);
-      VARIABLES_LINE(*run_, pass_, line);
+      EXTRACTLINE(run().scan, line);
+      PEERCOP_LINE(run(), pass_, line);
+      VARIABLES_LINE(run(), pass_, line);
     }
   }
-  std::string notes() {
-    run_->notes.close();
-    return testing_support::readFile(dir_.path() / "convertnotes.txt");
-  }
-  // The owner of register r, or "" when it is free.
-  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
   void head(int h, const std::string& topoaddress, int32_t position) {
-    run_->NOMhead[h].topoaddress = topoaddress;
-    run_->NOMhead[h].position = position;
+    run().NOMhead[h].topoaddress = topoaddress;
+    run().NOMhead[h].position = position;
   }
 
-  testing_support::ScratchDir dir_;
-  std::ostringstream out_;
-  std::istringstream in_;
-  common::Console console_{out_, in_, out_};
-  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
   SecondPassState pass_;
 };
 
@@ -94,9 +83,9 @@ const std::vector<std::string> kNetwork = {
 TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   head(0, "\\1.1\\1.2", 2);
   head(1, "\\1.1\\1.3", 3);
-  run_->NOMcount = 1;
+  run().NOMcount = 1;
   feed(kNetwork);
-  EXPECT_EQ(notes(), crlf({
+  EXPECT_EQ(notesText(), crlf({
                          "--------------  Peer Cop  for Head(1) Slot 3 --------------",
                          "               Name = 'NetA'",
                          "          TimeValue = 40",
@@ -128,7 +117,7 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
                          "     BIN        8     %MW   800       8",
                          "",
                      }));
-  const NomHead& h = run_->NOMhead[1];
+  const NomHead& h = run().NOMhead[1];
   EXPECT_EQ(h.Name, "NetA");
   EXPECT_EQ(h.Comment, "press");
   EXPECT_EQ(h.TimeValue, 40);
@@ -146,7 +135,7 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   EXPECT_EQ(h.GlobalInBlockCount, 13);
   EXPECT_EQ(h.GlobalOut.BlockStart, 8);
   EXPECT_EQ(h.GlobalOutBlockCount, 8);
-  EXPECT_EQ(run_->NOMhead[0].Name, "");
+  EXPECT_EQ(run().NOMhead[0].Name, "");
   EXPECT_EQ(pass_.state, 0);
 }
 
@@ -154,11 +143,11 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
   head(0, "\\1.1", 2);
   head(1, "\\1.1\\1.3", 3);
   head(2, "", 4);  // never matched
-  run_->NOMcount = 2;
+  run().NOMcount = 2;
   feed({"<comm>", modbus("NetB", "\\1.1\\1.3\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "<sqArrayOutput>", "<globalQuantum>",
         "<gqArrayInput></gqArrayInput>", entry("gqOutput", 0, 0, "%MW0"), "</comm>"});
-  EXPECT_EQ(notes(), crlf({
+  EXPECT_EQ(notesText(), crlf({
                          "--------------  Peer Cop  for Head(0) Slot 2 --------------",
                          "               Name = 'NetB'",
                          "          TimeValue = 40",
@@ -189,26 +178,26 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
                          " ------  No GLobal Data Output Entries ------",
                          "",
                      }));
-  EXPECT_EQ(run_->NOMhead[0].Name, "NetB");
-  EXPECT_EQ(run_->NOMhead[0].SpecificInBlockCount, 0);
-  EXPECT_EQ(run_->NOMhead[1].SpecificInBlockCount, 2);
+  EXPECT_EQ(run().NOMhead[0].Name, "NetB");
+  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(run().NOMhead[1].SpecificInBlockCount, 2);
 }
 
 TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
   head(0, "\\1.1\\1.2", 2);
   feed({"<comm>", modbus("NetC", "\\9.9\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "</comm>"});
-  EXPECT_EQ(notes(), "");
-  EXPECT_EQ(run_->NOMhead[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(notesText(), "");
+  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, GlobalOutputReferenceIsCutAfterThreeCharacters) {
   head(0, "\\1", 2);
   feed({"<comm>", modbus("NetD", "\\1\\MBP"), "<globalQuantum>", entry("gqOutput", 0, 4, "%M100")});
-  const PeerCopEntry& out = run_->NOMhead[0].GlobalOut;
+  const PeerCopEntry& out = run().NOMhead[0].GlobalOut;
   EXPECT_EQ(out.Reference, "%M1");
   EXPECT_EQ(out.Register, 0);
-  EXPECT_EQ(run_->NOMhead[0].GlobalOutBlockCount, 0);
+  EXPECT_EQ(run().NOMhead[0].GlobalOutBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, EthernetScannerLinesOfQuantumNetworksOnly) {
@@ -277,7 +266,7 @@ TEST_F(SecondPassTest, DataTypeSizes) {
       // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
       {"TEXT_T", 55, 0}, {"EMPTY_T", 0, 1},
   };
-  TypeTable& types = run_->types;
+  TypeTable& types = run().types;
   for (const Expected& e : expected) {
     const int32_t row = FINDVARSNUM(types, e.name);
     ASSERT_GE(row, 16) << e.name;
@@ -353,7 +342,7 @@ TEST_F(SecondPassTest, ProgramSections) {
       "</program>",
       "%MW30 := 1;",
   });
-  EXPECT_EQ(out_.str(), crlf({"  Found Section:  12        Press_Control",
+  EXPECT_EQ(consoleText(), crlf({"  Found Section:  12        Press_Control",
                               "  Found Section:  1234567890              Main"}));
   EXPECT_EQ(owner(10), "Program Section: ");
   EXPECT_EQ(owner(11), "Program Section: ");
@@ -378,7 +367,7 @@ TEST_F(SecondPassTest, LocatedVariablesOfARealExport) {
   EXPECT_EQ(owner(50), "Located variable: PLC");
   EXPECT_EQ(owner(51), "Located variable: PLC");
   EXPECT_EQ(owner(140), "Located variable: PARASTOHMI");
-  EXPECT_EQ(out_.str(), "");  // no section of this export names its order
+  EXPECT_EQ(consoleText(), "");  // no section of this export names its order
 }
 
 }  // namespace

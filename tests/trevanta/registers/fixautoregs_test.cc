@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/fatal.h"
-#include "trevanta/program_support.h"
+#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
@@ -14,27 +14,20 @@ namespace {
 
 using testing_support::crlf;
 
-class FixAutoRegsTest : public ::testing::Test {
+class FixAutoRegsTest : public testing::ConversionFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt")); }
-  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
+  void SetUp() override { openNotes(); }
   void expectOwner(int32_t first, int32_t last, const std::string& name) {
     EXPECT_NE(owner(first - 1), name);
     for (int32_t r = first; r <= last; ++r) EXPECT_EQ(owner(r), name) << r;
     EXPECT_NE(owner(last + 1), name);
   }
-
-  testing_support::ScratchDir dir_;
-  std::ostringstream out_;
-  std::istringstream in_;
-  common::Console console_{out_, in_, out_};
-  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
 };
 
 // One head at slot 3 serving drop 5 (an input module at word offset 2, an
 // output module at offset 0) and two more drops without words.
 TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
-  Conversion& run = *run_;
+  Conversion& run = this->run();
   run.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
   NomHead& head = run.NOMhead[0];
   head.position = 3;
@@ -85,7 +78,7 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
 }
 
 TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZero) {
-  Conversion& run = *run_;
+  Conversion& run = this->run();
   run.totalNum4x = 100;
   run.NOMcount = 1;
   run.NOMhead[0].position = 2;
@@ -101,7 +94,7 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
   EXPECT_EQ(run.NOMhead[1].HealthBlockStart, 82);
   EXPECT_EQ(run.DIOdrop[1].DioInBlockStart, 95);
   EXPECT_EQ(run.DIOdrop[1].rowvalue, 0);
-  EXPECT_EQ(out_.str(), crlf({
+  EXPECT_EQ(consoleText(), crlf({
                             "---- findemptyblock(32) = 69",
                             "",
                             "---- fixautoregs ---- ",
@@ -117,20 +110,20 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
 }
 
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
-  run_->totalNum4x = 14;
+  run().totalNum4x = 14;
   try {
-    FIXAUTOREGS(*run_);
+    FIXAUTOREGS(run());
     FAIL() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
   }
-  EXPECT_TRUE(out_.str().ends_with(
+  EXPECT_TRUE(consoleText().ends_with(
       "       OUTStartReg = 0    (No Output words to HVX6.)\r\n"
       "---- fixautoregs ---- \r\n"
       "\r\n"
       "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
-      << out_.str();
-  EXPECT_EQ(run_->regUsedCount, 0);
+      << consoleText();
+  EXPECT_EQ(run().regUsedCount, 0);
 }
 
 // Head 0 alone, an empty map under register 1026: specific inputs of nodes

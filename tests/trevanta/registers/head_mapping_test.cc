@@ -7,7 +7,7 @@
 
 #include "common/fatal.h"
 #include "trevanta/model/nodeconfig.h"
-#include "trevanta/program_support.h"
+#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
@@ -18,23 +18,16 @@ using testing_support::readFile;
 
 // A run whose working folder is a scratch folder, with its console on
 // string streams and the notes open.
-class HeadMappingTest : public ::testing::Test {
+class HeadMappingTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run_->names.powershellpath = dir_.path().string() + "/";
-    run_->totalNum4x = 2000;
-    ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt"));
+    run().totalNum4x = 2000;
+    openNotes();
   }
-  void answers(const std::string& lines) { in_.str(lines); }
-  std::string notes() {
-    run_->notes.close();
-    return readFile(dir_.path() / "convertnotes.txt");
-  }
-  std::string file(const std::string& name) { return readFile(dir_.path() / name); }
-  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
+  std::string file(const std::string& name) { return readFile(folder() / name); }
 
   NomHead& cpuHead() {
-    NomHead& head = run_->NOMhead[0];
+    NomHead& head = run().NOMhead[0];
     head.partnumber = "140CPU43412A";
     head.version = "02.30";
     head.position = 2;
@@ -42,12 +35,6 @@ class HeadMappingTest : public ::testing::Test {
     head.HealthBlockStart = 1000;
     return head;
   }
-
-  testing_support::ScratchDir dir_;
-  std::ostringstream out_;
-  std::istringstream in_;
-  common::Console console_{out_, in_, out_};
-  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
 };
 
 const char* kHeadIpPrompt =
@@ -73,9 +60,9 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   head.GlobalOut = {0, 8, "%MW", 800, 0};
   head.GlobalOutBlockCount = 8;
   head.GlobalOutBlockStart = 1200;
-  answers("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
+  answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
 
-  MAPHEAD(*run_, 0);
+  MAPHEAD(run(), 0);
 
   EXPECT_EQ(head.HeadIP, "192.168.1.20");
   EXPECT_EQ(head.HVX6_IP, "192.168.1.30");
@@ -97,7 +84,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
       "    NOMhead(0).DioInBlockCount = 0",
       "    NOMhead(0).DioOutBlockCount = 0",
   });
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(consoleText(),
             shown + kHeadIpPrompt + "'10.1.2' is not a valid IP address, try again.\r\n" +
                 kHeadIpPrompt + kHvx6IpPrompt + kNodePrompt +
                 "Error: You Entered '65' but MB+ node must be 1-64.\r\n" + kNodePrompt +
@@ -108,9 +95,9 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
                     "   No Specific Outputs",
                     "      Global Inputs from  3",
                     "   Global Output are Sent",
-                    "  Build the HVX6_partial_Restore..." + dir_.path().string() + "/" + restore,
+                    "  Build the HVX6_partial_Restore..." + folder().string() + "/" + restore,
                 }));
-  EXPECT_EQ(notes(),
+  EXPECT_EQ(notesText(),
             shown + crlf({
                         "     Specific Input from Node  2  into %IW     30 count  2    BCD",
                         "     Specific Input from Node  4  into  %M     50 count  1    ",
@@ -213,16 +200,16 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   head.HeadIP = "10.0.0.1";
   head.HVX6_IP = "10.0.0.2";
   head.HVX6_Drop = 12;
-  MAPHEAD(*run_, 0);
+  MAPHEAD(run(), 0);
   const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
                                  "   No Global Inputs", "   No Global Output"});
-  EXPECT_NE(out_.str().find(crlf({"    NOMhead(0).DioOutBlockCount = 0",
+  EXPECT_NE(consoleText().find(crlf({"    NOMhead(0).DioOutBlockCount = 0",
                                   "     ------ Peer Cop -----------"}) +
                             none),
             std::string::npos)
-      << out_.str();
-  EXPECT_EQ(out_.str().find("Enter"), std::string::npos);
-  EXPECT_TRUE(notes().ends_with(none));
+      << consoleText();
+  EXPECT_EQ(consoleText().find("Enter"), std::string::npos);
+  EXPECT_TRUE(notesText().ends_with(none));
   for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6", "HVX6_GI.hvx6", "HVX6_GO.hvx6"}) {
     EXPECT_EQ(file(name), "\r\n") << name;
   }
@@ -240,9 +227,9 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
 
 TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
   cpuHead();
-  answers("not an address\n");
-  EXPECT_THROW(MAPHEAD(*run_, 0), common::RunEnded);
-  EXPECT_TRUE(out_.str().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
+  answer("not an address\n");
+  EXPECT_THROW(MAPHEAD(run(), 0), common::RunEnded);
+  EXPECT_TRUE(consoleText().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
 }
 
 TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {
@@ -255,7 +242,7 @@ class QdioRackTest : public HeadMappingTest {
  protected:
   // A module record of DIO drop `drop` in slot `position`.
   Module& module(int32_t drop, int32_t position, const std::string& partnumber) {
-    Module& m = run_->module[++run_->moduleCount];
+    Module& m = run().module[++run().moduleCount];
     m.DIOdropnum = drop;
     m.position = position;
     m.partnumber = partnumber;
@@ -264,7 +251,7 @@ class QdioRackTest : public HeadMappingTest {
 };
 
 TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
-  Conversion& run = *run_;
+  Conversion& run = this->run();
   NomHead& head = run.NOMhead[0];
   head.position = 3;
   head.HeadIP = "192.168.1.20";
@@ -311,7 +298,7 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   module(9, 2, "140DAI34000").inputNumber = 2;
   module(3, 4, "140DDO35300").outputNumber = 4;
   // The device data files as the head's mapping left them.
-  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"}) testing_support::writeFile(dir_.path() / name, "\r\n");
+  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"}) testing_support::writeFile(folder() / name, "\r\n");
 
   QDIORACKS(run, 0);
 
@@ -323,11 +310,11 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   EXPECT_EQ(run.DIOdrop[3].HVX6_Drop, 0);
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
-  EXPECT_EQ(out_.str(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
+  EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
                               "    Found QDIO Rack at DIOdrop(2) node 9"}));
 
   const std::string p = "     nodeconfig(1)";
-  const std::string listing = notes();
+  const std::string listing = notesText();
   EXPECT_TRUE(listing.starts_with(crlf({
       "    Found QDIO Rack at DIOdrop(1) node 5",
       p + ".Head_IP = '192.168.1.20'",
@@ -375,7 +362,7 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 }
 
 TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberShareTheirModules) {
-  Conversion& run = *run_;
+  Conversion& run = this->run();
   run.NOMhead[0].position = 3;
   run.DIOdropCount = 2;
   for (int32_t d = 1; d <= 2; ++d) {
