@@ -26,6 +26,10 @@ std::vector<std::string> tableHeaders(const std::vector<std::string>& lines);
 /// entries and a legacy offset of 1 (the registers of the run tests).
 void loadProxyImage(TestServer& server);
 
+/// The output files of a run against the test server at node 12 are named
+/// after this.
+inline constexpr const char* kBase = "Proxy_127_0_0_1_Node_12";
+
 class ProxyRunTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -39,8 +43,6 @@ class ProxyRunTest : public ::testing::Test {
   /// The lines of a file in the working folder ("" when it does not exist).
   std::vector<std::string> fileLines(const std::string& name) const;
   bool exists(const std::string& name) const;
-
-  static constexpr const char* kBase = "Proxy_127_0_0_1_Node_12";
 
   TestServer server_;
   std::string console_;
