@@ -51,7 +51,8 @@ std::vector<std::string> tableHeaders(const std::vector<std::string>& lines) {
   return headers;
 }
 
-void loadProxyImage(TestServer& server) {
+std::map<int, uint16_t> proxyImage() {
+  TestServer server;
   server.set(24816, {0x0C00});                   // node 12
   server.set(22002, {0xC0A8, 0x0A14});           // target 192.168.10.20
   server.set(22004, {10, 5, 1, 399});            // 1x, 3x, legacy offset / framing, health start
@@ -63,7 +64,10 @@ void loadProxyImage(TestServer& server) {
   server.set(22662, {499, 0x0144});              // node 2 sub-field 1
   server.set(23670, {1999, 0x8006});             // specific output node 1
   server.set(23798, {99, 0x8045});               // specific input node 1
+  return server.registers;
 }
+
+void loadProxyImage(TestServer& server) { server.registers = proxyImage(); }
 
 void ProxyRunTest::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

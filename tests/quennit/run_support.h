@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ std::vector<std::string> tableHeaders(const std::vector<std::string>& lines);
 
 /// A proxy at node 12, 192.168.10.55, with three routing entries, Peer Cop
 /// entries and a legacy offset of 1 (the registers of the run tests).
+std::map<int, uint16_t> proxyImage();
 void loadProxyImage(TestServer& server);
 
 /// The output files of a run against the test server at node 12 are named
