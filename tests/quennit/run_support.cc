@@ -43,6 +43,16 @@ std::string entryOf(const std::vector<std::string>& lines, const std::string& he
   return "";
 }
 
+bool isExtractDateLine(const std::string& line) {
+  const std::string pattern = "# Extract Date 99-99-9999  at 99:99:99";
+  if (line.size() != pattern.size()) return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (pattern[i] == '9' ? !digit : line[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> tableHeaders(const std::vector<std::string>& lines) {
   std::vector<std::string> headers;
   for (const std::string& line : lines) {

@@ -21,6 +21,10 @@ std::vector<std::string> crlfLines(const std::string& text);
 /// "" when there is none.
 std::string entryOf(const std::vector<std::string>& lines, const std::string& header, int index);
 
+/// Whether `line` is "# Extract Date MM-DD-YYYY  at HH:MM:SS" (digits
+/// anywhere the pattern has a letter).
+bool isExtractDateLine(const std::string& line);
+
 /// The table headers of `lines` in order.
 std::vector<std::string> tableHeaders(const std::vector<std::string>& lines);
 

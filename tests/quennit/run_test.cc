@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "quennit/run_support.h"
 
@@ -17,11 +16,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-void expectExtractLine(const std::string& line) {
-  EXPECT_TRUE(std::regex_match(
-      line, std::regex("# Extract Date [01][0-9]-[0-3][0-9]-[0-9]{4}  at [0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
-      << line;
-}
+void expectExtractLine(const std::string& line) { EXPECT_TRUE(isExtractDateLine(line)) << line; }
 
 // Each check names a table header and an entry with its value.
 struct Entry {
