@@ -53,6 +53,14 @@ void startTable(ProxyRun& run, const common::DevTable& table) {
   common::writeTableHead(run.files.conf, table);
 }
 
+// The head of a table that a group of rows writes once: the first row that
+// is decoded writes it.
+void startTableOnce(ProxyRun& run, bool& written, const common::DevTable& table) {
+  if (written) return;
+  startTable(run, table);
+  written = true;
+}
+
 }  // namespace
 
 void showLine(ProxyRun& run, const std::string& text) {
@@ -110,18 +118,14 @@ void writeAddressTables(ProxyRun& run) {
   conf.line("");
   common::writeEtherIpTable(conf, v.ipAddress, v.subnetMask, v.defaultGate);
   startTable(run, common::kEtherIoScanner);
-  conf.line("");
-  common::writePortConfig(conf, 1);
-  conf.line("");
-  common::writePortMbRouting(conf, 1, v.node);
-  startTable(run, common::kPort1MbOffsets);
-  startTable(run, common::kPort1Autoscan);
-  conf.line("");
-  common::writePortConfig(conf, 2);
-  conf.line("");
-  common::writePortMbRouting(conf, 2, v.node);
-  startTable(run, common::kPort2MbOffsets);
-  startTable(run, common::kPort2Autoscan);
+  for (int port = 1; port <= 2; ++port) {
+    conf.line("");
+    common::writePortConfig(conf, port);
+    conf.line("");
+    common::writePortMbRouting(conf, port, v.node);
+    startTable(run, port == 1 ? common::kPort1MbOffsets : common::kPort2MbOffsets);
+    startTable(run, port == 1 ? common::kPort1Autoscan : common::kPort2Autoscan);
+  }
   conf.line("");
   common::writeBackplaneConfig(conf);
 }
@@ -132,10 +136,7 @@ void writeTcpRoutingTable(ProxyRun& run) {
 }
 
 void writeRoutingEntry(ProxyRun& run, int32_t n) {
-  if (!run.files.etherMbRoutingHead) {
-    startTable(run, common::kEtherMbRouting);
-    run.files.etherMbRoutingHead = true;
-  }
+  startTableOnce(run, run.files.etherMbRoutingHead, common::kEtherMbRouting);
   common::writeEtherMbRoutingEntries(run.files.conf, n, run.values.node,
                                      run.values.routingPath[n]);
 }
@@ -157,8 +158,7 @@ void writeProxyTables(ProxyRun& run) {
   conf.line("");
   common::writeProxyConfiguration(conf, config);
 
-  startTable(run, common::kProxyGlobalData);
-  run.files.globalDataHead = true;
+  startTableOnce(run, run.files.globalDataHead, common::kProxyGlobalData);
 }
 
 void writeGlobalOutput(ProxyRun& run, const common::PeerEntry& entry) {
@@ -169,26 +169,17 @@ void writeGlobalInput(ProxyRun& run, int32_t node, int32_t subfield,
                       const common::PeerEntry& entry) {
   // Normally written with the global output; when that row was refused, the
   // first global input writes it so its entries stay in their own table.
-  if (!run.files.globalDataHead) {
-    startTable(run, common::kProxyGlobalData);
-    run.files.globalDataHead = true;
-  }
+  startTableOnce(run, run.files.globalDataHead, common::kProxyGlobalData);
   common::writeGlobalInputEntries(run.files.conf, node, subfield, entry);
 }
 
 void writeSpecificOutput(ProxyRun& run, int32_t node, const common::PeerEntry& entry) {
-  if (!run.files.specificOutsHead) {
-    startTable(run, common::kProxySpecificOuts);
-    run.files.specificOutsHead = true;
-  }
+  startTableOnce(run, run.files.specificOutsHead, common::kProxySpecificOuts);
   common::writeSpecificEntries(run.files.conf, node, entry);
 }
 
 void writeSpecificInput(ProxyRun& run, int32_t node, const common::PeerEntry& entry) {
-  if (!run.files.specificInsHead) {
-    startTable(run, common::kProxySpecificIns);
-    run.files.specificInsHead = true;
-  }
+  startTableOnce(run, run.files.specificInsHead, common::kProxySpecificIns);
   common::writeSpecificEntries(run.files.conf, node, entry);
 }
 

@@ -12,37 +12,6 @@ namespace quennit::testing {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> crlfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "text without CR LF at its end: " << text.substr(start);
-      lines.push_back(text.substr(start));
-      break;
-    }
-    const std::string line = text.substr(start, end - start);
-    EXPECT_EQ(line.find('\n'), std::string::npos) << "bare line feed in: " << line;
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string entryOf(const std::vector<std::string>& lines, const std::string& header, int index) {
-  bool inTable = false;
-  const std::string prefix = std::to_string(index) + "=";
-  for (const std::string& line : lines) {
-    if (!line.empty() && line[0] == '[') {
-      inTable = line == header;
-      continue;
-    }
-    if (inTable && line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-  }
-  return "";
-}
-
 bool isExtractDateLine(const std::string& line) {
   const std::string pattern = "# Extract Date 99-99-9999  at 99:99:99";
   if (line.size() != pattern.size()) return false;

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/devconf_lines.h"
 #include "quennit/test_server.h"
 
 namespace quennit::testing {
 
-/// The lines of `text`; every line must end with CR LF.
-std::vector<std::string> crlfLines(const std::string& text);
-
-/// The value of entry `index` of the table with header `header` in `lines`;
-/// "" when there is none.
-std::string entryOf(const std::vector<std::string>& lines, const std::string& header, int index);
+using common::testing::crlfLines;
+using common::testing::entryOf;
 
 /// Whether `line` is "# Extract Date MM-DD-YYYY  at HH:MM:SS" (digits
 /// anywhere the pattern has a letter).
