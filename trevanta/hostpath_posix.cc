@@ -43,6 +43,7 @@ std::string withoutBackticks(std::string_view text) {
 }
 
 std::filesystem::path hostPath(std::string_view windowsPath) {
+  if (windowsPath.empty()) return ".";
   std::filesystem::path result;
   std::string component;
   bool first = true;

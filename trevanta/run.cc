@@ -5,7 +5,14 @@
 #include "common/fatal.h"
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
+#include "trevanta/generate/fixed_sources.h"
 #include "trevanta/hostpath.h"
+#include "trevanta/model/extraction.h"
+#include "trevanta/passes/io_config_pass.h"
+#include "trevanta/passes/second_pass.h"
+#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/head_mapping.h"
+#include "trevanta/registers/register_map.h"
 
 namespace trevanta {
 namespace {
@@ -117,6 +124,13 @@ void mergeProject(Conversion& run) {
   while (run.project.next(line)) run.modified.line(line);
 }
 
+// Phase 12: the register list.
+void writeRegisterList(Conversion& run) {
+  common::openOrFail(run.aux, run.hostFile("MW_Register_List.txt"));
+  PRINT_MWREGLIST(run, run.aux);
+  run.aux.close();
+}
+
 // Phase 13: the working sources are removed, the modified project replaces
 // the project, and the folder is packed into NAME_MBP.zef. The earlier
 // NAME_MBP.zef is replaced only by a complete new archive.
@@ -157,8 +171,14 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   nameArchive(run);
   expandProject(run);
   openWorkingFiles(run);
-  run.project.close();
+  ioConfigurationPass(run);
+  extractHeadsAndDrops(run);
+  secondPass(run);
+  FIXAUTOREGS(run);
+  writeFixedSources(run);
+  mapHeads(run);
   mergeProject(run);
+  writeRegisterList(run);
   repack(run);
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+
+#include "common/textfile.h"
 
 namespace trevanta {
 namespace {
@@ -126,6 +129,39 @@ TEST(ScannerHelpersTest, ArrayTypes) {
   EXPECT_EQ(FINDARRAYLOW("WORD"), 0);
   EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10] OF INT"), 10);
   EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10 OF INT"), 0);
+}
+
+
+// A real exported project (kept outside the repository): the scanner sees
+// every variables element and the four section headers with their attributes.
+TEST(ScannerRealProjectTest, ScansAnExportedProject) {
+  const std::filesystem::path file =
+      std::filesystem::path(SHARED_SAMPLES_DIR) / "estradege_controlexpert_m340.xef";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample projects here";
+  common::LineReader reader;
+  ASSERT_TRUE(reader.open(file));
+  auto record = std::make_unique<ScanRecord>();
+  std::string line;
+  int lines = 0;
+  int variables = 0;
+  int sections = 0;
+  int mastSections = 0;
+  while (reader.next(line)) {
+    ++lines;
+    const int32_t count = EXTRACTLINE(*record, line);
+    if (record->openname == "variables") ++variables;
+    if (record->openname == "identProgram") {
+      ++sections;
+      ASSERT_EQ(count, 4);
+      EXPECT_EQ(record->attrName[4], "SectionOrder");
+      if (GETLINEELEMENT(*record, "task", count) == "MAST") ++mastSections;
+      EXPECT_EQ(record->closename, "/identProgram");
+    }
+  }
+  EXPECT_EQ(lines, 770);
+  EXPECT_EQ(variables, 42);
+  EXPECT_EQ(sections, 4);
+  EXPECT_EQ(mastSections, 2);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "common/fixed_table.h"
+
+#include <gtest/gtest.h>
+
+namespace common {
+namespace {
+
+TEST(FixedTableTest, IndexBeyondTheBoundIsTheFatalReport) {
+  FixedTable<int, 64> drop("drop");
+  drop[0] = 1;
+  drop[64] = 2;
+  EXPECT_EQ(drop[64], 2);
+  for (long index : {-1L, 65L}) {
+    try {
+      drop[index] = 3;
+      ADD_FAILURE() << index;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.kind(), FatalKind::OutOfBounds);
+      EXPECT_EQ(error.report(),
+                "FATAL: out of bounds array access: drop(" + std::to_string(index) + ")");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace common

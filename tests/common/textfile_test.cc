@@ -1,0 +1,66 @@
+#include "common/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/fatal.h"
+
+namespace common {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  fs::path path_ = fs::temp_directory_path() /
+                   ("textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void TearDown() override { fs::remove(path_); }
+
+  std::vector<std::string> readAll() {
+    LineReader reader;
+    EXPECT_TRUE(reader.open(path_));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line)) lines.push_back(line);
+    return lines;
+  }
+  void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+};
+
+TEST_F(TextFileTest, ReadsLinesWithoutTheirEnds) {
+  const std::string longLine(200000, 'x');
+  write("a\r\nb\n\r\n\n" + longLine + "\r\nlast");
+  const std::vector<std::string> expected = {"a", "b", "", "", longLine, "last"};
+  EXPECT_EQ(readAll(), expected);
+  write("");
+  EXPECT_TRUE(readAll().empty());
+  write("only\r\n");
+  EXPECT_EQ(readAll(), std::vector<std::string>{"only"});
+}
+
+TEST_F(TextFileTest, WritesCrLfLinesAndAppends) {
+  OutFile out;
+  ASSERT_TRUE(out.open(path_));
+  out.line("one");
+  out.line("");
+  out.close();
+  ASSERT_TRUE(out.open(path_, OutFile::Mode::Append));
+  out.line("two");
+  out.close();
+  std::ifstream in(path_, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "one\r\n\r\ntwo\r\n");
+}
+
+TEST_F(TextFileTest, AFileThatCannotBeOpenedIsFatalWhereTheRunNeedsIt) {
+  OutFile out;
+  EXPECT_FALSE(out.open(path_ / "no" / "such" / "folder"));
+  EXPECT_THROW(openOrFail(out, path_ / "no" / "folder"), FatalError);
+  LineReader reader;
+  EXPECT_FALSE(reader.open(path_ / "missing"));
+}
+
+}  // namespace
+}  // namespace common

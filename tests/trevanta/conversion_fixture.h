@@ -1,0 +1,53 @@
+// A conversion for tests: its console writes into a string, its files live
+// in a fresh temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "common/console.h"
+#include "trevanta/program_support.h"
+#include "trevanta/run.h"
+
+namespace trevanta::testing {
+
+class ConversionFixture : public ::testing::Test {
+ protected:
+  ConversionFixture() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              (std::string("trevanta_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  ~ConversionFixture() override { std::filesystem::remove_all(folder_); }
+
+  Conversion& run() { return *run_; }
+  std::string consoleText() const { return out_.str(); }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  std::filesystem::path writeFile(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = folder_ / name;
+    testing_support::writeFile(path, text);
+    return path;
+  }
+
+  static std::string readFile(const std::filesystem::path& path) {
+    return testing_support::readFile(path);
+  }
+
+ private:
+  std::ostringstream out_;
+  std::istringstream in_;
+  common::Console console_{out_, in_, out_};
+  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
+  std::filesystem::path folder_;
+};
+
+using testing_support::crlf;
+
+}  // namespace trevanta::testing

@@ -1,0 +1,18 @@
+// Helpers for the generated-source tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/line_sink.h"
+
+namespace trevanta::testing {
+
+/// The lines that `push` writes, split at their CR LF ends. A text that does
+/// not end each line with CR LF, or a lone CR or LF, fails the test.
+std::vector<std::string> linesOf(void (*push)(common::LineSink&));
+
+/// The lines joined again, each with CR LF.
+std::string joined(const std::vector<std::string>& lines);
+
+}  // namespace trevanta::testing

@@ -1,0 +1,146 @@
+#include "trevanta/model/quantumcards.h"
+
+#include <gtest/gtest.h>
+
+#include "common/fatal.h"
+#include "trevanta/conversion_fixture.h"
+
+namespace trevanta {
+namespace {
+
+using CatalogTest = testing::ConversionFixture;
+
+TEST_F(CatalogTest, BuiltInRowsFromRowOneWithEntryZeroEmpty) {
+  const ModuleCatalog& qlist = run().qlist;
+  EXPECT_EQ(qlist.count, 83);
+  EXPECT_EQ(qlist.entry[0].PartNumber, "");
+  EXPECT_EQ(qlist.entry[0].ModuleID, 0);
+  EXPECT_EQ(qlist.entry[1].PartNumber, "140 NOM 2XX 00");
+  EXPECT_EQ(qlist.entry[1].Description, "MN1 MB+");
+  EXPECT_EQ(qlist.entry[1].ModuleID, 268);
+  EXPECT_EQ(qlist.entry[35].PartNumber, "140 DAO 840 00");
+  EXPECT_EQ(qlist.entry[35].Family, "");
+  EXPECT_EQ(qlist.entry[35].OutFlags, 160);
+  const CatalogEntry& dvo = qlist.entry[61];
+  EXPECT_EQ(dvo.PartNumber, "140 DVO 853 00");
+  EXPECT_EQ(dvo.Description, "VERIFIED OUTPUT 10-30V");
+  EXPECT_EQ(dvo.InByteCount, 4);
+  EXPECT_EQ(dvo.InFlags, 160);
+  EXPECT_EQ(dvo.OutByteCount, 4);
+  EXPECT_EQ(dvo.OutFlags, 128);
+  EXPECT_EQ(qlist.entry[78].Description, "Calvessa KX21");
+  EXPECT_EQ(qlist.entry[82].PartNumber, "GENIO");
+  EXPECT_EQ(qlist.entry[82].Family, "Third Party");
+  EXPECT_EQ(qlist.entry[83].PartNumber, "");
+}
+
+TEST_F(CatalogTest, CompressedPartNumbers) {
+  const struct {
+    int32_t index;
+    const char* compressed;
+  } cases[] = {{7, "140ACI03000"}, {67, "140AMCI1831Q6I/10O"}, {66, "140SERx5300"},
+               {82, "GENIO"},      {0, ""},                   {6, "140CRA21XX0"}};
+  for (const auto& c : cases) EXPECT_EQ(COMPRESSPN(run().qlist, c.index), c.compressed) << c.index;
+}
+
+TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
+  const struct {
+    const char* partNumber;
+    int32_t index;
+  } cases[] = {
+      {"", 0},                // entry 0 takes part
+      {"140ACO13000", 10},    // rows 10 and 11 are the same
+      {"140SACQDNET010", 62}, // row 63 only by identifier
+      {"140NOM2XX00", 1},
+      {"GENANAIO", 81},
+      {"140 ACI 030 00", -1},  // only the catalog side is compressed
+      {"140aci03000", -1},     // case counts
+      {"140CPU65160", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FINDMODULEPARTNUMBER(run().qlist, c.partNumber), c.index) << c.partNumber;
+  }
+}
+
+TEST_F(CatalogTest, LookupByIdentifierFindsTheFirstMatch) {
+  const struct {
+    int32_t moduleID;
+    int32_t index;
+  } cases[] = {{320, 63}, {313, 62}, {323, 67}, {324, 69}, {326, 75},
+               {293, 10}, {0, 0},    {27, 25},  {1060, 64}, {9999, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FINDMODULEENTRY(run().qlist, c.moduleID), c.index) << c.moduleID;
+  }
+}
+
+TEST_F(CatalogTest, IndexOutsideTheCatalogIsFatal) {
+  EXPECT_THROW(COMPRESSPN(run().qlist, 256), common::FatalError);
+  EXPECT_THROW(COMPRESSPN(run().qlist, -1), common::FatalError);
+  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 1, 1, 256), common::FatalError);
+  EXPECT_THROW(FILLMODULEQUANTUM(run(), 11, 1, 1, 1, 1), common::FatalError);
+  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 65, 1, 1, 1), common::FatalError);
+  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 3, 1, 1), common::FatalError);
+  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 1, 17, 1), common::FatalError);
+}
+
+TEST_F(CatalogTest, AppendingBeyondIndex255IsFatal) {
+  ModuleCatalog qlist;
+  while (qlist.count <= kMaxCatalog) qlist.add(CatalogEntry{"X", "", "", 0, 0, 0, 0, 0});
+  EXPECT_EQ(qlist.count, 256);
+  EXPECT_THROW(qlist.add(CatalogEntry{}), common::FatalError);
+}
+
+TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
+  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[3];
+  slot.family = "Communication";
+  slot.partNumber = "140NOM21200";
+  slot.moduleID = 268;
+  slot.inputFormatDPM = 1;
+  slot.outputFormatSimple = 1;
+  const int32_t index = FINDMODULEENTRY(run().qlist, slot.moduleID);
+  ASSERT_EQ(index, 1);
+  EXPECT_EQ(FILLMODULEQUANTUM(run(), 1, 1, 1, 3, index), 0);
+  EXPECT_EQ(slot.partNumber, "140 NOM 2XX 00");
+  EXPECT_EQ(slot.family, "Communication");
+  EXPECT_EQ(slot.moduleID, 268);
+  EXPECT_EQ(slot.inputFormatDPM, 1);  // the project's format values stay
+  EXPECT_EQ(slot.inputFormatSimple, 0);
+  EXPECT_EQ(slot.outputFormatDPM, 0);
+  EXPECT_EQ(slot.outputFormatSimple, 1);
+  EXPECT_EQ(slot.description, "MN1 MB+");
+}
+
+TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
+  QuantumSlot& slot = run().qbus[2].drop[4].rack[2].slot[9];
+  slot.partNumber = "140DAI34000";
+  const int32_t index = FINDMODULEPARTNUMBER(run().qlist, slot.partNumber);
+  ASSERT_EQ(index, 25);
+  FILLMODULEQUANTUM(run(), 2, 4, 2, 9, index);
+  EXPECT_EQ(slot.partNumber, "140DAI34000");  // found by part number: kept
+  EXPECT_EQ(slot.family, "Discrete");
+  EXPECT_EQ(slot.moduleID, 27);
+  EXPECT_EQ(slot.inputNumber, 2);
+  EXPECT_EQ(slot.outputNumber, 0);
+  EXPECT_EQ(slot.inputFormatSimple, 1);
+  EXPECT_EQ(slot.inputFormatDPM, 0);
+  EXPECT_EQ(slot.outputFormatSimple, 0);
+  EXPECT_EQ(slot.outputFormatDPM, 0);
+  EXPECT_EQ(slot.description, "AC IN 24V 16x1");
+}
+
+TEST_F(CatalogTest, ProjectValuesThatAreSetStay) {
+  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[1];
+  slot.family = "Custom";
+  slot.partNumber = "140DDM39000";
+  slot.inputNumber = 6;
+  slot.description = "old";
+  FILLMODULEQUANTUM(run(), 1, 1, 1, 1, FINDMODULEPARTNUMBER(run().qlist, slot.partNumber));
+  EXPECT_EQ(slot.family, "Custom");
+  EXPECT_EQ(slot.inputNumber, 6);
+  EXPECT_EQ(slot.outputNumber, 1);  // 0 in the project: the catalog's
+  EXPECT_EQ(slot.outputFormatSimple, 1);
+  EXPECT_EQ(slot.description, "DC IN/OUT 24V 16/8");
+}
+
+}  // namespace
+}  // namespace trevanta

@@ -1,0 +1,385 @@
+#include "trevanta/passes/second_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "trevanta/program_support.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+using testing_support::crlf;
+
+class SecondPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_->totalNum4x = 4000;
+    ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt"));
+  }
+
+  void feed(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      EXTRACTLINE(run_->scan, line);
+      PEERCOP_LINE(*run_, pass_, line);
+      VARIABLES_LINE(*run_, pass_, line);
+    }
+  }
+  std::string notes() {
+    run_->notes.close();
+    return testing_support::readFile(dir_.path() / "convertnotes.txt");
+  }
+  // The owner of register r, or "" when it is free.
+  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
+  void head(int h, const std::string& topoaddress, int32_t position) {
+    run_->NOMhead[h].topoaddress = topoaddress;
+    run_->NOMhead[h].position = position;
+  }
+
+  testing_support::ScratchDir dir_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  common::Console console_{out_, in_, out_};
+  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
+  SecondPassState pass_;
+};
+
+std::string modbus(const std::string& name, const std::string& link) {
+  return "\t\t<modbus name=\"" + name +
+         "\" timeValue=\"40\" inputFallBackMode=\"1\" "
+         "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\" version=\"1\" link=\"" +
+         link + "\">";
+}
+
+std::string entry(const char* kind, int bcd, int words, const std::string& reference) {
+  return std::string("\t\t\t\t<") + kind + " binBcd=\"" + std::to_string(bcd) + "\" words=\"" +
+         std::to_string(words) + "\" reference=\"" + reference + "\"></" + kind + ">";
+}
+
+std::string subField(int words, int index, const std::string& reference) {
+  return "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"" + std::to_string(words) + "\" index=\"" +
+         std::to_string(index) + "\" reference=\"" + reference + "\"></gqLineInput>";
+}
+
+const std::vector<std::string> kNetwork = {
+    "\t<comm>",
+    modbus("NetA", "\\1.1\\1.3\\MBP"),
+    "\t\t\t<comment text=\"press\"></comment>",
+    "\t\t\t<sqArrayInput>",
+    entry("sqLineInput", 0, 6, "%MW400"),
+    entry("sqLineInput", 0, 0, "%MW500"),
+    entry("sqLineInput", 1, 2, "%M200"),
+    "\t\t\t</sqArrayInput>",
+    "\t\t\t<sqArrayOutput>",
+    entry("sqLineOutput", 0, 3, "%MW600"),
+    entry("sqLineOutput", 0, 5, "%MW610"),
+    "\t\t\t</sqArrayOutput>",
+    "\t\t\t<globalQuantum>",
+    "\t\t\t\t<gqArrayInput>",
+    subField(4, 0, "%MW700"),
+    subField(2, 10, "%MW710"),
+    "\t\t\t\t</gqArrayInput>",
+    "\t\t\t\t<gqArrayInput>",
+    subField(1, 0, "%MW720"),
+    "\t\t\t\t</gqArrayInput>",
+    entry("gqOutput", 0, 8, "%MW800"),
+    "\t\t\t</globalQuantum>",
+    "\t\t</modbus>",
+    "\t</comm>",
+};
+
+TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
+  head(0, "\\1.1\\1.2", 2);
+  head(1, "\\1.1\\1.3", 3);
+  run_->NOMcount = 1;
+  feed(kNetwork);
+  EXPECT_EQ(notes(), crlf({
+                         "--------------  Peer Cop  for Head(1) Slot 3 --------------",
+                         "               Name = 'NetA'",
+                         "          TimeValue = 40",
+                         "  InputFallBackMode = 1",
+                         "            Comment = 'press'",
+                         "",
+                         " +++++++++++  Specific Inputs Table  +++++++++++",
+                         " Node  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  -------   -----   -----------  ----------",
+                         "   1     BIN        6     %MW   400       0",
+                         "   3     BCD        2      %M   200       6",
+                         "",
+                         " +++++++++++  Specific Outputs Table  ++++++++++",
+                         " Node  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  -------   -----   -----------  ----------",
+                         "   1     BIN        3     %MW   600       0",
+                         "   2     BIN        5     %MW   610       3",
+                         "",
+                         " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
+                         " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  --------  -----  -------   -----   -----------  ----------",
+                         "   1      1        1     BIN        4      %MW   700         0",
+                         "   1      2       11     BIN        2      %MW   710        10",
+                         "   2      1        1     BIN        1      %MW   720        12",
+                         "",
+                         " +++++++++  Global Data Output Table  +++++++++++",
+                         "   BIN/BCD   Words    Reference    BlockStart",
+                         "   -------   -----   -----------   ----------",
+                         "     BIN        8     %MW   800       8",
+                         "",
+                     }));
+  const NomHead& h = run_->NOMhead[1];
+  EXPECT_EQ(h.Name, "NetA");
+  EXPECT_EQ(h.Comment, "press");
+  EXPECT_EQ(h.TimeValue, 40);
+  EXPECT_EQ(h.InputFallBackMode, 1);
+  EXPECT_EQ(h.MaintainInputs, 1);
+  EXPECT_EQ(h.SpecificIn[1].Reference, "%MW");
+  EXPECT_EQ(h.SpecificIn[3].Reference, " %M");  // padded in place when printed
+  EXPECT_EQ(h.SpecificIn[2].Register, 500);    // stored, but not counted
+  EXPECT_EQ(h.SpecificIn[2].BlockStart, 0);
+  EXPECT_EQ(h.SpecificInBlockCount, 8);
+  EXPECT_EQ(h.SpecificOutBlockCount, 8);
+  EXPECT_EQ(h.GlobalIn[1].Words, 12);
+  EXPECT_EQ(h.GlobalIn[2].BlockStart, 12);
+  EXPECT_EQ(h.GlobalIn[1].SubField[2].BlockStart, 10);
+  EXPECT_EQ(h.GlobalInBlockCount, 13);
+  EXPECT_EQ(h.GlobalOut.BlockStart, 8);
+  EXPECT_EQ(h.GlobalOutBlockCount, 8);
+  EXPECT_EQ(run_->NOMhead[0].Name, "");
+  EXPECT_EQ(pass_.state, 0);
+}
+
+TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables) {
+  head(0, "\\1.1", 2);
+  head(1, "\\1.1\\1.3", 3);
+  head(2, "", 4);  // never matched
+  run_->NOMcount = 2;
+  feed({"<comm>", modbus("NetB", "\\1.1\\1.3\\MBP"), "<sqArrayInput>",
+        entry("sqLineInput", 0, 2, "%MW10"), "<sqArrayOutput>", "<globalQuantum>",
+        "<gqArrayInput></gqArrayInput>", entry("gqOutput", 0, 0, "%MW0"), "</comm>"});
+  EXPECT_EQ(notes(), crlf({
+                         "--------------  Peer Cop  for Head(0) Slot 2 --------------",
+                         "               Name = 'NetB'",
+                         "          TimeValue = 40",
+                         "  InputFallBackMode = 1",
+                         "--------------  Peer Cop  for Head(1) Slot 3 --------------",
+                         "               Name = 'NetB'",
+                         "          TimeValue = 40",
+                         "  InputFallBackMode = 1",
+                         "",
+                         " +++++++++++  Specific Inputs Table  +++++++++++",
+                         " Node  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  -------   -----   -----------  ----------",
+                         "   1     BIN        2     %MW    10       0",
+                         "",
+                         " +++++++++++  Specific Outputs Table  ++++++++++",
+                         " Node  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  -------   -----   -----------  ----------",
+                         " ------- No Specific Data Output Entries -------",
+                         "",
+                         " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
+                         " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
+                         " ----  --------  -----  -------   -----   -----------  ----------",
+                         " ----------------- No GLobal Data Input Entries -----------------",
+                         "",
+                         " +++++++++  Global Data Output Table  +++++++++++",
+                         "   BIN/BCD   Words    Reference    BlockStart",
+                         "   -------   -----   -----------   ----------",
+                         " ------  No GLobal Data Output Entries ------",
+                         "",
+                     }));
+  EXPECT_EQ(run_->NOMhead[0].Name, "NetB");
+  EXPECT_EQ(run_->NOMhead[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(run_->NOMhead[1].SpecificInBlockCount, 2);
+}
+
+TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
+  head(0, "\\1.1\\1.2", 2);
+  feed({"<comm>", modbus("NetC", "\\9.9\\MBP"), "<sqArrayInput>",
+        entry("sqLineInput", 0, 2, "%MW10"), "</comm>"});
+  EXPECT_EQ(notes(), "");
+  EXPECT_EQ(run_->NOMhead[0].SpecificInBlockCount, 0);
+}
+
+TEST_F(SecondPassTest, GlobalOutputReferenceIsCutAfterThreeCharacters) {
+  head(0, "\\1", 2);
+  feed({"<comm>", modbus("NetD", "\\1\\MBP"), "<globalQuantum>", entry("gqOutput", 0, 4, "%M100")});
+  const PeerCopEntry& out = run_->NOMhead[0].GlobalOut;
+  EXPECT_EQ(out.Reference, "%M1");
+  EXPECT_EQ(out.Register, 0);
+  EXPECT_EQ(run_->NOMhead[0].GlobalOutBlockCount, 0);
+}
+
+TEST_F(SecondPassTest, EthernetScannerLinesOfQuantumNetworksOnly) {
+  feed({
+      "<comm>",
+      "<ethernet name=\"Plant\" networkCatKey=\"Network_Ethernet_Quantum\">",
+      "<IOSLine RDMaster=\"%MW1500\" RDCount=\"0\" WRMaster=\"%MW1510\" WRCount=\"4\"></IOSLine>",
+      "</ethernet>",
+      "<IOSLine RDMaster=\"%MW1700\" RDCount=\"2\" WRMaster=\"%MW1710\" WRCount=\"2\"></IOSLine>",
+      "<ethernet name=\"Other\" networkCatKey=\"Network_Ethernet_M580\">",
+      "<IOSLine RDMaster=\"%MW1600\" RDCount=\"2\" WRMaster=\"%MW1610\" WRCount=\"2\"></IOSLine>",
+      "</ethernet>",
+      "</comm>",
+  });
+  EXPECT_EQ(owner(1500), "");
+  for (int r = 1510; r <= 1513; ++r) EXPECT_EQ(owner(r), "Plant I/O Scanner Write") << r;
+  EXPECT_EQ(owner(1514), "");
+  EXPECT_EQ(owner(1600), "");
+  EXPECT_EQ(owner(1610), "");
+  EXPECT_EQ(owner(1700), "");
+}
+
+TEST_F(SecondPassTest, DataTypeSizes) {
+  feed({
+      "<DDTSource DDTName=\"Arr_T\" version=\"0.01\">",
+      "<array>ARRAY[1..10] OF INT</array>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Bytes_T\">",
+      "<array>ARRAY[0..3] OF BYTE</array>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Loose_T\">",
+      "<structure>",
+      "<variables name=\"a\" typeName=\"BYTE\"></variables>",
+      "<variables name=\"b\" typeName=\"INT\">",
+      "<comment>written over three lines</comment>",
+      "</variables>",
+      "<variables name=\"c\" typeName=\"BOOL\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Tight_T\">",
+      "<structure>",
+      "<variables name=\"a\" typeName=\"INT\"></variables>",
+      "<variables name=\"b\" typeName=\"BYTE\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Text_T\">",
+      "<structure>",
+      "<variables name=\"a\" typeName=\"STRING[30]\"></variables>",
+      "<variables name=\"b\" typeName=\"STRING\"></variables>",
+      "<variables name=\"c\" typeName=\"ARRAY[1..2] OF Tight_T\"></variables>",
+      "<variables name=\"d\" typeName=\"Unknown_T\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Empty_T\">",
+      "<structure>",
+      "</structure>",
+      "</DDTSource>",
+  });
+  struct Expected {
+    const char* name;
+    int32_t size;
+    uint8_t aligned;
+  };
+  const Expected expected[] = {
+      {"ARR_T", 20, 1}, {"BYTES_T", 4, 0}, {"LOOSE_T", 4, 0}, {"TIGHT_T", 3, 1},
+      // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
+      {"TEXT_T", 55, 0}, {"EMPTY_T", 0, 1},
+  };
+  TypeTable& types = run_->types;
+  for (const Expected& e : expected) {
+    const int32_t row = FINDVARSNUM(types, e.name);
+    ASSERT_GE(row, 16) << e.name;
+    EXPECT_EQ(types.rows[row].size, e.size) << e.name;
+    EXPECT_EQ(types.rows[row].aligned, e.aligned) << e.name;
+  }
+  EXPECT_EQ(types.rows[FINDVARSNUM(types, "STRING[30]")].size, 30);
+}
+
+TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
+  feed({
+      "<DDTSource DDTName=\"Motor_T\">",
+      "<structure>",
+      "<variables name=\"Speed\" typeName=\"INT\"></variables>",
+      "<variables name=\"Hours\" typeName=\"DINT\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<dataBlock>",
+      "<variables name=\"A\" typeName=\"INT\" topologicalAddress=\"%MW100\"></variables>",
+      "<variables name=\"B\" typeName=\"DINT\" topologicalAddress=\"%mw200\">",
+      "<comment>written over three lines</comment>",
+      "</variables>",
+      "<variables name=\"C\" typeName=\"ARRAY[1..5] OF REAL\" topologicalAddress=\"%MW300\">"
+      "</variables>",
+      "<variables name=\"D\" typeName=\"STRING\" topologicalAddress=\"%MW400\"></variables>",
+      "<variables name=\"E\" typeName=\"Motor_T\" topologicalAddress=\"%MW500\"></variables>",
+      "<variables name=\"F\" typeName=\"Later_T\" topologicalAddress=\"%MW600\"></variables>",
+      "<variables name=\"G\" typeName=\"INT\" topologicalAddress=\"%M700\"></variables>",
+      "<variables name=\"H\" typeName=\"INT\" topologicalAddress=\"%IW800\"></variables>",
+      "</dataBlock>",
+      "<DDTSource DDTName=\"Later_T\">",
+      "<structure>",
+      "<variables name=\"x\" typeName=\"INT\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+  });
+  struct Range {
+    int32_t first;
+    int32_t last;
+    const char* owner;
+  };
+  const Range reserved[] = {
+      {100, 100, "Located variable: A"}, {200, 201, "Located variable: B"},
+      {300, 309, "Located variable: C"}, {400, 407, "Located variable: D"},
+      {500, 502, "Located variable: E"},
+  };
+  for (const Range& range : reserved) {
+    EXPECT_EQ(owner(range.first - 1), "") << range.owner;
+    for (int32_t r = range.first; r <= range.last; ++r) EXPECT_EQ(owner(r), range.owner) << r;
+    EXPECT_EQ(owner(range.last + 1), "") << range.owner;
+  }
+  EXPECT_EQ(owner(600), "");
+  EXPECT_EQ(owner(700), "");
+  EXPECT_EQ(owner(800), "");
+}
+
+TEST_F(SecondPassTest, ProgramSections) {
+  feed({
+      "<program>",
+      "<identProgram name=\"Press_Control\" type=\"section\" task=\"MAST\" SectionOrder=\"12\">"
+      "</identProgram>",
+      "<STSource>%MW10 := %MW11;",
+      "</STSource>",
+      "</program>",
+      "<program>",
+      "<identProgram name=\"Fast_Loop\" type=\"section\" task=\"FAST\" SectionOrder=\"1\">"
+      "</identProgram>",
+      "<STSource>(* fast *) %MW20 := 0;</STSource>",
+      "</program>",
+      "<program>",
+      "<identProgram name=\"Main\" type=\"section\" task=\"MAST\" SectionOrder=\"1234567890\">"
+      "</identProgram>",
+      "</program>",
+      "%MW30 := 1;",
+  });
+  EXPECT_EQ(out_.str(), crlf({"  Found Section:  12        Press_Control",
+                              "  Found Section:  1234567890              Main"}));
+  EXPECT_EQ(owner(10), "Program Section: ");
+  EXPECT_EQ(owner(11), "Program Section: ");
+  EXPECT_EQ(owner(20), "Program Section: ");
+  EXPECT_EQ(owner(30), "");
+}
+
+// A real exported project, kept outside the repository: its located
+// variables carry comments and attributes over several lines, and its data
+// types' members too.
+TEST_F(SecondPassTest, LocatedVariablesOfARealExport) {
+  const std::filesystem::path sample =
+      std::filesystem::path(SHARED_SAMPLES_DIR) / "pupenasan_PACFramework_pacexample.xef";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample projects here";
+  common::LineReader reader;
+  ASSERT_TRUE(reader.open(sample));
+  std::string line;
+  while (reader.next(line)) feed({line});
+  EXPECT_EQ(owner(214), "Located variable: smHEA_Z1");
+  EXPECT_EQ(owner(215), "Located variable: smHEA_Z1");
+  EXPECT_NE(owner(216), "Located variable: smHEA_Z1");
+  EXPECT_EQ(owner(50), "Located variable: PLC");
+  EXPECT_EQ(owner(51), "Located variable: PLC");
+  EXPECT_EQ(owner(140), "Located variable: PARASTOHMI");
+  EXPECT_EQ(out_.str(), "");  // no section of this export names its order
+}
+
+}  // namespace
+}  // namespace trevanta

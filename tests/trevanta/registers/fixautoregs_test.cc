@@ -1,0 +1,216 @@
+#include "trevanta/registers/fixautoregs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "common/fatal.h"
+#include "trevanta/program_support.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+using testing_support::crlf;
+
+class FixAutoRegsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt")); }
+  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
+  void expectOwner(int32_t first, int32_t last, const std::string& name) {
+    EXPECT_NE(owner(first - 1), name);
+    for (int32_t r = first; r <= last; ++r) EXPECT_EQ(owner(r), name) << r;
+    EXPECT_NE(owner(last + 1), name);
+  }
+
+  testing_support::ScratchDir dir_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  common::Console console_{out_, in_, out_};
+  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
+};
+
+// One head at slot 3 serving drop 5 (an input module at word offset 2, an
+// output module at offset 0) and two more drops without words.
+TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
+  Conversion& run = *run_;
+  run.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
+  NomHead& head = run.NOMhead[0];
+  head.position = 3;
+  head.HVX6_Drop = 7;
+  head.DioInBlockCount = 6;
+  head.DioOutBlockCount = 4;
+  QuantumBus& bus = run.qbus[2];
+  bus.busType = "DIO bus";
+  bus.headSlotLocation = 3;
+  QuantumRack& rack = bus.drop[5].rack[1];
+  rack.partNumber = "140XBP01000";
+  rack.slot[2].BlockInputCount = 2;
+  rack.slot[2].BlockInputStart = 2;
+  rack.slot[3].BlockOutputCount = 4;
+  rack.slot[3].BlockOutputStart = 0;
+  run.DIOdropCount = 4;
+  const int32_t drops[] = {5, 9, 11, 12};
+  for (int32_t d = 1; d <= 4; ++d) {
+    run.DIOdrop[d].dropnumber = drops[d - 1];
+    run.DIOdrop[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
+  }
+  run.DIOdrop[1].InBlockCount = 6;
+  run.DIOdrop[1].OutBlockCount = 4;
+
+  FIXAUTOREGS(run);
+
+  EXPECT_EQ(head.HealthBlockStart, 1987);
+  EXPECT_EQ(head.DioInBlockStart, 2000);
+  EXPECT_EQ(head.DioOutBlockStart, 2006);
+  EXPECT_EQ(bus.BlockInputStart, 2000);
+  EXPECT_EQ(bus.BlockHealthStart, 1987);
+  EXPECT_EQ(bus.BlockOutputStart, 2006);
+  EXPECT_EQ(bus.drop[5].BlockInputStart, 2000);
+  EXPECT_EQ(rack.slot[2].BlockInputStart, 2002);
+  EXPECT_EQ(rack.slot[3].BlockOutputStart, 2006);
+  const DioDrop& first = run.DIOdrop[1];
+  EXPECT_EQ(first.HealthBlockStart, 1987);
+  EXPECT_EQ(first.HVX6_Drop, 7);
+  EXPECT_EQ(first.DioInBlockStart, 2000);
+  EXPECT_EQ(first.DioOutBlockStart, 2006);
+  EXPECT_EQ(run.DIOdrop[1].rowvalue, 11);
+  EXPECT_EQ(run.DIOdrop[2].rowvalue, 22);
+  EXPECT_EQ(run.DIOdrop[3].rowvalue, 34);
+  EXPECT_EQ(run.DIOdrop[4].rowvalue, 0);
+  expectOwner(1987, 1999, "HVX6_Hs3_Hn7_Health");
+  expectOwner(2000, 2005, "QDIO_Hs3_Hn7_Rn5_DIO_INPUTS");
+  expectOwner(2006, 2009, "QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS");
+}
+
+TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZero) {
+  Conversion& run = *run_;
+  run.totalNum4x = 100;
+  run.NOMcount = 1;
+  run.NOMhead[0].position = 2;
+  run.NOMhead[1].position = 5;
+  run.NOMhead[1].DioInBlockCount = 4;
+  run.DIOdropCount = 1;
+  run.DIOdrop[1].dropnumber = 3;
+  run.DIOdrop[1].HeadSlotLocation = 5;
+  run.DIOdrop[1].InBlockCount = 4;
+  FIXAUTOREGS(run);
+  // 30 words and 2 spare below register 100: 69 .. 100.
+  EXPECT_EQ(run.NOMhead[0].HealthBlockStart, 69);
+  EXPECT_EQ(run.NOMhead[1].HealthBlockStart, 82);
+  EXPECT_EQ(run.DIOdrop[1].DioInBlockStart, 95);
+  EXPECT_EQ(run.DIOdrop[1].rowvalue, 0);
+  EXPECT_EQ(out_.str(), crlf({
+                            "---- findemptyblock(32) = 69",
+                            "",
+                            "---- fixautoregs ---- ",
+                            "   CPU + NOM Count = 2",
+                            "       InBlockCount = 30",
+                            "      OutBlockCount = 0",
+                            "    TotalWordCount = 30",
+                            "        INStartReg = %MW 69 - %MW 98",
+                            "       OUTStartReg = 0    (No Output words to HVX6.)",
+                            "---- fixautoregs ---- ",
+                            "",
+                        }));
+}
+
+TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
+  run_->totalNum4x = 14;
+  try {
+    FIXAUTOREGS(*run_);
+    FAIL() << "the layout should end the run";
+  } catch (const common::RunEnded& ended) {
+    EXPECT_EQ(ended.status, 1);
+  }
+  EXPECT_TRUE(out_.str().ends_with(
+      "       OUTStartReg = 0    (No Output words to HVX6.)\r\n"
+      "---- fixautoregs ---- \r\n"
+      "\r\n"
+      "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
+      << out_.str();
+  EXPECT_EQ(run_->regUsedCount, 0);
+}
+
+// Head 0 alone, an empty map under register 1026: specific inputs of nodes
+// 2 (4 words) and 5 (6 words) and a global output of 2 words.
+TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
+  const std::string project = crlf({
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+      "<ZEFExchangeFile>",
+      "\t<IOConf>",
+      "\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" vendorName=\"V\" "
+      "version=\"02.30\"></partItem>",
+      "\t\t<busQuantum busNumber=\"1\" busType=\"Local Quantum Bus\" headSlotLocation=\"2\">",
+      "\t\t\t<dropQuantum dropNumber=\"1\" dropType=\"0\">",
+      "\t\t\t\t<rackQuantum>",
+      "\t\t\t\t\t<partItem family=\"Rack\" partNumber=\"140XBP01000\"></partItem>",
+      "\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1\" position=\"1\"></equipInfo>",
+      "\t\t\t\t\t<moduleQuantum>",
+      "\t\t\t\t\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" "
+      "vendorName=\"V\" version=\"02.30\"></partItem>",
+      "\t\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1.2\" position=\"2\"></equipInfo>",
+      "\t\t\t\t\t\t<section1 totalNum0x=\"64\" totalNum1x=\"32\" totalNum3x=\"16\"></section1>",
+      "\t\t\t\t\t\t<section2 totalNum4x=\"1026\"></section2>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t</rackQuantum>",
+      "\t\t\t</dropQuantum>",
+      "\t\t</busQuantum>",
+      "\t</IOConf>",
+      "\t<comm>",
+      "\t\t<modbus name=\"Net\" timeValue=\"20\" inputFallBackMode=\"0\" "
+      "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\" v=\"1\" link=\"\\1.1\\1.2\\MBP\">",
+      "\t\t\t<sqArrayInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW10\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW20\"></sqLineInput>",
+      "\t\t\t</sqArrayInput>",
+      "\t\t\t<globalQuantum>",
+      "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW30\"></gqOutput>",
+      "\t\t\t</globalQuantum>",
+      "\t\t</modbus>",
+      "\t</comm>",
+      "</ZEFExchangeFile>",
+  });
+  testing_support::ScratchDir dir;
+  testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
+  const auto result =
+      testing_support::runProgram(TREVANTA_EXE, {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"}, dir.path());
+  const std::string report = crlf({
+      "   CPU + NOM Count = 1",
+      "       InBlockCount = 23",
+      "      OutBlockCount = 2",
+      "    TotalWordCount = 25",
+      "        INStartReg = %MW 1000 - %MW 1022",
+      "       OUTStartReg = %MW 1023 - %MW 1024",
+  });
+  EXPECT_NE(result.out.find(crlf({"---- findemptyblock(27) = 1000", "", "---- fixautoregs ---- "}) +
+                            report + crlf({"---- fixautoregs ---- ", ""})),
+            std::string::npos)
+      << result.out;
+  const std::string notes = testing_support::readFile(dir.path() / "PLANT" / "convertnotes.txt");
+  EXPECT_NE(notes.find(crlf({" ", "---- fixautoregs ---- ",
+                             "    CPU address spaces:  0x = 1-64   1x = 1-32   3x = 1-16   4x = "
+                             "1-1026"}) +
+                       report + crlf({"---- fixautoregs ---- ", " "})),
+            std::string::npos)
+      << notes;
+  const std::string list =
+      testing_support::readFile(dir.path() / "PLANT" / "MW_Register_List.txt");
+  for (const char* line : {"  1000  HVX6_Hs2_Hn7_Health  (1)\r\n",
+                           "  1012  HVX6_Hs2_Hn7_Health  (13)\r\n",
+                           "  1013  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
+                           "  1017  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (1)\r\n",
+                           "  1022  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (6)\r\n",
+                           "  1023  QDIO_Hs2_Hn7_Global_OUTPUTS  (1)\r\n",
+                           "  1024  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(list.find("  1025  "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trevanta

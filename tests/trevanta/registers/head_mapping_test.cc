@@ -1,0 +1,422 @@
+#include "trevanta/registers/head_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "common/fatal.h"
+#include "trevanta/model/nodeconfig.h"
+#include "trevanta/program_support.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+using testing_support::crlf;
+using testing_support::readFile;
+
+// A run whose working folder is a scratch folder, with its console on
+// string streams and the notes open.
+class HeadMappingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_->names.powershellpath = dir_.path().string() + "/";
+    run_->totalNum4x = 2000;
+    ASSERT_TRUE(run_->notes.open(dir_.path() / "convertnotes.txt"));
+  }
+  void answers(const std::string& lines) { in_.str(lines); }
+  std::string notes() {
+    run_->notes.close();
+    return readFile(dir_.path() / "convertnotes.txt");
+  }
+  std::string file(const std::string& name) { return readFile(dir_.path() / name); }
+  std::string owner(int32_t r) { return run_->regUsedName[run_->regUsed[r]]; }
+
+  NomHead& cpuHead() {
+    NomHead& head = run_->NOMhead[0];
+    head.partnumber = "140CPU43412A";
+    head.version = "02.30";
+    head.position = 2;
+    head.Name = "NetA";
+    head.HealthBlockStart = 1000;
+    return head;
+  }
+
+  testing_support::ScratchDir dir_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  common::Console console_{out_, in_, out_};
+  std::unique_ptr<Conversion> run_ = std::make_unique<Conversion>(console_);
+};
+
+const char* kHeadIpPrompt =
+    "    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)? ";
+const char* kHvx6IpPrompt =
+    "    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)? ";
+const char* kNodePrompt = "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)? ";
+
+TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
+  NomHead& head = cpuHead();
+  head.SpecificIn[2] = {1, 2, "%IW", 30, 1023};
+  head.SpecificIn[4] = {0, 1, " %M", 50, 1025};
+  head.SpecificIn[7] = {0, 6, "%MW", 400, 1017};
+  head.SpecificIn[9] = {0, 0, "%MW", 410, 0};  // no words: not mapped
+  head.SpecificInBlockCount = 9;
+  head.GlobalInBlockCount = 32;
+  head.GlobalInBlockStart = 1100;
+  GlobalInputNode& node = head.GlobalIn[3];
+  node.Words = 12;
+  node.BlockStart = 20;
+  node.SubField[1] = {0, 4, 0, "%IW", 60, 20};
+  node.SubField[2] = {0, 2, 10, " %M", 70, 30};
+  head.GlobalOut = {0, 8, "%MW", 800, 0};
+  head.GlobalOutBlockCount = 8;
+  head.GlobalOutBlockStart = 1200;
+  answers("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
+
+  MAPHEAD(*run_, 0);
+
+  EXPECT_EQ(head.HeadIP, "192.168.1.20");
+  EXPECT_EQ(head.HVX6_IP, "192.168.1.30");
+  EXPECT_EQ(head.HVX6_Drop, 7);
+  const std::string restore = "HVX6_192_168_1_30_Partial_Restore.hvx6";
+  const std::string shown = crlf({
+      " ",
+      "  *Found 140CPU43412A v02.30 in Local Rack Slot 2    'NetA'",
+      "    NOMhead(0).HeadIP = ",
+      "    NOMhead(0).head_index = 0",
+      "    NOMhead(0).HVX6_IP = ",
+      "    NOMhead(0).HVX6_Drop = 0",
+      "    NOMhead(0).MaintainInputs = 0",
+      "    NOMhead(0).HealthBlockStart = 1000",
+      "    NOMhead(0).SpecificInBlockCount = 9",
+      "    NOMhead(0).SpecificOutBlockCount = 0",
+      "    NOMhead(0).GlobalInBlockCount = 32",
+      "    NOMhead(0).GlobalOutBlockCount = 8",
+      "    NOMhead(0).DioInBlockCount = 0",
+      "    NOMhead(0).DioOutBlockCount = 0",
+  });
+  EXPECT_EQ(out_.str(),
+            shown + kHeadIpPrompt + "'10.1.2' is not a valid IP address, try again.\r\n" +
+                kHeadIpPrompt + kHvx6IpPrompt + kNodePrompt +
+                "Error: You Entered '65' but MB+ node must be 1-64.\r\n" + kNodePrompt +
+                "Error: You Entered '0' but MB+ node must be 1-64.\r\n" + kNodePrompt +
+                crlf({
+                    "     ------ Peer Cop -----------",
+                    "    Specific Inputs from  2, 4, 7",
+                    "   No Specific Outputs",
+                    "      Global Inputs from  3",
+                    "   Global Output are Sent",
+                    "  Build the HVX6_partial_Restore..." + dir_.path().string() + "/" + restore,
+                }));
+  EXPECT_EQ(notes(),
+            shown + crlf({
+                        "     Specific Input from Node  2  into %IW     30 count  2    BCD",
+                        "     Specific Input from Node  4  into  %M     50 count  1    ",
+                        "     Specific Input from Node  7  into %MW    400 count  6    BIN",
+                        "   No Specific Outputs",
+                        "     Global Input from Node  3  into %IW     60 count  4  at offset  0    "
+                        "BIN",
+                        "     Global Input from Node  3  into  %M     70 count  2  at offset 10    ",
+                        "     Global Output from %MW    800 count  8    BIN",
+                    }));
+
+  EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "3=0", "4=1023", "5=2", "9=0", "10=1025", "11=1", "18=0",
+                                        "19=1017", "20=6"}));
+  EXPECT_EQ(file("HVX6_SO.hvx6"), "\r\n");
+  EXPECT_EQ(file("HVX6_GI.hvx6"), crlf({"", "67=0", "68=1120", "69=1", "70=12"}));
+  EXPECT_EQ(file("HVX6_GO.hvx6"), crlf({"", "0=0", "1=1200", "2=8"}));
+
+  for (int32_t r = 400; r <= 405; ++r) EXPECT_EQ(owner(r), "HVX6_7 Specific INPUT from Node 7");
+  for (int32_t r = 60; r <= 63; ++r) EXPECT_EQ(owner(r), "HVX6_7 GLOBAL INPUT from Node 3");
+  for (int32_t r : {30, 50, 64, 70, 406, 410, 800}) EXPECT_EQ(owner(r), "") << r;
+
+  EXPECT_EQ(file(restore),
+            crlf({
+                "# Configuration file for HVX6",
+                "{ModuleName=HVX6}",
+                "{Version=2}",
+                std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev 21FEB2025",
+                "",
+                "# This file is for a partial restore on the HVX6 at 192.168.1.30 with MB+ node "
+                "of 7.",
+                "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus "
+                "Routing, ACL, ect.",
+                "# The HVX6 will be configured for as a replacement for the Quantum 140CPU43412A "
+                "v02.30 in Local Rack Slot 2    'NetA'",
+                "# The replacement M580 will be at IP Address 192.168.1.20",
+                "",
+                "",
+                "# MB+ Proxy Configuration:",
+                "[6x:255:23303]",
+                "0=xC0A8",
+                "1=x0114",
+                "2=7",
+                "13=x8025",
+                "14=1000",
+                "15=0",
+                "16=100",
+                "",
+                "# MB+ Config:",
+                "[6x:255:22301]",
+                "0=263",
+                "",
+                "# MB+ Proxy Specific Ins:",
+                "[6x:255:23306]",
+                "",
+                "3=0",
+                "4=1023",
+                "5=2",
+                "9=0",
+                "10=1025",
+                "11=1",
+                "18=0",
+                "19=1017",
+                "20=6",
+                "",
+                "# MB+ Proxy Specific Outs:",
+                "[6x:255:23307]",
+                "",
+                "",
+                "# MB+ Proxy Global Data:",
+                "[6x:255:23304]",
+                "",
+                "0=0",
+                "1=1200",
+                "2=8",
+                "",
+                "67=0",
+                "68=1120",
+                "69=1",
+                "70=12",
+                "",
+                "# User Label:",
+                "[6x:255:3000]",
+                "37=x4E6F",
+                "38=x6465",
+                "39=x2030",
+                "40=x3720",
+                "41=x2020",
+                "42=x2020",
+                "43=x2020",
+                "44=x2020",
+                "45=x2020",
+                "46=x2020",
+                "",
+                "[End]",
+            }));
+}
+
+TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
+  NomHead& head = cpuHead();
+  head.HeadIP = "10.0.0.1";
+  head.HVX6_IP = "10.0.0.2";
+  head.HVX6_Drop = 12;
+  MAPHEAD(*run_, 0);
+  const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
+                                 "   No Global Inputs", "   No Global Output"});
+  EXPECT_NE(out_.str().find(crlf({"    NOMhead(0).DioOutBlockCount = 0",
+                                  "     ------ Peer Cop -----------"}) +
+                            none),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(out_.str().find("Enter"), std::string::npos);
+  EXPECT_TRUE(notes().ends_with(none));
+  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6", "HVX6_GI.hvx6", "HVX6_GO.hvx6"}) {
+    EXPECT_EQ(file(name), "\r\n") << name;
+  }
+  const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
+  EXPECT_NE(restore.find(crlf({"0=x0A00", "1=x0001", "2=12"})), std::string::npos);
+  EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=268", "", "# MB+ Proxy Specific Ins:",
+                               "[6x:255:23306]", "", "", "# MB+ Proxy Specific Outs:",
+                               "[6x:255:23307]", "", "", "# MB+ Proxy Global Data:",
+                               "[6x:255:23304]", "", "", "", "# User Label:", "[6x:255:3000]",
+                               "37=x4E6F", "38=x6465", "39=x2031", "40=x3220"})),
+            std::string::npos)
+      << restore;
+  EXPECT_EQ(head.HeadIP, "10.0.0.1");
+}
+
+TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
+  cpuHead();
+  answers("not an address\n");
+  EXPECT_THROW(MAPHEAD(*run_, 0), common::RunEnded);
+  EXPECT_TRUE(out_.str().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
+}
+
+TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {
+  EXPECT_EQ(restoreFileName("192.168.1.20"), "HVX6_192_168_1_20_Partial_Restore.hvx6");
+  EXPECT_EQ(restoreFileName("../x/1.2"), "HVX6____x_1_2_Partial_Restore.hvx6");
+  EXPECT_EQ(restoreFileName("a\\b"), "HVX6_a_b_Partial_Restore.hvx6");
+}
+
+class QdioRackTest : public HeadMappingTest {
+ protected:
+  // A module record of DIO drop `drop` in slot `position`.
+  Module& module(int32_t drop, int32_t position, const std::string& partnumber) {
+    Module& m = run_->module[++run_->moduleCount];
+    m.DIOdropnum = drop;
+    m.position = position;
+    m.partnumber = partnumber;
+    return m;
+  }
+};
+
+TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
+  Conversion& run = *run_;
+  NomHead& head = run.NOMhead[0];
+  head.position = 3;
+  head.HeadIP = "192.168.1.20";
+  head.HVX6_IP = "192.168.1.30";
+  head.HVX6_Drop = 7;
+  head.HealthBlockStart = 1000;
+  run.DIOdropCount = 3;
+  DioDrop& five = run.DIOdrop[1];
+  five.dropnumber = 5;
+  five.HeadSlotLocation = 3;
+  five.HoldupTime = 300;
+  five.InBlockCount = 6;
+  five.OutBlockCount = 4;
+  five.DioInBlockStart = 1013;
+  five.DioOutBlockStart = 1030;
+  five.rowvalue = 11;
+  DioDrop& nine = run.DIOdrop[2];
+  nine.dropnumber = 9;
+  nine.HeadSlotLocation = 3;
+  nine.InBlockCount = 2;
+  nine.DioInBlockStart = 1019;
+  nine.rowvalue = 22;
+  run.DIOdrop[3].dropnumber = 3;
+  run.DIOdrop[3].HeadSlotLocation = 4;  // another head's
+
+  Module& adapter = module(5, 1, "140CRA21XX0");
+  adapter.description = "DIO DROP END";
+  adapter.moduleID = 265;
+  adapter.inputNumber = 4;
+  Module& bits = module(5, 2, "140DAI34000");
+  bits.inputNumber = 2;
+  bits.inputisregister = 1;
+  bits.inputFormatSimple = 1;
+  bits.inputrefoffset = 17;
+  bits.DioInBlockStart = 2;
+  bits.DioInBlockCount = 1;
+  Module& words = module(5, 3, "140ACO02000");
+  words.outputNumber = 8;
+  words.outputrefoffset = 200;
+  words.lengthofmodparamwords = 2;
+  words.parameterwords[1] = 11;
+  words.parameterwords[2] = 22;
+  words.DioOutBlockCount = 4;
+  module(9, 2, "140DAI34000").inputNumber = 2;
+  module(3, 4, "140DDO35300").outputNumber = 4;
+  // The device data files as the head's mapping left them.
+  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"}) testing_support::writeFile(dir_.path() / name, "\r\n");
+
+  QDIORACKS(run, 0);
+
+  EXPECT_EQ(head.RackCount, 2);
+  EXPECT_EQ(run.racks[0].nodeconfig[1].TargetDrop, 5);
+  EXPECT_EQ(run.racks[0].nodeconfig[2].TargetDrop, 9);
+  EXPECT_EQ(five.HVX6_Drop, 7);
+  EXPECT_EQ(five.Head_IP, "192.168.1.20");
+  EXPECT_EQ(run.DIOdrop[3].HVX6_Drop, 0);
+  EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
+  EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
+  EXPECT_EQ(out_.str(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
+                              "    Found QDIO Rack at DIOdrop(2) node 9"}));
+
+  const std::string p = "     nodeconfig(1)";
+  const std::string listing = notes();
+  EXPECT_TRUE(listing.starts_with(crlf({
+      "    Found QDIO Rack at DIOdrop(1) node 5",
+      p + ".Head_IP = '192.168.1.20'",
+      p + ".Head_Index = 0",
+      p + ".HVX6_IP = '192.168.1.30'",
+      p + ".HVX6_Drop = 7",
+      p + ".OutboundRoute = '0.0.3'",
+      p + ".TargetDrop = 5",
+      p + ".Holdup = 300",
+      p + ".MaintainInputs = 1",
+      p + ".headslotlocation = 3",
+      p + ".HealthBlockStart = 1000",
+      p + ".DioInBlockStart = 1013",
+      p + ".DioOutBlockStart = 1030",
+      p + ".DioInBlockCount = 6",
+      p + ".DioOutBlockCount = 4",
+      p + ".rowvalue = 11",
+      "",
+      p + ".Slot(1).PartNumber = '140CRA21XX0'",
+      p + ".Slot(1).Description = 'DIO DROP END'",
+      p + ".Slot(1).ModuleID = '265'",
+      p + ".Slot(1).InByteCount = '4'",
+      p + ".Slot(1).OutByteCount = '0'",
+      p + ".Slot(1).InFlags = '0'",
+      p + ".Slot(1).OutFlags = '0'",
+      p + ".Slot(1).InStart = '0'",
+      p + ".Slot(1).OutStart = '0'",
+      p + ".Slot(1).ConfigCount = '0'",
+      p + ".Slot(1).InBpStart = '0'",
+      p + ".Slot(1).OutBpStart = '0'",
+      p + ".Slot(1).DioInBlockStart = '0'",
+      p + ".Slot(1).DioInBlockCount = '0'",
+      p + ".Slot(1).DioOutBlockStart = '0'",
+      p + ".Slot(1).DioOutBlockCount = '0'",
+      "",
+  })))
+      << listing;
+  for (const std::string& line : {p + ".Slot(2).InFlags = '160'", p + ".Slot(2).InStart = '17'",
+                                  p + ".Slot(2).DioInBlockStart = '2'",
+                                  p + ".Slot(3).OutFlags = '0'", p + ".Slot(3).ConfigINT(2) = '22'",
+                                  std::string("     nodeconfig(2).Slot(2).PartNumber = '140DAI34000'")}) {
+    EXPECT_NE(listing.find(line + "\r\n"), std::string::npos) << line;
+  }
+  EXPECT_EQ(listing.find("Slot(4)"), std::string::npos);
+}
+
+TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberShareTheirModules) {
+  Conversion& run = *run_;
+  run.NOMhead[0].position = 3;
+  run.DIOdropCount = 2;
+  for (int32_t d = 1; d <= 2; ++d) {
+    run.DIOdrop[d].dropnumber = 3;
+    run.DIOdrop[d].HeadSlotLocation = 3;
+  }
+  module(3, 2, "FIRST").inputNumber = 2;
+  module(3, 4, "SECOND").outputNumber = 2;
+  module(3, 2, "THIRD").inputNumber = 4;  // same slot: the later module wins
+  QDIORACKS(run, 0);
+  for (int32_t n = 1; n <= 2; ++n) {
+    const NodeConfig& rack = run.racks[0].nodeconfig[n];
+    EXPECT_EQ(rack.Slot[2].PartNumber, "THIRD") << n;
+    EXPECT_EQ(rack.Slot[4].PartNumber, "SECOND") << n;
+  }
+}
+
+TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
+  NodeConfig rack;
+  common::StringSink sink;
+  PRINTNODECONFIG(sink, rack, 12);
+  const std::string p = "     nodeconfig(12)";
+  EXPECT_EQ(sink.text(), crlf({
+                             p + ".Head_IP = ''",
+                             p + ".Head_Index = 0",
+                             p + ".HVX6_IP = ''",
+                             p + ".HVX6_Drop = 0",
+                             p + ".OutboundRoute = ''",
+                             p + ".TargetDrop = 0",
+                             p + ".Holdup = 0",
+                             p + ".MaintainInputs = 0",
+                             p + ".headslotlocation = 0",
+                             p + ".HealthBlockStart = 0",
+                             p + ".DioInBlockStart = 0",
+                             p + ".DioOutBlockStart = 0",
+                             p + ".DioInBlockCount = 0",
+                             p + ".DioOutBlockCount = 0",
+                             p + ".rowvalue = 0",
+                             "",
+                         }));
+}
+
+}  // namespace
+}  // namespace trevanta

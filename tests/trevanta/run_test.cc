@@ -1,0 +1,234 @@
+// The converter driven through the built program, on fixture archives in a
+// scratch folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "program_support.h"
+
+namespace trevanta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::crlf;
+using testing_support::readFile;
+using testing_support::readZip;
+using testing_support::runProgram;
+using testing_support::ScratchDir;
+using testing_support::writeFile;
+using testing_support::writeZip;
+using testing_support::ZipEntries;
+
+const std::string kProject = crlf({
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+    "<ZEFExchangeFile>",
+    "\t<fileHeader company=\"Plant\" product=\"Exchange\" dateTime=\"date_and_time#2025-1-1\">",
+    "\t</fileHeader>",
+    "\t<section2 totalNum4x=\"1024\"></section2>",
+    "</ZEFExchangeFile>",
+});
+
+const ZipEntries kArchive = {
+    {"DTM/", ""},
+    {"DTM/FDTDTMTopology.xml", "<topology/>"},
+    {"props.xml", "<props/>"},
+    {"unitpro.xef", kProject},
+};
+
+std::vector<std::string> names(const ZipEntries& entries) {
+  std::vector<std::string> result;
+  for (const auto& entry : entries) result.push_back(entry.first);
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::string contentOf(const ZipEntries& entries, const std::string& name) {
+  for (const auto& entry : entries) {
+    if (entry.first == name) return entry.second;
+  }
+  return "<missing>";
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  testing_support::ProgramResult trevanta(const std::vector<std::string>& args) {
+    return runProgram(TREVANTA_EXE, args, dir_.path());
+  }
+  fs::path at(const std::string& name) const { return dir_.path() / name; }
+
+  ScratchDir dir_;
+};
+
+TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
+  writeZip(at("plant.zef"), kArchive);
+  const auto result = trevanta({"plant.zef", "-cpuip10.0.0.1"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_TRUE(startsWith(
+      result.out,
+      crlf({
+          "   NOMhead(0).Head_IP = 10.0.0.1",
+          "      filetoopen = 'PLANT.ZEF'",
+          "     zeffilename = 'PLANT'",
+          "     zeffilepath = '.'",
+          "orig_zeffilename = 'PLANT'",
+          "  powershellname = 'PLANT'",
+          "  powershellpath = '.\\PLANT\\'",
+          " ---------------- Copy original .zef to .zip so powershell can extract it "
+          "---------------------",
+          "powershell.exe -Nop -NonI -Command \"Copy-Item -Force 'PLANT.zef' -Destination "
+          "'PLANT.zip'\"",
+          "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
+          "-Destination '.\\PLANT\\'\"",
+          "del PLANT.zip",
+          "  File '.\\PLANT\\unitpro.xef' open successful...",
+          "  File '.\\PLANT\\convertnotes.txt' open successful...",
+          "  File '.\\PLANT\\m_unitpro.xef' open successful...",
+      })))
+      << result.out;
+  EXPECT_TRUE(endsWith(result.out,
+                       " *************************** building PLANT_MBP.zip "
+                       "***************************\r\n"))
+      << result.out;
+
+  EXPECT_FALSE(fs::exists(at("PLANT.zip")));
+  EXPECT_FALSE(fs::exists(at("PLANT_MBP.zip")));
+  EXPECT_FALSE(fs::exists(at("PLANT/m_unitpro.xef")));
+  EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), kProject);
+  EXPECT_EQ(readFile(at("PLANT/unitpro.xef")), kProject);
+  EXPECT_TRUE(endsWith(readFile(at("PLANT/convertnotes.txt")),
+                       " *************************** building PLANT_MBP.zip "
+                       "***************************\r\n"));
+
+  const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
+  const std::vector<std::string> expected = {
+      "DTM/",          "DTM/FDTDTMTopology.xml", "MW_Register_List.txt", "convertnotes.txt",
+      "orig_unitpro.xef", "props.xml",           "unitpro.xef"};
+  EXPECT_EQ(names(packed), expected);
+  EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
+  EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
+  EXPECT_EQ(contentOf(packed, "DTM/FDTDTMTopology.xml"), "<topology/>");
+}
+
+TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
+  writeZip(at("my plant.zef"), kArchive);
+  const auto result = trevanta({"my plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("  powershellname = 'MY` PLANT'\r\n"), std::string::npos);
+  EXPECT_NE(result.out.find("  File '.\\MY` PLANT\\unitpro.xef' open successful...\r\n"),
+            std::string::npos);
+  EXPECT_EQ(readFile(at("MY PLANT/unitpro.xef")), kProject);
+  EXPECT_EQ(contentOf(readZip(at("MY PLANT_MBP.zef")), "unitpro.xef"), kProject);
+}
+
+TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
+  fs::create_directories(at("Site"));
+  writeZip(at("Site/plant.zef"), kArchive);
+  const auto result = trevanta({"site/plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("     zeffilepath = 'SITE'\r\n"), std::string::npos);
+  EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(at("Site/PLANT/orig_unitpro.xef")));
+  EXPECT_TRUE(fs::exists(at("Site/PLANT_MBP.zef")));
+  EXPECT_FALSE(fs::exists(at("SITE")));
+}
+
+TEST_F(RunTest, ASecondRunReplacesTheEarlierOutputs) {
+  writeZip(at("PLANT.zef"), kArchive);
+  ASSERT_EQ(trevanta({"PLANT.ZEF"}).status, 0);
+  const std::string changed = kProject + "<!-- changed -->\r\n";
+  ZipEntries second = kArchive;
+  second.back().second = changed;
+  writeZip(at("PLANT.zef"), second);
+  const auto result = trevanta({"plant"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), changed);
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), changed);
+}
+
+TEST_F(RunTest, TheExtensionMustBeZef) {
+  writeZip(at("plant.v2.zef"), kArchive);
+  const auto result = trevanta({"plant.v2.zef"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            crlf({"ERROR - source file must be .ZEF", "zeffextension = 'V2.ZEF'"}));
+  EXPECT_FALSE(fs::exists(at("PLANT")));
+}
+
+// Archives that cannot be expanded: the error names the archive, the later
+// command lines are not shown, and nothing is left behind.
+TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
+  const std::string copyLine =
+      "powershell.exe -Nop -NonI -Command \"Copy-Item -Force 'PLANT.zef' -Destination "
+      "'PLANT.zip'\"\r\n";
+  const std::string expandLine =
+      "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
+      "-Destination '.\\PLANT\\'\"\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {},
+       copyLine + "  ERROR: Unable to expand 'PLANT.zef': the archive does not exist\r\n"},
+      {"not a zip", [](const fs::path& p) { writeFile(p, "this is no archive"); },
+       copyLine + expandLine + "  ERROR: Unable to expand 'PLANT.zef': Not a zip archive\r\n"},
+      {"escaping entry",
+       [](const fs::path& p) { writeZip(p, {{"unitpro.xef", kProject}, {"../evil.txt", "x"}}); },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry '../evil.txt' would land outside "
+           "the working folder\r\n"},
+      {"no project", [](const fs::path& p) { writeZip(p, {{"props.xml", "<props/>"}}); },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    c.make(dir.path() / "plant.zef");
+    const auto result = runProgram(TREVANTA_EXE, {"plant.zef"}, dir.path());
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_TRUE(endsWith(result.out, c.tail)) << c.what << "\n" << result.out;
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "evil.txt")) << c.what;
+  }
+}
+
+TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
+  fs::create_directories(at("PLANT"));
+  writeFile(at("PLANT/unitpro.xef"), "stale\r\n");
+  writeZip(at("plant.zef"), {{"UnitPro.XEF", kProject}});
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), kProject);
+}
+
+TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
+  writeZip(at("plant.zef"), kArchive);
+  fs::create_directories(at("PLANT_MBP.zef/occupied"));
+  const auto result = trevanta({"plant.zef"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("  ERROR: Unable to build 'PLANT_MBP.zef': "), std::string::npos)
+      << result.out;
+  EXPECT_TRUE(fs::is_directory(at("PLANT_MBP.zef/occupied")));
+  EXPECT_FALSE(fs::exists(at("PLANT_MBP.zip")));
+}
+
+TEST_F(RunTest, TooManyArgumentsEndWithTheFatalReport) {
+  const auto result = trevanta(std::vector<std::string>(101, "-offset"));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "FATAL: out of bounds array access: argument(101)\r\n");
+}
+
+}  // namespace
+}  // namespace trevanta

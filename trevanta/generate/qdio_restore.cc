@@ -1,0 +1,91 @@
+#include "trevanta/generate/qdio_restore.h"
+
+#include <array>
+#include <string>
+
+#include "common/devconf.h"
+#include "common/fatal.h"
+#include "common/number.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+// Copies every line of a device data file of the working folder.
+void copyDataFile(Conversion& run, common::LineSink& out, const char* file) {
+  common::LineReader reader;
+  if (!reader.open(run.hostFile(file))) {
+    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
+  }
+  std::string line;
+  while (reader.next(line)) out.line(line);
+}
+
+}  // namespace
+
+int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
+  std::array<int32_t, 5> octets{};
+  size_t slot = 0;
+  std::string part;
+  const std::string text = std::string(ip) + ".";
+  for (char c : text) {
+    if (c != '.') {
+      part.push_back(c);
+      continue;
+    }
+    octets[slot] = common::readNumber(part);
+    if (slot < 4) ++slot;
+    part.clear();
+  }
+  if (index < 0 || index > 4) {
+    common::fatal(common::FatalKind::OutOfBounds, "octet(" + std::to_string(index) + ")");
+  }
+  return octets[static_cast<size_t>(index)];
+}
+
+void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
+  const NomHead& head = run.NOMhead[h];
+  const int32_t d = head.HVX6_Drop;
+  const std::string node = std::to_string(d);
+  common::writeFileHeader(out);
+  out.line(std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev " + kRevision);
+  out.line("");
+  out.line("# This file is for a partial restore on the HVX6 at " + head.HVX6_IP +
+           " with MB+ node of " + node + ".");
+  out.line("# The HVX6 is assumed to already be configured for proper IP Routing, Modbus Routing, "
+           "ACL, ect.");
+  out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partnumber +
+           " v" + head.version + " in Local Rack Slot " + std::to_string(head.position) + "    '" +
+           head.Name + "'");
+  out.line("# The replacement M580 will be at IP Address " + head.HeadIP);
+  out.line("");
+  out.line("");
+
+  common::ProxyConfiguration proxy;
+  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = IPSTRINGTOVALUE(head.HeadIP, i);
+  proxy.node = d;
+  proxy.flags = 0x8025;
+  proxy.healthStart = head.HealthBlockStart;
+  common::writeProxyConfiguration(out, proxy);
+
+  out.line("");
+  common::writeMbPlusConfig(out, d + 256, false);
+
+  out.line("");
+  common::writeTableHead(out, common::kProxySpecificIns);
+  copyDataFile(run, out, "HVX6_SI.hvx6");
+  out.line("");
+  common::writeTableHead(out, common::kProxySpecificOuts);
+  copyDataFile(run, out, "HVX6_SO.hvx6");
+  out.line("");
+  common::writeTableHead(out, common::kProxyGlobalData);
+  copyDataFile(run, out, "HVX6_GO.hvx6");
+  copyDataFile(run, out, "HVX6_GI.hvx6");
+
+  out.line("");
+  common::writeUserLabel(out, d);
+  out.line("");
+  common::writeEnd(out);
+}
+
+}  // namespace trevanta

@@ -1,0 +1,306 @@
+#include "trevanta/model/extraction.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+using std::to_string;
+
+// One side of a rack's data: which slot fields give its addresses and take
+// its block positions, and which drop field takes its word count.
+struct BlockSide {
+  std::string QuantumSlot::*address;
+  const char* wordPrefix;
+  int32_t QuantumSlot::*bytes;
+  int32_t QuantumSlot::*blockStart;
+  int32_t QuantumSlot::*blockCount;
+  int32_t QuantumDrop::*wordCount;
+  int64_t firstPosition;
+};
+
+const BlockSide kInputSide{&QuantumSlot::PlcInputsStart,  "%IW",
+                           &QuantumSlot::inputNumber,     &QuantumSlot::BlockInputStart,
+                           &QuantumSlot::BlockInputCount, &QuantumDrop::BlockInputWordCount,
+                           2};
+const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,  "%MW",
+                            &QuantumSlot::outputNumber,     &QuantumSlot::BlockOutputStart,
+                            &QuantumSlot::BlockOutputCount, &QuantumDrop::BlockOutputWordCount,
+                            0};
+
+// Gives the placed modules of the order list their positions on one side.
+// A bit module that starts right after the previous bit module, not on a
+// word boundary, continues in the word where that one ended.
+void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>& order,
+               const BlockSide& side) {
+  int64_t counter = side.firstPosition;
+  int64_t lastBit = 0;
+  for (int32_t u : order) {
+    QuantumSlot& slot = rack.slot[u];
+    const std::string& address = slot.*side.address;
+    const int32_t start = GETVALUE(address);
+    const int32_t n = slot.*side.bytes;
+    if (start < 1) continue;
+    const bool wordModule = address.starts_with(side.wordPrefix);
+    if (!wordModule && (start - 1) % 16 != 0 && start == lastBit + 1) --counter;
+    slot.*side.blockStart = static_cast<int32_t>(counter);
+    slot.*side.blockCount = wordsOf(n);
+    counter += wordsOf(n);
+    if (!wordModule) lastBit = int64_t{n} * 8 + start - 1;
+    drop.*side.wordCount = static_cast<int32_t>(counter);
+  }
+}
+
+std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
+
+// The DIO block counts of head h: those of the last DIO bus served from the
+// head's slot.
+void countHeadDio(Conversion& run, int32_t h) {
+  NomHead& head = run.NOMhead[h];
+  for (int32_t i = 1; i <= kMaxBus; ++i) {
+    const QuantumBus& bus = run.qbus[i];
+    if (bus.busType != kDioBus || bus.headSlotLocation != head.position) continue;
+    head.DioInBlockCount = bus.BlockInputWordCount;
+    head.DioOutBlockCount = bus.BlockOutputWordCount;
+  }
+}
+
+void listHead(Conversion& run, int32_t h, int32_t s) {
+  const NomHead& head = run.NOMhead[h];
+  const std::string k = to_string(h);
+  common::LineSink& notes = run.notes;
+  notes.line("-------------- " + run.slotLabel[head.position] + " --------------");
+  notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
+  notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
+  notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorname));
+  notes.line("           NOMhead(" + k + ").version = " + inQuotes(head.version));
+  notes.line("       NOMhead(" + k + ").topoaddress = " + inQuotes(head.topoaddress));
+  notes.line("          NOMhead(" + k + ").position =  " + to_string(head.position));
+  notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.DioInBlockCount));
+  notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.DioOutBlockCount));
+  notes.line("");
+  run.console.line("-------------- Found: " + run.slotLabel[s] + "  in Slot " + to_string(s) +
+                   " --------------");
+}
+
+void takeHead(Conversion& run, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
+  NomHead& head = run.NOMhead[h];
+  head.family = slot.family;
+  head.partnumber = slot.partNumber;
+  head.vendorname = slot.vendorName;
+  head.version = slot.version;
+  head.topoaddress = slot.topoAddress;
+  head.position = slot.position;
+  run.slotLabel[s] = std::move(label);
+  countHeadDio(run, h);
+  listHead(run, h, s);
+}
+
+// The CPU and the NOM modules of the local bus become heads 0 and 1, 2, ...
+void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
+  for (int32_t d = 1; d <= kMaxDrop; ++d) {
+    const QuantumRack& rack = bus.drop[d].rack[1];
+    if (rack.partNumber.empty()) continue;
+    for (int32_t s = 1; s <= kMaxSlot; ++s) {
+      const QuantumSlot& slot = rack.slot[s];
+      if (slot.partNumber.empty()) continue;
+      if (slot.family == "Quantum") {
+        takeHead(run, 0, s, slot, "CPU");
+      } else if (slot.family == "Communication" && slot.partNumber == kNomPartNumber) {
+        ++nomFound;
+        takeHead(run, nomFound, s, slot, "NOM(" + to_string(nomFound) + ")");
+      }
+    }
+  }
+}
+
+void addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
+  const int32_t index = ++run.DIOdropCount;
+  DioDrop& dio = run.DIOdrop[index];
+  dio.dropnumber = d;
+  dio.droptype = drop.dropType;
+  dio.paramRWforDIO = drop.paramRWforDIO;
+  dio.HoldupTime = drop.holdUpTime;
+  dio.HeadSlotLocation = drop.headSlotLocation;
+  dio.StartAddressStatus = drop.startAddressStatus;
+  dio.Family = drop.family;
+  dio.PartNumber = drop.partNumber;
+  dio.HealthBlockStart = 0;
+  dio.InBlockCount = drop.BlockInputWordCount;
+  dio.OutBlockCount = drop.BlockOutputWordCount;
+
+  common::LineSink& notes = run.notes;
+  notes.line("-------------- DIO Drop(" + to_string(index) + ") --------------");
+  notes.line("           dropnumber = " + to_string(dio.dropnumber));
+  notes.line("             droptype = " + to_string(dio.droptype));
+  notes.line("        paramRWforDIO = " + to_string(dio.paramRWforDIO));
+  notes.line("           HoldupTime = " + to_string(dio.HoldupTime));
+  notes.line("     HeadSlotLocation = " + to_string(dio.HeadSlotLocation) + "  " +
+             run.slotLabel[dio.HeadSlotLocation]);
+  notes.line("   StartAddressStatus = " + to_string(dio.StartAddressStatus));
+  notes.line("               Family = " + inQuotes(dio.Family));
+  notes.line("           PartNumber = " + inQuotes(dio.PartNumber));
+  notes.line("         InBlockCount = " + to_string(dio.InBlockCount));
+  notes.line("        OutBlockCount = " + to_string(dio.OutBlockCount));
+  notes.line("");
+}
+
+void addModule(Conversion& run, int32_t d, const QuantumSlot& slot) {
+  const int32_t index = ++run.moduleCount;
+  Module& m = run.module[index];
+  m.family = slot.family;
+  m.partnumber = slot.partNumber;
+  m.description = slot.description;
+  m.qlistentry = slot.qlistentry;
+  m.vendorname = slot.vendorName;
+  m.version = slot.version;
+  m.topoaddress = slot.topoAddress;
+  m.position = slot.position;
+  m.inputrefoffset = slot.inputRefOffset;
+  m.outputrefoffset = slot.outputRefOffset;
+  m.inputisregister = slot.inputIsRegister;
+  m.outputisregister = slot.outputIsRegister;
+  m.quantumtask = slot.quantumTask;
+  m.lengthofmodparamwords = slot.lengthOfModParamWords;
+  for (int32_t j = 1; j <= slot.lengthOfModParamWords; ++j) {
+    m.parameterwords[j] = slot.parameterWords[j];
+  }
+  m.DIOdropnum = d;
+  m.inputFormatDPM = slot.inputFormatDPM;
+  m.inputFormatSimple = slot.inputFormatSimple;
+  m.outputFormatDPM = slot.outputFormatDPM;
+  m.outputFormatSimple = slot.outputFormatSimple;
+  m.inputNumber = slot.inputNumber;
+  m.outputNumber = slot.outputNumber;
+  m.moduleID = slot.moduleID;
+  m.DioInBlockCount = wordsOf(slot.inputNumber);
+  m.DioOutBlockCount = wordsOf(slot.outputNumber);
+  m.DioInBlockStart = slot.BlockInputStart;
+  m.DioOutBlockStart = slot.BlockOutputStart;
+  PRINTMODULE(run, index, run.notes);
+}
+
+// Every rack 1 of a drop becomes a DIO drop record; every module of its
+// racks (the adapter's slot included) a module record.
+void extractDioDrops(Conversion& run, const QuantumBus& bus) {
+  for (int32_t d = 1; d <= kMaxDrop; ++d) {
+    const QuantumDrop& drop = bus.drop[d];
+    for (int32_t r = 1; r <= kMaxRack; ++r) {
+      const QuantumRack& rack = drop.rack[r];
+      if (rack.partNumber.empty()) continue;
+      if (r == 1) addDioDrop(run, d, drop);
+      for (int32_t s = 1; s <= kMaxSlot; ++s) {
+        if (!rack.slot[s].partNumber.empty()) addModule(run, d, rack.slot[s]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop, int32_t rack) {
+  QuantumDrop& theDrop = run.qbus[bus].drop[drop];
+  QuantumRack& theRack = theDrop.rack[rack];
+  std::array<bool, kMaxSlot + 1> done{};
+  std::vector<int32_t> order;
+
+  for (int32_t s = 1; s <= kMaxSlot; ++s) {
+    if (theRack.slot[s].partNumber == kCraPartNumber) done[s] = true;
+  }
+  struct Round {
+    const char* limit;
+    std::string QuantumSlot::*address;
+  };
+  const Round rounds[] = {{"%I999999", &QuantumSlot::PlcInputsStart},
+                          {"%M999999", &QuantumSlot::PlcOutputsStart},
+                          {"%IW999999", &QuantumSlot::PlcInputsStart},
+                          {"%MW999999", &QuantumSlot::PlcOutputsStart}};
+  for (const Round& round : rounds) {
+    for (;;) {
+      int32_t best = 0;
+      for (int32_t s = 1; s <= kMaxSlot; ++s) {
+        const QuantumSlot& slot = theRack.slot[s];
+        const std::string& address = slot.*round.address;
+        if (done[s] || slot.partNumber.empty() || address.empty()) continue;
+        if (!(address < round.limit)) continue;
+        if (best == 0 || address < theRack.slot[best].*round.address) best = s;
+      }
+      if (best == 0) break;
+      done[best] = true;
+      order.push_back(best);
+    }
+  }
+  placeSide(theDrop, theRack, order, kInputSide);
+  placeSide(theDrop, theRack, order, kOutputSide);
+  return 0;
+}
+
+void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
+  const Module& rec = run.module[m];
+  const std::string head = "    module(" + to_string(m) + ").";
+  auto text = [&](const char* name, const std::string& value) {
+    file.line(head + name + " = " + inQuotes(value));
+  };
+  auto number = [&](const char* name, int32_t value) {
+    file.line(head + name + " = " + to_string(value));
+  };
+  text("family", rec.family);
+  text("partnumber", rec.partnumber);
+  text("fullpartnumber", rec.fullpartnumber);
+  text("description", rec.description);
+  number("moduleID", rec.moduleID);
+  number("qlistentry", rec.qlistentry);
+  text("vendorname", rec.vendorname);
+  text("version", rec.version);
+  text("topoaddress", rec.topoaddress);
+  number("position", rec.position);
+  number("interruptmodule", rec.interruptmodule);
+  number("fholdlast", rec.fholdlast);
+  number("inputrefoffset", rec.inputrefoffset);
+  number("outputrefoffset", rec.outputrefoffset);
+  number("inputisregister", rec.inputisregister);
+  number("outputisregister", rec.outputisregister);
+  number("conversionmodeinput", rec.conversionmodeinput);
+  number("conversionmodeoutput", rec.conversionmodeoutput);
+  number("quantumtask", rec.quantumtask);
+  number("lengthofmodparamwords", rec.lengthofmodparamwords);
+  for (int32_t j = 1; j <= rec.lengthofmodparamwords; ++j) {
+    file.line(head + "parameterwords(" + to_string(j) + ") = " + to_string(rec.parameterwords[j]));
+  }
+  number("DIOdropnum", rec.DIOdropnum);
+  number("inputFormatDPM", rec.inputFormatDPM);
+  number("inputFormatSimple", rec.inputFormatSimple);
+  number("outputFormatDPM", rec.outputFormatDPM);
+  number("outputFormatSimple", rec.outputFormatSimple);
+  number("inputNumber", rec.inputNumber);
+  number("outputNumber", rec.outputNumber);
+  number("DioInBlockStart", rec.DioInBlockStart);
+  number("DioOutBlockStart", rec.DioOutBlockStart);
+  file.line("");
+}
+
+void extractHeadsAndDrops(Conversion& run) {
+  for (int32_t b = 1; b <= kMaxBus; ++b) {
+    if (run.qbus[b].partNumber.empty()) continue;
+    for (int32_t d = 1; d <= kMaxDrop; ++d) {
+      for (int32_t r = 1; r <= kMaxRack; ++r) {
+        if (!run.qbus[b].drop[d].rack[r].partNumber.empty()) SORTQSLOT(run, b, d, r);
+      }
+    }
+  }
+  int32_t nomFound = 0;
+  for (int32_t b = 1; b <= kMaxBus; ++b) {
+    const QuantumBus& bus = run.qbus[b];
+    if (bus.partNumber.empty()) continue;
+    run.console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
+    if (bus.busType == kLocalBus) extractHeads(run, bus, nomFound);
+    if (bus.busType == kDioBus) extractDioDrops(run, bus);
+  }
+  run.console.line(" ------------------- Done with extraction from first pass -----------------");
+}
+
+}  // namespace trevanta

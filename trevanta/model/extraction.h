@@ -1,0 +1,32 @@
+// The step after the first pass: every rack's modules are ordered and given
+// their positions inside their drop's input and output blocks, then the CPU
+// and the NOM modules of the local rack become the Modbus Plus heads, every
+// rack 1 of a drop on a DIO bus becomes a DIO drop record and every module
+// of those drops a module record. Heads, DIO drops and modules are listed
+// in the conversion notes.
+#pragma once
+
+#include <cstdint>
+
+#include "common/line_sink.h"
+
+namespace trevanta {
+
+struct Conversion;
+
+/// Orders the modules of rack (bus, drop, rack) by their PLC addresses (bit
+/// inputs, bit outputs, word inputs, word outputs; the drop adapter never)
+/// and sets their block positions and counts and the drop's block word
+/// counts. Input positions start at 2, output positions at 0. Returns 0.
+int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop, int32_t rack);
+
+/// Writes the listing of module record `m` to `file`: one line per field
+/// and an empty line.
+void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file);
+
+/// Orders the racks, extracts the heads, the DIO drops and the modules with
+/// their console lines and their listings into the notes (file 2), and ends
+/// with the console line closing the extraction.
+void extractHeadsAndDrops(Conversion& run);
+
+}  // namespace trevanta

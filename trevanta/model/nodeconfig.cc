@@ -1,0 +1,150 @@
+#include "trevanta/model/nodeconfig.h"
+
+#include <string>
+
+#include "common/devconf.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(int32_t value) { return "'" + std::to_string(value) + "'"; }
+
+// The three entries of a rack's node in a specific input or output file,
+// when its block was placed.
+void appendRackEntries(Conversion& run, const char* file, int32_t node, int32_t start,
+                       int32_t count) {
+  if (start < 1 || count < 1) return;
+  common::openOrFail(run.aux, run.hostFile(file), common::OutFile::Mode::Append);
+  common::writeEntry(run.aux, 3 * node - 3, 0);
+  common::writeEntry(run.aux, 3 * node - 2, start);
+  common::writeEntry(run.aux, 3 * node - 1, count);
+  run.aux.close();
+}
+
+}  // namespace
+
+void QDIORACKS(Conversion& run, int32_t h) {
+  NomHead& head = run.NOMhead[h];
+  int32_t racks = 0;
+  for (int32_t k = 1; k <= run.DIOdropCount; ++k) {
+    DioDrop& drop = run.DIOdrop[k];
+    if (drop.HeadSlotLocation != head.position) continue;
+    drop.Head_IP = head.HeadIP;
+    drop.HealthBlockStart = head.HealthBlockStart;
+    drop.HVX6_IP = head.HVX6_IP;
+    drop.HVX6_Drop = head.HVX6_Drop;
+    const int32_t n = ++racks;
+    PRINTBOTH(run,
+              "    Found QDIO Rack at DIOdrop(" + std::to_string(k) + ") node " +
+                  std::to_string(drop.dropnumber),
+              run.notes, 1);
+    NodeConfig& rack = run.racks[h].nodeconfig[n];
+    LOADNODECONFIG(run, rack, k);
+    PRINTNODECONFIG(run.notes, rack, n);
+    appendRackEntries(run, "HVX6_SI.hvx6", rack.TargetDrop, rack.DioInBlockStart,
+                      rack.DioInBlockCount);
+    appendRackEntries(run, "HVX6_SO.hvx6", rack.TargetDrop, rack.DioOutBlockStart,
+                      rack.DioOutBlockCount);
+  }
+  head.RackCount = racks;
+}
+
+int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
+  for (int32_t s = 1; s <= kMaxRackSlot; ++s) rack.Slot[s] = QdioSlot{};
+  const DioDrop& drop = run.DIOdrop[d];
+  for (int32_t m = 1; m <= run.moduleCount; ++m) {
+    const Module& module = run.module[m];
+    if (module.DIOdropnum != drop.dropnumber) continue;
+    rack.headslotlocation = drop.HeadSlotLocation;
+    rack.Head_IP = drop.Head_IP;
+    rack.Head_Index = drop.Head_Index;
+    rack.HVX6_IP = drop.HVX6_IP;
+    rack.HVX6_Drop = drop.HVX6_Drop;
+    rack.OutboundRoute = "0.0.3";
+    rack.TargetDrop = drop.dropnumber;
+    rack.Holdup = drop.HoldupTime;
+    rack.MaintainInputs = 1;
+    rack.HealthBlockStart = drop.HealthBlockStart;
+    rack.DioInBlockStart = drop.DioInBlockStart;
+    rack.DioInBlockCount = drop.InBlockCount;
+    rack.DioOutBlockStart = drop.DioOutBlockStart;
+    rack.DioOutBlockCount = drop.OutBlockCount;
+    rack.rowvalue = drop.rowvalue;
+
+    QdioSlot& slot = rack.Slot[module.position];
+    slot.PartNumber = module.partnumber;
+    slot.Description = module.description;
+    slot.ModuleID = module.moduleID;
+    slot.InByteCount = module.inputNumber;
+    slot.OutByteCount = module.outputNumber;
+    slot.InFlags = 128 * module.inputisregister + 64 * module.conversionmodeinput +
+                   8 * module.inputFormatDPM + 32 * module.inputFormatSimple;
+    slot.OutFlags = 128 * module.outputisregister + 64 * module.conversionmodeoutput +
+                    8 * module.outputFormatDPM + 32 * module.outputFormatSimple;
+    slot.InStart = module.inputrefoffset;
+    slot.OutStart = module.outputrefoffset;
+    slot.ConfigCount = module.lengthofmodparamwords;
+    for (int32_t j = 1; j <= slot.ConfigCount; ++j) slot.ConfigINT[j] = module.parameterwords[j];
+    slot.DioInBlockStart = module.DioInBlockStart;
+    slot.DioInBlockCount = module.DioInBlockCount;
+    slot.DioOutBlockStart = module.DioOutBlockStart;
+    slot.DioOutBlockCount = module.DioOutBlockCount;
+  }
+  return 0;
+}
+
+void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) {
+  const std::string p = "     nodeconfig(" + std::to_string(n);
+  file.line(p + ").Head_IP = " + quoted(rack.Head_IP));
+  file.line(p + ").Head_Index = " + std::to_string(rack.Head_Index));
+  file.line(p + ").HVX6_IP = " + quoted(rack.HVX6_IP));
+  file.line(p + ").HVX6_Drop = " + std::to_string(rack.HVX6_Drop));
+  file.line(p + ").OutboundRoute = " + quoted(rack.OutboundRoute));
+  const std::pair<const char*, int32_t> numbers[] = {
+      {"TargetDrop", rack.TargetDrop},
+      {"Holdup", rack.Holdup},
+      {"MaintainInputs", rack.MaintainInputs},
+      {"headslotlocation", rack.headslotlocation},
+      {"HealthBlockStart", rack.HealthBlockStart},
+      {"DioInBlockStart", rack.DioInBlockStart},
+      {"DioOutBlockStart", rack.DioOutBlockStart},
+      {"DioInBlockCount", rack.DioInBlockCount},
+      {"DioOutBlockCount", rack.DioOutBlockCount},
+      {"rowvalue", rack.rowvalue},
+  };
+  for (const auto& [name, value] : numbers) {
+    file.line(p + ")." + name + " = " + std::to_string(value));
+  }
+  file.line("");
+  for (int32_t k = 1; k <= kMaxRackSlot; ++k) {
+    const QdioSlot& slot = rack.Slot[k];
+    if (slot.InByteCount <= 0 && slot.OutByteCount <= 0) continue;
+    const std::string s = p + ").Slot(" + std::to_string(k) + ").";
+    file.line(s + "PartNumber = " + quoted(slot.PartNumber));
+    file.line(s + "Description = " + quoted(slot.Description));
+    const std::pair<const char*, int32_t> head[] = {
+        {"ModuleID", slot.ModuleID},       {"InByteCount", slot.InByteCount},
+        {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
+        {"OutFlags", slot.OutFlags},       {"InStart", slot.InStart},
+        {"OutStart", slot.OutStart},       {"ConfigCount", slot.ConfigCount},
+    };
+    for (const auto& [name, value] : head) file.line(s + name + " = " + quoted(value));
+    for (int32_t j = 1; j <= slot.ConfigCount; ++j) {
+      file.line(s + "ConfigINT(" + std::to_string(j) + ") = " + quoted(slot.ConfigINT[j]));
+    }
+    const std::pair<const char*, int32_t> tail[] = {
+        {"InBpStart", slot.InBpStart},
+        {"OutBpStart", slot.OutBpStart},
+        {"DioInBlockStart", slot.DioInBlockStart},
+        {"DioInBlockCount", slot.DioInBlockCount},
+        {"DioOutBlockStart", slot.DioOutBlockStart},
+        {"DioOutBlockCount", slot.DioOutBlockCount},
+    };
+    for (const auto& [name, value] : tail) file.line(s + name + " = " + quoted(value));
+    file.line("");
+  }
+}
+
+}  // namespace trevanta

@@ -1,0 +1,28 @@
+// The node configuration of the QDIO racks that a head served: one record
+// per rack, printed into the notes and turned into the rack's device
+// entries.
+#pragma once
+
+#include <cstdint>
+
+#include "common/line_sink.h"
+
+namespace trevanta {
+
+struct Conversion;
+struct NodeConfig;
+
+/// Configures every QDIO rack of head `h`: the drop records take over the
+/// head's addresses, each rack gets its record (numbered from 1), its
+/// listing and its device entries; the head's RackCount is the number of
+/// racks.
+void QDIORACKS(Conversion& run, int32_t h);
+
+/// Fills `nodeconfig` from DIO drop `d` and the module records of every DIO
+/// drop with its drop number. Only the slot descriptions are cleared first.
+int32_t LOADNODECONFIG(Conversion& run, NodeConfig& nodeconfig, int32_t d);
+
+/// The listing of rack record `n` into `file`.
+void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& nodeconfig, int32_t n);
+
+}  // namespace trevanta

@@ -1,0 +1,47 @@
+// The Peer Cop data of a Modbus Plus network, as its head keeps it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/fixed_table.h"
+
+namespace trevanta {
+
+/// Nodes of a Modbus Plus network and sub-fields of one node's global data.
+constexpr int kMaxNode = 64;
+constexpr int kMaxSubField = 8;
+
+/// A specific input or output entry, or the head's global output.
+struct PeerCopEntry {
+  int32_t BinBcd = 0;  // 0 BIN, 1 BCD
+  int32_t Words = 0;
+  std::string Reference;  // "%MW", "%IW", "%M"...; padded to three characters once printed
+  int32_t Register = 0;
+  int32_t BlockStart = 0;  // offset inside its block; absolute %MW once laid out
+};
+
+/// One sub-field of the global data received from a node.
+struct GlobalInputField {
+  int32_t BinBcd = 0;
+  int32_t Words = 0;
+  int32_t Index = 0;  // offset inside the node's global data, from 0
+  std::string Reference;
+  int32_t Register = 0;
+  int32_t BlockStart = 0;  // Index + the node's BlockStart
+};
+
+/// The global data received from one node.
+struct GlobalInputNode {
+  int32_t Words = 0;  // largest Index + Words over the valid sub-fields
+  int32_t BlockStart = 0;
+  common::FixedTable<GlobalInputField, kMaxSubField> SubField{"SubField"};
+};
+
+/// Used words at a used location: what the tables list and the layout places.
+inline bool isValid(const PeerCopEntry& entry) { return entry.Register >= 1 && entry.Words >= 1; }
+inline bool isValid(const GlobalInputField& field) {
+  return field.Register >= 1 && field.Words >= 1;
+}
+
+}  // namespace trevanta

@@ -1,0 +1,52 @@
+// The second pass over the project: every line goes first to the Peer Cop
+// and Ethernet checks, then to the variables and program sections checks.
+// Both reserve the %MW registers the project already uses; the first also
+// stores each Modbus Plus network's Peer Cop data in the head that serves it
+// and prints its tables into the notes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trevanta {
+
+struct Conversion;
+
+/// The state that the two halves of the second pass share from line to line.
+struct SecondPassState {
+  // Shared pass state: 1 at the start, 100 inside the communication
+  // configuration, 200 inside a data type source, 201 inside its structure,
+  // 300 inside the data block, 400 inside a program, 0 after each of them.
+  int32_t state = 1;
+
+  // Peer Cop and Ethernet.
+  std::string ethernetName;  // the current Quantum Ethernet network
+  bool headMatched = false;
+  int32_t head = 0;           // the head of the current Modbus Plus network
+  int32_t inputOffset = 0;    // running offsets inside the head's blocks
+  int32_t globalOffset = 0;
+  int32_t outputOffset = 0;   // shared by specific outputs and the global output
+  int32_t entry = 0;          // node number of the last entry line
+  int32_t subField = 0;       // sub-field number inside the current global input node
+  bool specificInPrinted = false;
+  bool specificOutPrinted = false;
+  bool globalInPrinted = false;
+
+  // Variables and program sections.
+  std::string ddtName;
+  int32_t structureSize = 0;
+  int32_t alignment = -1;  // -1 while no member has set it
+};
+
+/// The Peer Cop and Ethernet checks of one scanned line.
+void PEERCOP_LINE(Conversion& run, SecondPassState& pass, std::string_view line);
+
+/// The variables and program sections checks of one scanned line.
+void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view line);
+
+/// Reads the project (file 1) once more, from its first line to its end,
+/// closes it and shows the end-of-pass line.
+void secondPass(Conversion& run);
+
+}  // namespace trevanta

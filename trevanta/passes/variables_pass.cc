@@ -1,0 +1,136 @@
+// Variables and program sections checks of the second pass: the sizes of
+// the project's data types, the registers of located %MW variables and every
+// %MW that a program section names.
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "common/number.h"
+#include "trevanta/passes/second_pass.h"
+#include "trevanta/registers/register_map.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+constexpr int32_t kDdtSource = 200;
+constexpr int32_t kStructure = 201;
+constexpr int32_t kDataBlock = 300;
+constexpr int32_t kProgram = 400;
+constexpr int kSectionColumn = 14;
+
+std::string upperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// How many elements of which type row a type text stands for.
+struct TypeUse {
+  int32_t count = 1;
+  int32_t row = 0;
+};
+
+TypeUse typeUse(TypeTable& types, std::string_view type) {
+  if (startsWith(type, "ARRAY[")) {
+    return {FINDARRAYHIGH(type) - FINDARRAYLOW(type) + 1,
+            FINDVARSNUM(types, FINDARRAYNAME(upperCase(type)))};
+  }
+  return {1, FINDVARSNUM(types, upperCase(type))};
+}
+
+void dataTypeLine(Conversion& run, SecondPassState& pass) {
+  const ScanRecord& r = run.scan;
+  TypeTable& types = run.types;
+  if (r.openname == "array" && r.closename == "/array") {
+    const std::string& text = r.elementText;
+    const int32_t count = FINDARRAYHIGH(text) - FINDARRAYLOW(text) + 1;
+    const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(upperCase(text)));
+    if (row >= 1) {
+      ADDVARS(types, pass.ddtName, count * memberSize(types, row), types.rows[row].aligned);
+    }
+  } else if (r.openname == "structure") {
+    pass.state = kStructure;
+    pass.structureSize = 0;
+    pass.alignment = -1;
+  } else if (pass.state == kStructure && r.openname == "variables") {
+    // A member counts at its opening line, whether or not its closing tag
+    // stands there too (members with a comment are written over lines).
+    const TypeUse use = typeUse(types, r.attrValue[2]);
+    pass.structureSize += use.count * memberSize(types, use.row);
+    if (pass.alignment < 0) pass.alignment = types.rows[use.row].aligned;
+  } else if (r.openname == "/structure") {
+    if (pass.state == kStructure) {
+      // A structure without members is word-aligned.
+      const uint8_t aligned = pass.alignment < 0 ? 1 : static_cast<uint8_t>(pass.alignment);
+      ADDVARS(types, pass.ddtName, pass.structureSize, aligned);
+    }
+    pass.state = kDdtSource;
+  }
+}
+
+// A located %MW variable of the data block reserves its words. It counts at
+// its opening line: variables with a comment are written over lines.
+void locatedVariable(Conversion& run) {
+  const ScanRecord& r = run.scan;
+  if (r.attrName[3] != "topologicalAddress" || !startsWith(upperCase(r.attrValue[3]), "%MW")) {
+    return;
+  }
+  const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
+  const TypeUse use = typeUse(run.types, r.attrValue[2]);
+  const double words = std::nearbyint(run.types.rows[use.row].size / 2.0 * use.count);
+  UPDATE_REGUSED(run, "Located variable: " + r.attrValue[1], first, static_cast<int32_t>(words));
+}
+
+void sectionHeader(Conversion& run) {
+  const ScanRecord& r = run.scan;
+  if (r.openname != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
+      r.attrName[4] != "SectionOrder") {
+    return;
+  }
+  std::string text = "  Found Section:  " + std::to_string(common::readNumber(r.attrValue[4]));
+  text.append(kSectionColumn - text.size() % kSectionColumn, ' ');
+  run.console.line(text + r.attrValue[1]);
+}
+
+}  // namespace
+
+void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view line) {
+  const ScanRecord& r = run.scan;
+  if (r.openname == "DDTSource") {
+    pass.state = kDdtSource;
+    pass.ddtName = upperCase(r.attrValue[1]);
+  }
+  if (pass.state >= kDdtSource) dataTypeLine(run, pass);
+  if (r.openname == "/DDTSource") pass.state = 0;
+  if (r.openname == "dataBlock") pass.state = kDataBlock;
+  if (pass.state == kDataBlock && r.openname == "variables") locatedVariable(run);
+  if (r.openname == "/dataBlock") pass.state = 0;
+  if (r.openname == "program") pass.state = kProgram;
+  if (pass.state == kProgram) {
+    sectionHeader(run);
+    CHECKFORMW(run, line, "Program Section: " + r.attrValue[1], 1);
+  }
+  if (r.openname == "/program") pass.state = 0;
+}
+
+void secondPass(Conversion& run) {
+  if (!run.project.open(run.hostFile("unitpro.xef"))) {
+    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
+  }
+  SecondPassState pass;
+  std::string line;
+  while (run.project.next(line)) {
+    EXTRACTLINE(run.scan, line);
+    PEERCOP_LINE(run, pass, line);
+    VARIABLES_LINE(run, pass, line);
+  }
+  run.project.close();
+  run.console.line("------------------  Done with second pass --------------------");
+}
+
+}  // namespace trevanta

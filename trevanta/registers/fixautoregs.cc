@@ -1,0 +1,187 @@
+#include "trevanta/registers/fixautoregs.h"
+
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "trevanta/registers/register_map.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+constexpr int32_t kHealthWords = 13;
+
+std::string text(int32_t value) { return std::to_string(value); }
+
+// The words of one direction (inputs or outputs) of a head's DIO drops.
+struct Direction {
+  bool input;
+  const char* suffix;
+};
+constexpr Direction kInputs{true, "_DIO_INPUTS"};
+constexpr Direction kOutputs{false, "_DIO_OUTPUTS"};
+
+class Layout {
+ public:
+  explicit Layout(Conversion& run) : run_(run) {}
+
+  void placeHead(int32_t h, int32_t& cursor) {
+    NomHead& head = run_.NOMhead[h];
+    const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.HVX6_Drop);
+    head.HealthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
+    if (head.SpecificInBlockCount > 0) {
+      head.SpecificInBlockStart = cursor;
+      placeSpecific(head.SpecificIn, prefix, "_Specific_INPUTS", cursor);
+    }
+    if (head.GlobalInBlockCount > 0) {
+      head.GlobalInBlockStart = cursor;
+      for (int32_t n = 1; n <= kMaxNode; ++n) {
+        const int32_t words = head.GlobalIn[n].Words;
+        if (words > 0) reserve("QDIO" + prefix + "_Node" + text(n) + "_Global_INPUTS", cursor, words);
+      }
+    }
+    if (head.DioInBlockCount > 0) {
+      head.DioInBlockStart = cursor;
+      placeDrops(head, kInputs, cursor);
+    }
+    if (head.SpecificOutBlockCount > 0) {
+      head.SpecificOutBlockStart = cursor;
+      placeSpecific(head.SpecificOut, prefix, "_Specific_OUTPUTS", cursor);
+    }
+    if (head.GlobalOutBlockCount > 0) {
+      head.GlobalOutBlockStart =
+          reserve("QDIO" + prefix + "_Global_OUTPUTS", cursor, head.GlobalOutBlockCount);
+    }
+    if (head.DioOutBlockCount > 0) {
+      head.DioOutBlockStart = cursor;
+      placeDrops(head, kOutputs, cursor);
+    }
+  }
+
+ private:
+  // Reserves `count` registers at the cursor, moves it past them and
+  // returns where they begin.
+  int32_t reserve(const std::string& owner, int32_t& cursor, int32_t count) {
+    const int32_t first = cursor;
+    UPDATE_REGUSED(run_, owner, first, count);
+    cursor += count;
+    return first;
+  }
+
+  void placeSpecific(common::FixedTable<PeerCopEntry, kMaxNode>& entries, const std::string& prefix,
+                     const char* suffix, int32_t& cursor) {
+    for (int32_t n = 1; n <= kMaxNode; ++n) {
+      PeerCopEntry& entry = entries[n];
+      if (entry.Words <= 0 || entry.Register <= 0) continue;
+      entry.BlockStart = reserve("QDIO" + prefix + "_Node" + text(n) + suffix, cursor, entry.Words);
+    }
+  }
+
+  // The DIO buses served from the head's slot get the block start; every
+  // DIO drop record of the head, in record order, gets its piece, and the
+  // matching drops and slots of those buses follow it.
+  void placeDrops(const NomHead& head, const Direction& direction, int32_t& cursor) {
+    std::vector<int32_t> buses;
+    for (int32_t b = 1; b <= kMaxBus; ++b) {
+      QuantumBus& bus = run_.qbus[b];
+      if (bus.busType != "DIO bus" || bus.headSlotLocation != head.position) continue;
+      buses.push_back(b);
+      if (direction.input) {
+        bus.BlockInputStart = cursor;
+        bus.BlockHealthStart = head.HealthBlockStart;
+      } else {
+        bus.BlockOutputStart = cursor;
+      }
+    }
+    int32_t rowvalue = 0;
+    for (int32_t d = 1; d <= run_.DIOdropCount; ++d) {
+      DioDrop& record = run_.DIOdrop[d];
+      if (record.HeadSlotLocation != head.position) continue;
+      if (direction.input) {
+        record.HealthBlockStart = head.HealthBlockStart;
+        record.HVX6_Drop = head.HVX6_Drop;
+        record.DioInBlockStart = cursor;
+      } else {
+        record.DioOutBlockStart = cursor;
+      }
+      for (int32_t b : buses) placeDrop(run_.qbus[b].drop[record.dropnumber], direction, cursor);
+      const int32_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
+      reserve("QDIO_Hs" + text(record.HeadSlotLocation) + "_Hn" + text(record.HVX6_Drop) + "_Rn" +
+                  text(record.dropnumber) + direction.suffix,
+              cursor, words);
+      if (!direction.input) {
+        rowvalue = rowvalue == 0 ? 11 : (rowvalue == 11 ? 22 : rowvalue + 12);
+        record.rowvalue = rowvalue;
+      }
+    }
+  }
+
+  // The slots' block starts so far hold the word offset of the module's data
+  // inside its drop's data; they become absolute register numbers.
+  static void placeDrop(QuantumDrop& drop, const Direction& direction, int32_t cursor) {
+    (direction.input ? drop.BlockInputStart : drop.BlockOutputStart) = cursor;
+    for (int32_t r = 1; r <= kMaxRack; ++r) {
+      QuantumRack& rack = drop.rack[r];
+      if (rack.partNumber.empty()) continue;
+      for (int32_t s = 1; s <= kMaxSlot; ++s) {
+        QuantumSlot& slot = rack.slot[s];
+        if (direction.input && slot.BlockInputCount >= 1) slot.BlockInputStart += cursor;
+        if (!direction.input && slot.BlockOutputCount >= 1) slot.BlockOutputStart += cursor;
+      }
+    }
+  }
+
+  Conversion& run_;
+};
+
+}  // namespace
+
+void FIXAUTOREGS(Conversion& run) {
+  int32_t inCount = 0;
+  int32_t outCount = 0;
+  for (int32_t h = 0; h <= run.NOMcount; ++h) {
+    const NomHead& head = run.NOMhead[h];
+    inCount += kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount +
+               head.DioInBlockCount;
+    outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
+  }
+  const int32_t total = inCount + outCount;
+  const int32_t start = FINDEMPTYBLOCK(run, total + 2);
+
+  const std::vector<std::string> report = {
+      "   CPU + NOM Count = " + text(run.NOMcount + 1),
+      "       InBlockCount = " + text(inCount),
+      "      OutBlockCount = " + text(outCount),
+      "    TotalWordCount = " + text(total),
+      "        INStartReg = %MW " + text(start) + " - %MW " + text(start + inCount - 1),
+      outCount < 1 ? std::string("       OUTStartReg = 0    (No Output words to HVX6.)")
+                   : "       OUTStartReg = %MW " + text(start + inCount) + " - %MW " +
+                         text(start + inCount + outCount - 1),
+  };
+  run.console.line("");
+  run.console.line("---- fixautoregs ---- ");
+  for (const std::string& line : report) run.console.line(line);
+  run.console.line("---- fixautoregs ---- ");
+  run.console.line("");
+
+  run.notes.line(" ");
+  run.notes.line("---- fixautoregs ---- ");
+  run.notes.line("    CPU address spaces:  0x = 1-" + text(run.totalNum0x) + "   1x = 1-" +
+                 text(run.totalNum1x) + "   3x = 1-" + text(run.totalNum3x) + "   4x = 1-" +
+                 text(run.totalNum4x));
+  for (const std::string& line : report) run.notes.line(line);
+  run.notes.line("---- fixautoregs ---- ");
+  run.notes.line(" ");
+
+  if (start < 1) {
+    run.console.line("ERROR: Unable to find a block of " + text(total) + " unused %MW registers.");
+    run.console.waitKey();
+    common::endRun(1);
+  }
+  Layout layout(run);
+  int32_t cursor = start;
+  for (int32_t h = 0; h <= run.NOMcount; ++h) layout.placeHead(h, cursor);
+}
+
+}  // namespace trevanta

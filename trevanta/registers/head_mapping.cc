@@ -1,0 +1,243 @@
+#include "trevanta/registers/head_mapping.h"
+
+#include <string>
+#include <vector>
+
+#include "common/devconf.h"
+#include "common/number.h"
+#include "common/text.h"
+#include "trevanta/cmdline.h"
+#include "trevanta/generate/qdio_restore.h"
+#include "trevanta/model/nodeconfig.h"
+#include "trevanta/registers/register_map.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+constexpr const char* kSpecificInFile = "HVX6_SI.hvx6";
+constexpr const char* kSpecificOutFile = "HVX6_SO.hvx6";
+constexpr const char* kGlobalInFile = "HVX6_GI.hvx6";
+constexpr const char* kGlobalOutFile = "HVX6_GO.hvx6";
+
+std::string text(int32_t value) { return std::to_string(value); }
+std::string pad(int32_t value, int32_t width) { return common::spacePadded(text(value), width); }
+
+std::string binBcd(int32_t value) {
+  if (value == 0) return "BIN";
+  if (value == 1) return "BCD";
+  return "";
+}
+
+// How a notes line of a Peer Cop entry ends: its BIN/BCD label for word
+// references, a blank otherwise.
+std::string ending(const std::string& reference, int32_t bcd) {
+  return reference == "%IW" || reference == "%MW" ? " " + binBcd(bcd) : std::string(" ");
+}
+
+std::string withoutLeadingBlanks(const std::string& textValue) {
+  const size_t first = textValue.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : textValue.substr(first);
+}
+
+void showHead(Conversion& run, int32_t h) {
+  const NomHead& head = run.NOMhead[h];
+  PRINTBOTH(run, " ", run.notes, 1);
+  PRINTBOTH(run,
+            "  *Found " + head.partnumber + " v" + head.version + " in Local Rack Slot " +
+                text(head.position) + "    '" + head.Name + "'",
+            run.notes, 1);
+  const std::vector<std::pair<const char*, std::string>> fields = {
+      {").HeadIP = ", head.HeadIP},
+      {").head_index = ", text(head.head_index)},
+      {").HVX6_IP = ", head.HVX6_IP},
+      {").HVX6_Drop = ", text(head.HVX6_Drop)},
+      {").MaintainInputs = ", text(head.MaintainInputs)},
+      {").HealthBlockStart = ", text(head.HealthBlockStart)},
+      {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
+      {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
+      {").GlobalInBlockCount = ", text(head.GlobalInBlockCount)},
+      {").GlobalOutBlockCount = ", text(head.GlobalOutBlockCount)},
+      {").DioInBlockCount = ", text(head.DioInBlockCount)},
+      {").DioOutBlockCount = ", text(head.DioOutBlockCount)},
+  };
+  for (const auto& [label, value] : fields) {
+    PRINTBOTH(run, "    NOMhead(" + text(h) + label + value, run.notes, 1);
+  }
+}
+
+void emptyDataFiles(Conversion& run) {
+  for (const char* file : {kSpecificInFile, kSpecificOutFile, kGlobalInFile, kGlobalOutFile}) {
+    common::openOrFail(run.aux, run.hostFile(file));
+    run.aux.line("");
+    run.aux.close();
+  }
+}
+
+std::string askIp(Conversion& run, const char* question) {
+  for (;;) {
+    const std::string answer = PROMPT(run.console, question);
+    if (CHECKIPSTRING(answer) == 1) return answer;
+    run.console.line("'" + answer + "' is not a valid IP address, try again.");
+  }
+}
+
+void askAddresses(Conversion& run, NomHead& head) {
+  if (head.HeadIP.empty()) {
+    head.HeadIP =
+        askIp(run, "    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
+  }
+  if (head.HVX6_IP.empty()) {
+    head.HVX6_IP = askIp(run, "    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
+  }
+  while (head.HVX6_Drop == 0) {
+    const int32_t node = common::readNumber(
+        PROMPT(run.console, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
+    if (node >= 1 && node <= 64) {
+      head.HVX6_Drop = node;
+    } else {
+      run.console.line("Error: You Entered '" + text(node) + "' but MB+ node must be 1-64.");
+    }
+  }
+}
+
+// One direction of specific data: device entries, reservations of the old
+// registers, one console line across the nodes and a notes line per node.
+struct SpecificKind {
+  const char* file;
+  const char* owner;     // " Specific INPUT from Node "
+  const char* console;   // "    Specific Inputs from "
+  const char* notes;     // "     Specific Input from Node "
+  const char* preposition;  // "  into "
+  const char* none;      // "   No Specific Inputs"
+};
+
+void mapSpecific(Conversion& run, NomHead& head, common::FixedTable<PeerCopEntry, kMaxNode>& entries,
+                 const SpecificKind& kind) {
+  common::openOrFail(run.aux, run.hostFile(kind.file), common::OutFile::Mode::Append);
+  std::string consoleLine;
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const PeerCopEntry& entry = entries[n];
+    if (!isValid(entry)) continue;
+    common::writeEntry(run.aux, 3 * n - 3, 0);
+    common::writeEntry(run.aux, 3 * n - 2, entry.BlockStart);
+    common::writeEntry(run.aux, 3 * n - 1, entry.Words);
+    if (entry.Reference == "%MW") {
+      UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
+                     entry.Words);
+    }
+    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) + pad(n, 2);
+    run.notes.line(kind.notes + pad(n, 2) + kind.preposition + entry.Reference +
+                   pad(entry.Register, 7) + " count " + pad(entry.Words, 2) + "   " +
+                   ending(entry.Reference, entry.BinBcd));
+  }
+  run.aux.close();
+  if (consoleLine.empty()) {
+    PRINTBOTH(run, kind.none, run.notes, 1);
+  } else {
+    run.console.line(consoleLine);
+  }
+}
+
+void mapGlobalInputs(Conversion& run, NomHead& head) {
+  common::openOrFail(run.aux, run.hostFile(kGlobalInFile), common::OutFile::Mode::Append);
+  std::string consoleLine;
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    GlobalInputNode& node = head.GlobalIn[n];
+    if (node.Words < 1) continue;
+    common::writeEntry(run.aux, 32 * n - 29, 0);
+    common::writeEntry(run.aux, 32 * n - 28, head.GlobalInBlockStart + node.BlockStart);
+    common::writeEntry(run.aux, 32 * n - 27, 1);
+    common::writeEntry(run.aux, 32 * n - 26, node.Words);
+    bool nodeShown = false;
+    for (int32_t k = 1; k <= kMaxSubField; ++k) {
+      const GlobalInputField& field = node.SubField[k];
+      if (!isValid(field)) continue;
+      if (withoutLeadingBlanks(field.Reference) != "%M") {
+        UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
+                       field.Register, field.Words);
+      }
+      if (!nodeShown) {
+        consoleLine += (consoleLine.empty() ? std::string("      Global Inputs from ")
+                                            : std::string(",")) +
+                       pad(n, 2);
+        nodeShown = true;
+      }
+      run.notes.line("     Global Input from Node " + pad(n, 2) + "  into " + field.Reference +
+                     pad(field.Register, 7) + " count " + pad(field.Words, 2) + "  at offset " +
+                     pad(field.Index, 2) + "   " + ending(field.Reference, field.BinBcd));
+    }
+  }
+  run.aux.close();
+  if (consoleLine.empty()) {
+    PRINTBOTH(run, "   No Global Inputs", run.notes, 1);
+  } else {
+    run.console.line(consoleLine);
+  }
+}
+
+void mapGlobalOutput(Conversion& run, NomHead& head) {
+  const PeerCopEntry& out = head.GlobalOut;
+  if (!isValid(out)) {
+    PRINTBOTH(run, "   No Global Output", run.notes, 1);
+    return;
+  }
+  common::openOrFail(run.aux, run.hostFile(kGlobalOutFile), common::OutFile::Mode::Append);
+  common::writeEntry(run.aux, 0, 0);
+  common::writeEntry(run.aux, 1, head.GlobalOutBlockStart);
+  common::writeEntry(run.aux, 2, out.Words);
+  run.aux.close();
+  run.notes.line("     Global Output from " + out.Reference + pad(out.Register, 7) + " count " +
+                 pad(out.Words, 2) + "   " + ending(out.Reference, out.BinBcd));
+  run.console.line("   Global Output are Sent");
+}
+
+void writeRestoreFile(Conversion& run, int32_t h) {
+  const std::string name = restoreFileName(run.NOMhead[h].HVX6_IP);
+  run.console.line("  Build the HVX6_partial_Restore..." + run.fullName(name));
+  common::openOrFail(run.aux, run.hostFile(name));
+  GENERATERESTOREHEAD(run, run.aux, h);
+  run.aux.close();
+}
+
+constexpr SpecificKind kSpecificInputs{kSpecificInFile,         " Specific INPUT from Node ",
+                                       "    Specific Inputs from ", "     Specific Input from Node ",
+                                       "  into ",               "   No Specific Inputs"};
+constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,        " Specific OUTPUT to Node ",
+                                        "   Specific Outputs from ", "     Specific Output to Node ",
+                                        "  from ",               "   No Specific Outputs"};
+
+}  // namespace
+
+std::string restoreFileName(std::string_view hvx6Ip) {
+  std::string address = common::UNDERSCOREIP(hvx6Ip);
+  for (char& c : address) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return "HVX6_" + address + "_Partial_Restore.hvx6";
+}
+
+void MAPHEAD(Conversion& run, int32_t h) {
+  NomHead& head = run.NOMhead[h];
+  showHead(run, h);
+  emptyDataFiles(run);
+  askAddresses(run, head);
+  run.console.line("     ------ Peer Cop -----------");
+  mapSpecific(run, head, head.SpecificIn, kSpecificInputs);
+  mapSpecific(run, head, head.SpecificOut, kSpecificOutputs);
+  mapGlobalInputs(run, head);
+  mapGlobalOutput(run, head);
+  if (run.DIOdropCount >= 1) {
+    PRINTBOTH(run, "     ------ Quantum DIO -----------", run.notes, 1);
+    QDIORACKS(run, h);
+  }
+  writeRestoreFile(run, h);
+}
+
+void mapHeads(Conversion& run) {
+  for (int32_t h = 0; h <= run.NOMcount; ++h) {
+    if (!run.NOMhead[h].partnumber.empty()) MAPHEAD(run, h);
+  }
+}
+
+}  // namespace trevanta

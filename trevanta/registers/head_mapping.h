@@ -1,0 +1,26 @@
+// The per-head phase: every Modbus Plus head is shown, its missing device
+// addresses are asked for, its Peer Cop data are mapped onto the device's
+// configuration entries, its QDIO racks are configured and its partial
+// restore file is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trevanta {
+
+struct Conversion;
+
+/// Handles every head from 0 to the NOM count that has a part number.
+void mapHeads(Conversion& run);
+
+/// The mapping of head `h`.
+void MAPHEAD(Conversion& run, int32_t h);
+
+/// The name of a head's partial restore file: "HVX6_" + the device address
+/// with full stops (and folder separators, so the file always lands in the
+/// working folder) turned into "_" + "_Partial_Restore.hvx6".
+std::string restoreFileName(std::string_view hvx6Ip);
+
+}  // namespace trevanta

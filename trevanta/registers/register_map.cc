@@ -1,0 +1,93 @@
+#include "trevanta/registers/register_map.h"
+
+#include <algorithm>
+
+#include "common/number.h"
+#include "common/text.h"
+#include "trevanta/run.h"
+
+namespace trevanta {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The position of the next "%MW" (any case) at or after `from`, or npos.
+size_t findMW(std::string_view text, size_t from) {
+  for (size_t i = from; i + 3 <= text.size(); ++i) {
+    if (text[i] == '%' && upper(text[i + 1]) == 'M' && upper(text[i + 2]) == 'W') return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+int32_t topRegister(const Conversion& run) { return std::min(run.totalNum4x, kMaxRegister); }
+
+void UPDATE_REGUSED(Conversion& run, std::string_view name, int32_t first, int32_t count) {
+  if (count >= 1) {
+    const int64_t last = int64_t{first} + count - 1;
+    if (first < 1 || last > kMaxRegister) return;
+    for (int32_t r = first; r <= last; ++r) {
+      if (run.regUsed[r] != 0) return;
+    }
+  }
+  ++run.regUsedCount;
+  run.regUsedName.emplace_back(name);
+  for (int32_t r = first; int64_t{r} < int64_t{first} + count; ++r) run.regUsed[r] = run.regUsedCount;
+}
+
+int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count) {
+  const std::string padded = std::string(text) + " ";
+  int32_t last = 0;
+  size_t search = 0;
+  for (size_t at = findMW(padded, search); at != std::string::npos; at = findMW(padded, search)) {
+    size_t end = at + 3;
+    while (end < padded.size() && isDigit(padded[end])) ++end;
+    last = common::readNumber(std::string_view(padded).substr(at + 3, end - at - 3));
+    UPDATE_REGUSED(run, name, last, count);
+    search = end;
+  }
+  return last;
+}
+
+int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count) {
+  int64_t start = int64_t{topRegister(run)} - count + 1;
+  while (start >= 1) {
+    int64_t taken = 0;
+    for (int64_t i = start; i < start + count; ++i) {
+      if (run.regUsed[i] != 0) {
+        taken = i;
+        break;
+      }
+    }
+    if (taken == 0) break;
+    run.console.line("  used = " + std::to_string(run.regUsed[taken]));
+    start = taken - count;
+  }
+  const int32_t result = start >= 1 ? static_cast<int32_t>(start) : 0;
+  run.console.line("---- findemptyblock(" + std::to_string(count) + ") = " + std::to_string(result));
+  return result;
+}
+
+void PRINT_MWREGLIST(const Conversion& run, common::LineSink& file) {
+  std::string lastName;
+  int32_t lastRegister = 0;
+  int32_t counter = 0;
+  const int32_t top = topRegister(run);
+  for (int32_t r = 1; r <= top; ++r) {
+    const int32_t owner = run.regUsed[r];
+    if (owner == 0) continue;
+    const std::string& name = run.regUsedName[static_cast<size_t>(owner)];
+    const bool newOwner = name != lastName;
+    if (newOwner || r > lastRegister + 1) file.line(" ");
+    counter = newOwner ? 1 : counter + 1;
+    file.line(common::spacePadded(std::to_string(r), 6) + "  " + name + "  (" +
+              std::to_string(counter) + ")");
+    lastName = name;
+    lastRegister = r;
+  }
+}
+
+}  // namespace trevanta

@@ -1,0 +1,45 @@
+// The %MW register map: which named owner has reserved each register. The
+// passes reserve what the project already uses, the block layout then
+// places the new blocks in a free run. Register r is %MWr; the usable space
+// is 1 to the CPU's configured number of %MW registers (`totalNum4x`, used
+// as 65535 when it is higher). Owners are numbered 1, 2, 3, ... in the order
+// of reservation; every reservation makes a new owner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/line_sink.h"
+
+namespace trevanta {
+
+struct Conversion;
+
+/// Highest register of the map: the whole 16-bit %MW range.
+constexpr int kMaxRegister = 65535;
+
+/// Reserves registers first .. first + count - 1 for a new owner `name`, all
+/// or nothing and silently: when one of them already has an owner or lies
+/// outside 1..65535, nothing changes. A count of 0 or less reserves no
+/// register but still makes a new owner.
+void UPDATE_REGUSED(Conversion& run, std::string_view name, int32_t first, int32_t count);
+
+/// Reserves `count` registers from the number of every "%MW" reference in
+/// `text` (any case), each reference as its own owner `name`. Returns the
+/// number of the last reference, 0 when there is none.
+int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count);
+
+/// The first register of the highest free run of `count` registers ending
+/// at or below the top register, or 0 when there is none. Prints a
+/// "  used = " line for every owner met on the way down and the result line.
+int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count);
+
+/// Writes the reserved registers from 1 to the top register, grouped by
+/// owner, to `file`.
+void PRINT_MWREGLIST(const Conversion& run, common::LineSink& file);
+
+/// The top register of the map: `totalNum4x`, at most 65535.
+int32_t topRegister(const Conversion& run);
+
+}  // namespace trevanta
