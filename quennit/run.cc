@@ -5,7 +5,6 @@
 #include "common/fatal.h"
 #include "quennit/cmdline.h"
 #include "quennit/export.h"
-#include "quennit/modbus.h"
 #include "quennit/query.h"
 
 namespace quennit {
