@@ -76,6 +76,20 @@ void writeHexEntryRun(LineSink& out, int32_t first, int32_t last, int32_t word) 
   for (int32_t index = first; index <= last; ++index) writeHexEntry(out, index, word);
 }
 
+void writeEntries(LineSink& out, int32_t first, std::span<const int32_t> values) {
+  for (int32_t value : values) writeEntry(out, first++, value);
+}
+
+void writeSettingWords(LineSink& out, int32_t first, std::span<const int32_t> words) {
+  for (int32_t word : words) {
+    if (word == 0) {
+      writeEntry(out, first++, 0);
+    } else {
+      writeHexEntry(out, first++, word);
+    }
+  }
+}
+
 void writeAddressEntries(LineSink& out, int32_t index, const Octets& address) {
   writeByteEntry(out, index, address[0], address[1]);
   writeByteEntry(out, index + 1, address[2], address[3]);
@@ -94,21 +108,15 @@ int32_t writeTextEntries(LineSink& out, int32_t index, std::string_view text) {
 // Tables written by both programs
 
 void writeMbPlusConfig(LineSink& out, int32_t nodeEntry, bool withSettings) {
+  constexpr int32_t kSettings[] = {
+      13, 1,  100, 0, 2,  128, 1000, 100,  // entries 1 to 8
+      0,  10, 0,   0, 0,  0,   0,    0,    // 9 to 16
+      0,  0,  0,   4, 16, 16,  0,    0,    // 17 to 24
+      0,  0,  0,   1, 0,  16,  0,          // 25 to 31
+  };
   writeTableHead(out, kMbPlusConfig);
   writeEntry(out, 0, nodeEntry);
-  if (!withSettings) return;
-  constexpr int32_t kSettings[] = {13, 1, 100, 0, 2, 128, 1000, 100, 0, 10};  // 1 to 10
-  int32_t index = 1;
-  for (int32_t value : kSettings) writeEntry(out, index++, value);
-  writeEntryRun(out, 11, 19, 0);
-  writeEntry(out, 20, 4);
-  writeEntry(out, 21, 16);
-  writeEntry(out, 22, 16);
-  writeEntryRun(out, 23, 27, 0);
-  writeEntry(out, 28, 1);
-  writeEntry(out, 29, 0);
-  writeEntry(out, 30, 16);
-  writeEntry(out, 31, 0);
+  if (withSettings) writeEntries(out, 1, kSettings);
 }
 
 void writeProxyConfiguration(LineSink& out, const ProxyConfiguration& config) {
@@ -170,24 +178,20 @@ void writeUserLabel(LineSink& out, int32_t node) {
 // Tables written by the proxy reader only
 
 void writeEtherConfig(LineSink& out) {
+  constexpr int32_t kSettings[] = {
+      90,  13, 1,  2,  0,    260, 128, 100,  // entries 0 to 7
+      100, 0,  10, 0,  0,    0,   0,   0,    // 8 to 15
+      0,   0,  0,  0,  1000, 16,  32,  0,    // 16 to 23
+      0,   0,  0,  13, 0,    0,   0,   0,    // 24 to 31
+  };
   writeTableHead(out, kEtherConfig);
-  constexpr int32_t kSettings[] = {90, 13, 1, 2, 0, 260, 128, 100, 100, 0, 10};  // 0 to 10
-  int32_t index = 0;
-  for (int32_t value : kSettings) writeEntry(out, index++, value);
-  writeEntryRun(out, 11, 19, 0);
-  writeEntry(out, 20, 1000);
-  writeEntry(out, 21, 16);
-  writeEntry(out, 22, 32);
-  writeEntryRun(out, 23, 26, 0);
-  writeEntry(out, 27, 13);
-  writeEntryRun(out, 28, 31, 0);
+  writeEntries(out, 0, kSettings);
 }
 
 void writeEtherTcpSettings(LineSink& out) {
-  writeTableHead(out, kEtherTcpSettings);
   constexpr int32_t kSettings[] = {0x1770, 0x0064, 0x044C, 0x0258, 0x05AC, 0x0001};  // 0 to 5
-  int32_t index = 0;
-  for (int32_t word : kSettings) writeHexEntry(out, index++, word);
+  writeTableHead(out, kEtherTcpSettings);
+  writeSettingWords(out, 0, kSettings);
   writeEntryRun(out, 6, 390, 0);
 }
 
@@ -202,26 +206,16 @@ void writeEtherIpTable(LineSink& out, const Octets& address, const Octets& mask,
 }
 
 void writePortConfig(LineSink& out, int port) {
+  // Entry 0 names the port.
+  const int32_t settings[] = {
+      port == 1 ? 0x0065 : 0x0066, 0x000D, 0x0001, 0x0002, 0, 0x000E, 0x0080, 0x0064,  // 0 to 7
+      0x0064, 0, 0x000A, 0,      0,      0,      0, 0,       // 8 to 15
+      0,      0, 0,      0,      0x0004, 0x0010, 0x0010, 0,  // 16 to 23
+      0,      0, 0,      0,      0x0001, 0,      0,      0,  // 24 to 31
+  };
   writeTableHead(out, port == 1 ? kPort1Config : kPort2Config);
   if (port != 1) out.line("");
-  // Entries 0 to 10; the first names the port.
-  const int32_t settings[] = {port == 1 ? 0x0065 : 0x0066, 0x000D, 0x0001, 0x0002, 0,
-                              0x000E, 0x0080, 0x0064, 0x0064, 0, 0x000A};
-  int32_t index = 0;
-  for (int32_t word : settings) {
-    if (word == 0) {
-      writeEntry(out, index++, 0);
-    } else {
-      writeHexEntry(out, index++, word);
-    }
-  }
-  writeEntryRun(out, 11, 19, 0);
-  writeHexEntry(out, 20, 0x0004);
-  writeHexEntry(out, 21, 0x0010);
-  writeHexEntry(out, 22, 0x0010);
-  writeEntryRun(out, 23, 27, 0);
-  writeHexEntry(out, 28, 0x0001);
-  writeEntryRun(out, 29, 31, 0);
+  writeSettingWords(out, 0, settings);
 }
 
 void writePortMbRouting(LineSink& out, int port, int32_t node) {

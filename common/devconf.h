@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,12 @@ void writeByteEntry(LineSink& out, int32_t index, int32_t high, int32_t low);
 void writeEntryRun(LineSink& out, int32_t first, int32_t last, int32_t value);
 /// Word entries `first` to `last` with `word`.
 void writeHexEntryRun(LineSink& out, int32_t first, int32_t last, int32_t word);
+
+/// Decimal entries from `first` on, one per value.
+void writeEntries(LineSink& out, int32_t first, std::span<const int32_t> values);
+/// Fixed settings from `first` on, one entry per word: a word of 0 as the
+/// decimal "0", any other as a word ("x000D").
+void writeSettingWords(LineSink& out, int32_t first, std::span<const int32_t> words);
 
 /// An IPv4 address as the two word entries `index` (a, b) and `index` + 1
 /// (c, d): 192.168.10.55 gives xC0A8 and x0A37.

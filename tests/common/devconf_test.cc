@@ -4,39 +4,14 @@
 
 #include <vector>
 
+#include "common/devconf_lines.h"
+
 namespace common {
 namespace {
 
-// The lines a sink received, without their CR LF ends (each is checked).
-std::vector<std::string> linesOf(const StringSink& sink) {
-  std::vector<std::string> lines;
-  const std::string& text = sink.text();
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "line without CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> linesOf(const StringSink& sink) { return testing::crlfLines(sink.text()); }
 
-// The value of entry `index` in the lines after the table header `header`,
-// up to the next table header; "" when the table has no such entry.
-std::string entryOf(const std::vector<std::string>& lines, const std::string& header,
-                    int index) {
-  bool inTable = false;
-  const std::string prefix = std::to_string(index) + "=";
-  for (const std::string& line : lines) {
-    if (!line.empty() && line[0] == '[') {
-      inTable = line == header;
-      continue;
-    }
-    if (inTable && line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-  }
-  return "";
-}
+using testing::entryOf;
 
 TEST(DevConfTest, HexTexts) {
   EXPECT_EQ(hex2(0), "00");
@@ -138,6 +113,44 @@ TEST(DevConfTest, ProxyConfigurationOfTheProxyReader) {
             "# MB+ Proxy Configuration:\r\n[6x:255:23303]\r\n0=x0A00\r\n1=x0009\r\n2=255\r\n"
             "3=0\r\n4=0\r\n5=0\r\n6=0\r\n7=0\r\n8=60\r\n9=1\r\n10=11\r\n11=5\r\n12=1\r\n"
             "13=x809F\r\n14=400\r\n15=0\r\n16=100\r\n17=50\r\n18=50\r\n19=100\r\n");
+}
+
+// Lines "first=value" ... "last=value".
+std::string run(int first, int last, const char* value) {
+  std::string text;
+  for (int index = first; index <= last; ++index) {
+    text += std::to_string(index) + "=" + value + "\r\n";
+  }
+  return text;
+}
+
+TEST(DevConfTest, FixedSettingTablesWhole) {
+  StringSink ether;
+  writeEtherConfig(ether);
+  EXPECT_EQ(ether.text(), "# Ether Config:\r\n[6x:255:22001]\r\n"
+                          "0=90\r\n1=13\r\n2=1\r\n3=2\r\n4=0\r\n5=260\r\n6=128\r\n7=100\r\n"
+                          "8=100\r\n9=0\r\n10=10\r\n" +
+                              run(11, 19, "0") + "20=1000\r\n21=16\r\n22=32\r\n" +
+                              run(23, 26, "0") + "27=13\r\n" + run(28, 31, "0"));
+
+  StringSink port;
+  writePortConfig(port, 1);
+  EXPECT_EQ(port.text(), "# Port 1 Config:\r\n[6x:255:22101]\r\n"
+                         "0=x0065\r\n1=x000D\r\n2=x0001\r\n3=x0002\r\n4=0\r\n5=x000E\r\n"
+                         "6=x0080\r\n7=x0064\r\n8=x0064\r\n9=0\r\n10=x000A\r\n" +
+                             run(11, 19, "0") + "20=x0004\r\n21=x0010\r\n22=x0010\r\n" +
+                             run(23, 27, "0") + "28=x0001\r\n" + run(29, 31, "0"));
+
+  StringSink backplane;
+  writeBackplaneConfig(backplane);
+  EXPECT_EQ(backplane.text(), "# Backplane Config:\r\n[6x:255:22201]\r\n" + run(0, 27, "0") +
+                                  "28=x0080\r\n" + run(29, 31, "0"));
+
+  StringSink tcp;
+  writeEtherTcpSettings(tcp);
+  EXPECT_EQ(tcp.text(), "# Ether TCP Settings:\r\n[6x:255:22003]\r\n"
+                        "0=x1770\r\n1=x0064\r\n2=x044C\r\n3=x0258\r\n4=x05AC\r\n5=x0001\r\n" +
+                            run(6, 390, "0"));
 }
 
 TEST(DevConfTest, PeerEntries) {

@@ -1,0 +1,153 @@
+#include "quennit/netwin.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quennit {
+namespace {
+
+// A listening loopback socket and the one connection accepted from it: the
+// far end of the client socket under test.
+class NetwinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener_, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    client_ = openSocket();
+    ASSERT_NE(client_, kNoSocket);
+    ASSERT_TRUE(connectSocket(client_, "127.0.0.1", ntohs(address.sin_port)));
+    peer_ = ::accept(listener_, nullptr, nullptr);
+    ASSERT_GE(peer_, 0);
+  }
+  void TearDown() override {
+    closeSocket(client_);
+    if (peer_ >= 0) ::close(peer_);
+    ::close(listener_);
+  }
+  void peerSends(const std::string& data) {
+    ASSERT_EQ(::send(peer_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+  }
+  void closePeer() {
+    ::close(peer_);
+    peer_ = -1;
+  }
+
+  int listener_ = -1;
+  int peer_ = -1;
+  NetSocket client_ = kNoSocket;
+};
+
+TEST_F(NetwinTest, SendAndReceiveBytesWithZeros) {
+  EXPECT_EQ(NETSENDSTRING(client_, ""), 0);
+  const std::string data("\x00\x01\x00\xFF", 4);
+  EXPECT_EQ(NETSENDSTRING(client_, data), 4);
+  char buffer[8];
+  EXPECT_EQ(::recv(peer_, buffer, sizeof buffer, 0), 4);
+  EXPECT_EQ(std::string(buffer, 4), data);
+
+  peerSends(data);
+  std::string received = "old";
+  EXPECT_EQ(NETRECEIVESTRING(client_, received), 4);
+  EXPECT_EQ(received, data);
+}
+
+TEST_F(NetwinTest, ClosedPeerGivesAnEmptyReply) {
+  closePeer();
+  std::string received = "old";
+  EXPECT_EQ(NETRECEIVESTRING(client_, received), 0);
+  EXPECT_EQ(received, "");
+  EXPECT_EQ(receiveFrame(client_, received), 0);
+  EXPECT_EQ(received, "");
+}
+
+TEST_F(NetwinTest, FrameOverSeveralPiecesAndNothingBeyondIt) {
+  const std::string frame("\x00\x07\x00\x00\x00\x05\xFF\x03\x02\x0A\x00", 11);
+  std::thread sender([&] {
+    peerSends(frame.substr(0, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peerSends(frame.substr(3, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peerSends(frame.substr(8) + "NEXT");
+  });
+  std::string received;
+  EXPECT_EQ(receiveFrame(client_, received), 11);
+  sender.join();
+  EXPECT_EQ(received, frame);
+  // The bytes after the frame stay for the next receive.
+  EXPECT_EQ(NETRECEIVESTRING(client_, received), 4);
+  EXPECT_EQ(received, "NEXT");
+}
+
+TEST_F(NetwinTest, PeerClosingWithinTheFrameGivesTheBytesThatCame) {
+  peerSends(std::string("\x00\x07\x00\x00\x00\x05\xFF\x03", 8));
+  closePeer();
+  std::string received;
+  EXPECT_EQ(receiveFrame(client_, received), 8);
+  EXPECT_EQ(received.size(), 8u);
+}
+
+TEST_F(NetwinTest, IncompleteFrameIsAnErrorAtTheDeadline) {
+  peerSends(std::string("\x00\x07\x00\x00\x00\x05\xFF", 7));
+  std::string received;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_LT(receiveFrame(client_, received, 200), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+}
+
+TEST_F(NetwinTest, SendToAClosedPeerIsAnErrorNotASignal) {
+  closePeer();
+  // The first send may still be taken by the system; the reset makes a
+  // later one fail. The process must not be ended by a signal.
+  int32_t result = 0;
+  for (int i = 0; i < 50 && result >= 0; ++i) {
+    result = NETSENDSTRING(client_, std::string(1024, 'x'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LT(result, 0);
+}
+
+TEST(NetwinConnectTest, RefusedBadAddressAndBadPort) {
+  // A port that was free a moment ago: nothing listens there.
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  const int freePort = ntohs(address.sin_port);
+  ::close(probe);
+
+  struct Case {
+    const char* ip;
+    int32_t port;
+  };
+  const Case cases[] = {{"127.0.0.1", freePort}, {"NOT.AN.ADDRESS", 502},
+                        {"127.0.0.1", 0},        {"127.0.0.1", 65536 + freePort},
+                        {"127.0.0.1", -1}};
+  for (const Case& c : cases) {
+    const NetSocket socket = openSocket();
+    ASSERT_NE(socket, kNoSocket);
+    EXPECT_FALSE(connectSocket(socket, c.ip, c.port)) << c.ip << ":" << c.port;
+    closeSocket(socket);
+  }
+}
+
+}  // namespace
+}  // namespace quennit

@@ -1,0 +1,180 @@
+#include "quennit/test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace quennit::testing {
+namespace {
+
+constexpr int kPollMs = 20;
+
+void putWord(std::string& frame, int word) {
+  frame.push_back(static_cast<char>((word >> 8) & 0xFF));
+  frame.push_back(static_cast<char>(word & 0xFF));
+}
+
+int byteAt(const std::string& frame, size_t i) {
+  return i < frame.size() ? static_cast<unsigned char>(frame[i]) : 0;
+}
+
+// Transaction of `request`, protocol 0, the length of `pdu` + 1, the unit.
+std::string frameFor(const std::string& request, const std::string& pdu) {
+  std::string frame = request.substr(0, 2);
+  putWord(frame, 0);
+  putWord(frame, static_cast<int>(pdu.size()) + 1);
+  frame.push_back(request.size() > 6 ? request[6] : '\xFF');
+  return frame + pdu;
+}
+
+std::string exceptionPdu(int function, int code) {
+  return {static_cast<char>(function | 0x80), static_cast<char>(code)};
+}
+
+void sendAll(int connection, const std::string& data) {
+  size_t sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+TestServer::TestServer() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (listener_ < 0) throw std::runtime_error("socket");
+  int on = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 4) != 0) {
+    throw std::runtime_error("bind");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+}
+
+TestServer::~TestServer() {
+  stop();
+  if (listener_ >= 0) ::close(listener_);
+}
+
+void TestServer::start() { thread_ = std::thread([this] { serve(); }); }
+
+void TestServer::stop() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void TestServer::set(int address, std::initializer_list<uint16_t> values) {
+  for (uint16_t value : values) registers[address++] = value;
+}
+
+std::vector<std::string> TestServer::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+void TestServer::serve() {
+  while (!stopping_) {
+    pollfd entry{listener_, POLLIN, 0};
+    if (::poll(&entry, 1, kPollMs) <= 0) continue;
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    if (connection < 0) continue;
+    serveConnection(connection);
+    ::close(connection);
+  }
+}
+
+void TestServer::serveConnection(int connection) {
+  std::string pending;
+  char buffer[512];
+  while (!stopping_) {
+    pollfd entry{connection, POLLIN, 0};
+    if (::poll(&entry, 1, kPollMs) <= 0) continue;
+    const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+    if (got <= 0) return;
+    pending.append(buffer, static_cast<size_t>(got));
+    while (pending.size() >= 6) {
+      const size_t size = 6 + static_cast<size_t>(byteAt(pending, 4) * 256 + byteAt(pending, 5));
+      if (pending.size() < size) break;
+      const std::string request = pending.substr(0, size);
+      pending.erase(0, size);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+      }
+      std::string reply;
+      bool split = false;
+      if (!answer(request, reply, split)) return;
+      if (split && reply.size() > 5) {
+        sendAll(connection, reply.substr(0, 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sendAll(connection, reply.substr(5));
+      } else {
+        sendAll(connection, reply);
+      }
+    }
+  }
+}
+
+bool TestServer::answer(const std::string& request, std::string& reply, bool& split) const {
+  const int function = byteAt(request, 7);
+  if (function == 0x2B) {
+    if (identityException != 0) {
+      reply = frameFor(request, exceptionPdu(function, identityException));
+      return true;
+    }
+    const int count = objectCountOverride >= 0 ? objectCountOverride
+                                               : static_cast<int>(objects.size());
+    std::string pdu = {0x2B, 0x0E, 0x01, 0x01, 0x00, 0x00, static_cast<char>(count)};
+    for (size_t i = 0; i < objects.size(); ++i) {
+      pdu.push_back(static_cast<char>(i));
+      pdu.push_back(static_cast<char>(objects[i].size()));
+      pdu += objects[i];
+    }
+    reply = frameFor(request, pdu);
+    return true;
+  }
+  const int address = byteAt(request, 8) * 256 + byteAt(request, 9);
+  const int count = byteAt(request, 10) * 256 + byteAt(request, 11);
+  if (closeAt.count(address) != 0) return false;
+  if (silentAt.count(address) != 0) return true;
+  if (function != 0x03) {
+    reply = frameFor(request, exceptionPdu(function, 1));
+    return true;
+  }
+  if (auto found = exceptions.find(address); found != exceptions.end()) {
+    reply = frameFor(request, exceptionPdu(function, found->second));
+    return true;
+  }
+  std::string pdu = {0x03, static_cast<char>(2 * count)};
+  for (int k = 0; k < count; ++k) {
+    const auto found = registers.find(address + k);
+    putWord(pdu, found == registers.end() ? 0 : found->second);
+  }
+  reply = frameFor(request, pdu);
+  if (auto cut = shortAt.find(address); cut != shortAt.end()) {
+    // A complete frame that carries fewer bytes than were asked for.
+    reply.resize(static_cast<size_t>(cut->second));
+    if (reply.size() >= 6) {
+      reply[4] = static_cast<char>(((reply.size() - 6) >> 8) & 0xFF);
+      reply[5] = static_cast<char>((reply.size() - 6) & 0xFF);
+    }
+  }
+  split = splitAt.count(address) != 0;
+  return true;
+}
+
+}  // namespace quennit::testing
