@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace common {
 namespace {
 
@@ -24,6 +27,24 @@ std::string spacePadded(std::string_view text, int32_t width) {
 std::string zeroPadded(std::string_view text, int32_t width) {
   std::string copy(text);
   return padLeft(copy, width, '0');
+}
+
+std::string spacePadded(int32_t value, int32_t width) {
+  return spacePadded(std::to_string(value), width);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 std::string UNDERSCOREIP(std::string_view text) {

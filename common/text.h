@@ -21,6 +21,15 @@ std::string& ZEROPAD(std::string& text, int32_t width);
 std::string spacePadded(std::string_view text, int32_t width);
 std::string zeroPadded(std::string_view text, int32_t width);
 
+/// A number's decimal text padded with blanks to `width` (a table column).
+std::string spacePadded(int32_t value, int32_t width);
+
+/// The text in upper case (ASCII letters only).
+std::string upperCase(std::string_view text);
+
+/// Whether two texts are equal ignoring the case of ASCII letters.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 /// The text with every full stop replaced by "_" (192.168.10.55 gives
 /// 192_168_10_55).
 std::string UNDERSCOREIP(std::string_view text);

@@ -1,11 +1,10 @@
 #include "quennit/cmdline.h"
 
 #include "common/number.h"
+#include "common/text.h"
 
 namespace quennit {
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Token {
   std::string text;
@@ -47,7 +46,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   const size_t first = joined.find_first_not_of(' ');
   joined = first == std::string::npos ? std::string() : joined.substr(first);
-  for (char& c : joined) c = upper(c);
+  joined = common::upperCase(joined);
 
   CommandLine command;
   if (joined.find("-?") != std::string::npos) {

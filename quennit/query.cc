@@ -17,10 +17,6 @@ constexpr const char* kUnusedRoute = "  0.  0.  0.  0.  0";
 constexpr int32_t kObjectCountByte = 14;
 constexpr int32_t kFirstObjectByte = 15;
 
-std::string pad(int32_t value, int32_t width) {
-  return common::spacePadded(std::to_string(value), width);
-}
-
 // Sends `request` and receives its reply; a receive error ends the run.
 // Returns false when the send failed.
 bool exchange(ProxyRun& run, const std::string& request, std::string& reply) {
@@ -39,7 +35,7 @@ struct RowDecoding {
 };
 
 void showByte(RowDecoding& row, int32_t byte) {
-  row.display += pad(byte, 3);
+  row.display += common::spacePadded(byte, 3);
   row.bytes.push_back(byte);
   --row.bytesLeft;
   if (row.bytesLeft > 0) row.display += ".";
@@ -120,9 +116,9 @@ common::PeerEntry peerEntry(const RowDecoding& row, int32_t hi, int32_t lo) {
 
 std::string peerText(const common::PeerEntry& entry, bool withIndex) {
   std::string text = entry.bitReference ? "%M  " : "%MW ";
-  text += pad(entry.firstRegister, 6);
-  if (withIndex) text += ", Index = " + pad(entry.index, 2);
-  text += ", length = " + pad(entry.length, 2) + ", " + (entry.bcd ? "BCD" : "BIN");
+  text += common::spacePadded(entry.firstRegister, 6);
+  if (withIndex) text += ", Index = " + common::spacePadded(entry.index, 2);
+  text += ", length = " + common::spacePadded(entry.length, 2) + ", " + (entry.bcd ? "BCD" : "BIN");
   return text;
 }
 
@@ -138,7 +134,7 @@ void decodePeer(ProxyRun& run, RowDecoding& row, int32_t k, int32_t value, int32
   const int32_t node = common::readNumber(name.size() > 26 ? name.substr(26, 2) : "");
   if (row.item.startByte == 1) {
     const int32_t subfield = k / 2 + 1;
-    showLine(run, name + " Subfield " + pad(subfield, 2) + " = " + peerText(entry, true));
+    showLine(run, name + " Subfield " + common::spacePadded(subfield, 2) + " = " + peerText(entry, true));
     writeGlobalInput(run, node, subfield, entry);
     return;
   }

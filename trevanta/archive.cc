@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text.h"
 #include "trevanta/hostpath.h"
 
 namespace trevanta {
@@ -31,14 +32,6 @@ std::string zipErrorText(int code) {
   std::string text = zip_error_strerror(&error);
   zip_error_fini(&error);
   return text;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 bool isAbsoluteName(std::string_view name) {
@@ -128,7 +121,7 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
       error = std::string("the entry '") + name + "' would land outside the working folder";
       return false;
     }
-    if (equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
+    if (common::equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
     names.emplace_back(name);
   }
   if (!hasProject) {

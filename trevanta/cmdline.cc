@@ -5,16 +5,11 @@
 
 #include "common/fatal.h"
 #include "common/number.h"
+#include "common/text.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
 namespace {
-
-std::string upperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 std::string headLabel(int head, std::string_view field) {
   return "   NOMhead(" + std::to_string(head) + ")." + std::string(field) + " = ";
@@ -182,7 +177,7 @@ void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args) {
     common::fatal(common::FatalKind::OutOfBounds, "argument(" + std::to_string(used) + ")");
   }
   for (auto arg = args.begin(); arg != firstEmpty; ++arg) {
-    const std::string text = upperCase(*arg) + "~";
+    const std::string text = common::upperCase(*arg) + "~";
     size_t start = 0;
     for (size_t stop = text.find('~'); stop != std::string::npos;
          start = stop + 1, stop = text.find('~', start)) {

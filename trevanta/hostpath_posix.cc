@@ -3,18 +3,11 @@
 #include <system_error>
 #include <vector>
 
+#include "common/text.h"
 #include "trevanta/hostpath.h"
 
 namespace trevanta {
 namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The entry of `folder` that matches `name`: the exact one when it exists,
 // else the first in byte order that matches ignoring case, else `name`.
@@ -25,7 +18,7 @@ std::string matchEntry(const std::filesystem::path& folder, const std::string& n
   for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
        !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (equalIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+    if (common::equalIgnoringCase(entry, name)) matches.push_back(std::move(entry));
   }
   if (matches.empty()) return name;
   return *std::min_element(matches.begin(), matches.end());

@@ -38,6 +38,13 @@ struct GlobalInputNode {
   common::FixedTable<GlobalInputField, kMaxSubField> SubField{"SubField"};
 };
 
+/// The BIN/BCD label of a data format; a value other than 0 or 1 has none.
+inline std::string binBcdLabel(int32_t value) {
+  if (value == 0) return "BIN";
+  if (value == 1) return "BCD";
+  return "";
+}
+
 /// Used words at a used location: what the tables list and the layout places.
 inline bool isValid(const PeerCopEntry& entry) { return entry.Register >= 1 && entry.Words >= 1; }
 inline bool isValid(const GlobalInputField& field) {

@@ -12,17 +12,6 @@ namespace {
 
 using common::readNumber;
 
-std::string pad(int32_t value, int32_t width) {
-  return common::spacePadded(std::to_string(value), width);
-}
-
-// The BIN/BCD column; a value other than 0 or 1 has no label.
-std::string binBcd(int32_t value) {
-  if (value == 0) return "BIN";
-  if (value == 1) return "BCD";
-  return "";
-}
-
 void note(Conversion& run, const std::string& text) { run.notes.line(text); }
 
 void specificHeader(Conversion& run, const char* title) {
@@ -34,22 +23,22 @@ void specificHeader(Conversion& run, const char* title) {
 
 // The Reference column pads the entry's own field: later phases read it so.
 void specificRow(Conversion& run, int32_t node, PeerCopEntry& entry) {
-  note(run, "  " + pad(node, 2) + "     " + binBcd(entry.BinBcd) + "       " +
-                pad(entry.Words, 2) + "     " + common::SPACEPAD(entry.Reference, 3) +
-                pad(entry.Register, 6) + "    " + pad(entry.BlockStart, 4));
+  note(run, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.BinBcd) + "       " +
+                common::spacePadded(entry.Words, 2) + "     " + common::SPACEPAD(entry.Reference, 3) +
+                common::spacePadded(entry.Register, 6) + "    " + common::spacePadded(entry.BlockStart, 4));
 }
 
 void globalInputRow(Conversion& run, int32_t node, int32_t k, GlobalInputField& field) {
-  note(run, "  " + pad(node, 2) + "      " + std::to_string(k) + "       " +
-                pad(field.Index + 1, 2) + "     " + binBcd(field.BinBcd) + "       " +
-                pad(field.Words, 2) + "      " + common::SPACEPAD(field.Reference, 3) +
-                pad(field.Register, 6) + "      " + pad(field.BlockStart, 4));
+  note(run, "  " + common::spacePadded(node, 2) + "      " + std::to_string(k) + "       " +
+                common::spacePadded(field.Index + 1, 2) + "     " + binBcdLabel(field.BinBcd) + "       " +
+                common::spacePadded(field.Words, 2) + "      " + common::SPACEPAD(field.Reference, 3) +
+                common::spacePadded(field.Register, 6) + "      " + common::spacePadded(field.BlockStart, 4));
 }
 
 void globalOutputRow(Conversion& run, PeerCopEntry& entry) {
-  note(run, "     " + binBcd(entry.BinBcd) + "       " + pad(entry.Words, 2) + "     " +
-                common::SPACEPAD(entry.Reference, 3) + pad(entry.Register, 6) + "    " +
-                pad(entry.BlockStart, 4));
+  note(run, "     " + binBcdLabel(entry.BinBcd) + "       " + common::spacePadded(entry.Words, 2) + "     " +
+                common::SPACEPAD(entry.Reference, 3) + common::spacePadded(entry.Register, 6) + "    " +
+                common::spacePadded(entry.BlockStart, 4));
 }
 
 std::string attribute(const Conversion& run, int position) { return run.scan.attrValue[position]; }

@@ -1,11 +1,11 @@
 // Variables and program sections checks of the second pass: the sizes of
 // the project's data types, the registers of located %MW variables and every
 // %MW that a program section names.
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "common/number.h"
+#include "common/text.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/run.h"
@@ -18,12 +18,6 @@ constexpr int32_t kStructure = 201;
 constexpr int32_t kDataBlock = 300;
 constexpr int32_t kProgram = 400;
 constexpr int kSectionColumn = 14;
-
-std::string upperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -38,9 +32,9 @@ struct TypeUse {
 TypeUse typeUse(TypeTable& types, std::string_view type) {
   if (startsWith(type, "ARRAY[")) {
     return {FINDARRAYHIGH(type) - FINDARRAYLOW(type) + 1,
-            FINDVARSNUM(types, FINDARRAYNAME(upperCase(type)))};
+            FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(type)))};
   }
-  return {1, FINDVARSNUM(types, upperCase(type))};
+  return {1, FINDVARSNUM(types, common::upperCase(type))};
 }
 
 void dataTypeLine(Conversion& run, SecondPassState& pass) {
@@ -49,7 +43,7 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
   if (r.openname == "array" && r.closename == "/array") {
     const std::string& text = r.elementText;
     const int32_t count = FINDARRAYHIGH(text) - FINDARRAYLOW(text) + 1;
-    const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(upperCase(text)));
+    const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(text)));
     if (row >= 1) {
       ADDVARS(types, pass.ddtName, count * memberSize(types, row), types.rows[row].aligned);
     }
@@ -77,7 +71,7 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
 // its opening line: variables with a comment are written over lines.
 void locatedVariable(Conversion& run) {
   const ScanRecord& r = run.scan;
-  if (r.attrName[3] != "topologicalAddress" || !startsWith(upperCase(r.attrValue[3]), "%MW")) {
+  if (r.attrName[3] != "topologicalAddress" || !startsWith(common::upperCase(r.attrValue[3]), "%MW")) {
     return;
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
@@ -103,7 +97,7 @@ void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view lin
   const ScanRecord& r = run.scan;
   if (r.openname == "DDTSource") {
     pass.state = kDdtSource;
-    pass.ddtName = upperCase(r.attrValue[1]);
+    pass.ddtName = common::upperCase(r.attrValue[1]);
   }
   if (pass.state >= kDdtSource) dataTypeLine(run, pass);
   if (r.openname == "/DDTSource") pass.state = 0;

@@ -21,18 +21,11 @@ constexpr const char* kGlobalInFile = "HVX6_GI.hvx6";
 constexpr const char* kGlobalOutFile = "HVX6_GO.hvx6";
 
 std::string text(int32_t value) { return std::to_string(value); }
-std::string pad(int32_t value, int32_t width) { return common::spacePadded(text(value), width); }
-
-std::string binBcd(int32_t value) {
-  if (value == 0) return "BIN";
-  if (value == 1) return "BCD";
-  return "";
-}
 
 // How a notes line of a Peer Cop entry ends: its BIN/BCD label for word
 // references, a blank otherwise.
 std::string ending(const std::string& reference, int32_t bcd) {
-  return reference == "%IW" || reference == "%MW" ? " " + binBcd(bcd) : std::string(" ");
+  return reference == "%IW" || reference == "%MW" ? " " + binBcdLabel(bcd) : std::string(" ");
 }
 
 std::string withoutLeadingBlanks(const std::string& textValue) {
@@ -126,9 +119,9 @@ void mapSpecific(Conversion& run, NomHead& head, common::FixedTable<PeerCopEntry
       UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
                      entry.Words);
     }
-    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) + pad(n, 2);
-    run.notes.line(kind.notes + pad(n, 2) + kind.preposition + entry.Reference +
-                   pad(entry.Register, 7) + " count " + pad(entry.Words, 2) + "   " +
+    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) + common::spacePadded(n, 2);
+    run.notes.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.Reference +
+                   common::spacePadded(entry.Register, 7) + " count " + common::spacePadded(entry.Words, 2) + "   " +
                    ending(entry.Reference, entry.BinBcd));
   }
   run.aux.close();
@@ -160,12 +153,12 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
       if (!nodeShown) {
         consoleLine += (consoleLine.empty() ? std::string("      Global Inputs from ")
                                             : std::string(",")) +
-                       pad(n, 2);
+                       common::spacePadded(n, 2);
         nodeShown = true;
       }
-      run.notes.line("     Global Input from Node " + pad(n, 2) + "  into " + field.Reference +
-                     pad(field.Register, 7) + " count " + pad(field.Words, 2) + "  at offset " +
-                     pad(field.Index, 2) + "   " + ending(field.Reference, field.BinBcd));
+      run.notes.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " + field.Reference +
+                     common::spacePadded(field.Register, 7) + " count " + common::spacePadded(field.Words, 2) + "  at offset " +
+                     common::spacePadded(field.Index, 2) + "   " + ending(field.Reference, field.BinBcd));
     }
   }
   run.aux.close();
@@ -187,8 +180,8 @@ void mapGlobalOutput(Conversion& run, NomHead& head) {
   common::writeEntry(run.aux, 1, head.GlobalOutBlockStart);
   common::writeEntry(run.aux, 2, out.Words);
   run.aux.close();
-  run.notes.line("     Global Output from " + out.Reference + pad(out.Register, 7) + " count " +
-                 pad(out.Words, 2) + "   " + ending(out.Reference, out.BinBcd));
+  run.notes.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) + " count " +
+                 common::spacePadded(out.Words, 2) + "   " + ending(out.Reference, out.BinBcd));
   run.console.line("   Global Output are Sent");
 }
 
