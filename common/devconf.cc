@@ -56,9 +56,7 @@ void writeRegisterDumpHead(LineSink& out) { out.line("[4x:255:0]"); }
 
 void writeEnd(LineSink& out) { out.line("[End]"); }
 
-void writeEntry(LineSink& out, int32_t index, int32_t value) {
-  out.line(entryLine(index, value));
-}
+void writeEntry(LineSink& out, int32_t index, int32_t value) { out.line(entryLine(index, value)); }
 
 void writeHexEntry(LineSink& out, int32_t index, int32_t word) {
   out.line(hexEntryLine(index, word));
@@ -208,10 +206,38 @@ void writeEtherIpTable(LineSink& out, const Octets& address, const Octets& mask,
 void writePortConfig(LineSink& out, int port) {
   // Entry 0 names the port.
   const int32_t settings[] = {
-      port == 1 ? 0x0065 : 0x0066, 0x000D, 0x0001, 0x0002, 0, 0x000E, 0x0080, 0x0064,  // 0 to 7
-      0x0064, 0, 0x000A, 0,      0,      0,      0, 0,       // 8 to 15
-      0,      0, 0,      0,      0x0004, 0x0010, 0x0010, 0,  // 16 to 23
-      0,      0, 0,      0,      0x0001, 0,      0,      0,  // 24 to 31
+      port == 1 ? 0x0065 : 0x0066,
+      0x000D,
+      0x0001,
+      0x0002,
+      0,
+      0x000E,
+      0x0080,
+      0x0064,  // 0 to 7
+      0x0064,
+      0,
+      0x000A,
+      0,
+      0,
+      0,
+      0,
+      0,  // 8 to 15
+      0,
+      0,
+      0,
+      0,
+      0x0004,
+      0x0010,
+      0x0010,
+      0,  // 16 to 23
+      0,
+      0,
+      0,
+      0,
+      0x0001,
+      0,
+      0,
+      0,  // 24 to 31
   };
   writeTableHead(out, port == 1 ? kPort1Config : kPort2Config);
   if (port != 1) out.line("");

@@ -148,11 +148,11 @@ struct ProxyTimings {
 
 /// The values of table 23303 (MB+ Proxy Configuration).
 struct ProxyConfiguration {
-  Octets target{};           // entries 0, 1: the Ethernet target (converter: HeadIP)
-  int32_t node = 0;          // entry 2: 255 (proxy reader) or the device's node (converter)
-  int32_t flags = 0;         // entry 13, written as a word: x8025 from the converter
-  int32_t healthStart = 0;   // entry 14: the Peer Cop health block start
-  bool hasTimings = false;   // proxy reader: entries 3 to 12 and 17 to 19 are written
+  Octets target{};          // entries 0, 1: the Ethernet target (converter: HeadIP)
+  int32_t node = 0;         // entry 2: 255 (proxy reader) or the device's node (converter)
+  int32_t flags = 0;        // entry 13, written as a word: x8025 from the converter
+  int32_t healthStart = 0;  // entry 14: the Peer Cop health block start
+  bool hasTimings = false;  // proxy reader: entries 3 to 12 and 17 to 19 are written
   ProxyTimings timings;
 };
 
@@ -181,8 +181,7 @@ void writeGlobalOutputEntries(LineSink& out, const PeerEntry& entry);
 /// Global data received from `node` (1 to 64), sub-field `subfield` (1 to 8),
 /// in table 23304: entries 32(node-1) + 4(subfield-1) + 3 to + 6 (flags,
 /// first register, index, length). Only the entries.
-void writeGlobalInputEntries(LineSink& out, int32_t node, int32_t subfield,
-                             const PeerEntry& entry);
+void writeGlobalInputEntries(LineSink& out, int32_t node, int32_t subfield, const PeerEntry& entry);
 
 /// Specific data of `node` (1 to 64) in table 23306 (inputs) or 23307
 /// (outputs): entries 3(node-1) to 3(node-1) + 2 (flags, first register,

@@ -25,7 +25,9 @@ std::string extractDateLine() {
          twoDigits(local.tm_min) + ":" + twoDigits(local.tm_sec);
 }
 
-std::string programText() { return std::string("Quennit.exe  ") + VENDOR_NOTICE + "    Rev " + kRevision; }
+std::string programText() {
+  return std::string("Quennit.exe  ") + VENDOR_NOTICE + "    Rev " + kRevision;
+}
 
 // H2 to H5 of the file headers.
 void writeExtractLines(ProxyRun& run, LineSink& file, const std::string& dateLine) {
@@ -82,8 +84,8 @@ void dumpLine(ProxyRun& run, const std::string& text) {
 
 void openExportFiles(ProxyRun& run) {
   ExportFiles& files = run.files;
-  const std::string base = "Proxy_" + common::UNDERSCOREIP(run.TargetIP) + "_Node_" +
-                           run.values.nodeText;
+  const std::string base =
+      "Proxy_" + common::UNDERSCOREIP(run.TargetIP) + "_Node_" + run.values.nodeText;
   const std::string dateLine = extractDateLine();
 
   openOne(run, files.log, base + ".txt");
@@ -137,8 +139,7 @@ void writeTcpRoutingTable(ProxyRun& run) {
 
 void writeRoutingEntry(ProxyRun& run, int32_t n) {
   startTableOnce(run, run.files.etherMbRoutingHead, common::kEtherMbRouting);
-  common::writeEtherMbRoutingEntries(run.files.conf, n, run.values.node,
-                                     run.values.routingPath[n]);
+  common::writeEtherMbRoutingEntries(run.files.conf, n, run.values.node, run.values.routingPath[n]);
 }
 
 void writeProxyTables(ProxyRun& run) {

@@ -122,8 +122,7 @@ std::string peerText(const common::PeerEntry& entry, bool withIndex) {
   return text;
 }
 
-void decodePeer(ProxyRun& run, RowDecoding& row, int32_t k, int32_t value, int32_t hi,
-                int32_t lo) {
+void decodePeer(ProxyRun& run, RowDecoding& row, int32_t k, int32_t value, int32_t hi, int32_t lo) {
   run.fullListing = true;
   if (k % 2 == 0) {
     row.reference = run.values.legacyOffset + value;
@@ -134,7 +133,8 @@ void decodePeer(ProxyRun& run, RowDecoding& row, int32_t k, int32_t value, int32
   const int32_t node = common::readNumber(name.size() > 26 ? name.substr(26, 2) : "");
   if (row.item.startByte == 1) {
     const int32_t subfield = k / 2 + 1;
-    showLine(run, name + " Subfield " + common::spacePadded(subfield, 2) + " = " + peerText(entry, true));
+    showLine(run, name + " Subfield " + common::spacePadded(subfield, 2) + " = " +
+                      peerText(entry, true));
     writeGlobalInput(run, node, subfield, entry);
     return;
   }
@@ -177,7 +177,8 @@ void readItem(ProxyRun& run, RegisterItem& item) {
   if (run.verbose) run.console.line(receivedLine(reply));
   if (isExceptionReply(reply)) {
     run.console.line(exceptionLine(reply));
-    if (item.name == kNodeRow) failRun(run, "ERROR: Unable to read the Modbus Plus node of the proxy.");
+    if (item.name == kNodeRow)
+      failRun(run, "ERROR: Unable to read the Modbus Plus node of the proxy.");
     return;
   }
 
@@ -192,7 +193,8 @@ void readItem(ProxyRun& run, RegisterItem& item) {
     dumpLine(run, item.format == "hex" ? common::hexEntryLine(address, value)
                                        : common::entryLine(address, value));
     if (run.verbose) {
-      run.console.line("  r[" + std::to_string(address) + "] = " + common::hexWord(value).substr(1));
+      run.console.line("  r[" + std::to_string(address) +
+                       "] = " + common::hexWord(value).substr(1));
     }
     decodeRegister(run, row, k, value);
   }
@@ -200,7 +202,8 @@ void readItem(ProxyRun& run, RegisterItem& item) {
   const bool listed = !row.display.empty() && (row.display != kUnusedRoute || run.fullListing);
   if (listed) showLine(run, item.name + " = " + row.display);
   if (item.name == kNodeRow) openExportFiles(run);
-  if (listed && startsWith(item.name, kRoutingPrefix)) writeRoutingEntry(run, routeNumber(item.name));
+  if (listed && startsWith(item.name, kRoutingPrefix))
+    writeRoutingEntry(run, routeNumber(item.name));
 }
 
 }  // namespace
@@ -220,9 +223,9 @@ int32_t parseIdentityObjects(const std::string& reply,
     const int32_t length = replyByte(reply, position + 1);
     const int32_t start = position + 2;
     const int32_t available = start > size ? 0 : std::min(length, size - start + 1);
-    objects[stored++] = available > 0 ? reply.substr(static_cast<size_t>(start - 1),
-                                                      static_cast<size_t>(available))
-                                      : std::string();
+    objects[stored++] =
+        available > 0 ? reply.substr(static_cast<size_t>(start - 1), static_cast<size_t>(available))
+                      : std::string();
     position = start + length;
   }
   return stored;

@@ -14,8 +14,8 @@ class TableBuilder {
  public:
   explicit TableBuilder(ReadTable& table) : table_(table) {}
 
-  void add(std::string name, int32_t address, int32_t count, const char* kind,
-           int32_t startByte, int32_t byteCount, const char* format) {
+  void add(std::string name, int32_t address, int32_t count, const char* kind, int32_t startByte,
+           int32_t byteCount, const char* format) {
     RegisterItem& item = table_[rows_++];
     item = RegisterItem{std::move(name), address, count, kind, startByte, byteCount, format, {}};
   }

@@ -18,7 +18,7 @@ struct RegisterItem {
   std::string kind;     // "Byte", "Offset", "Health", "Peer" or "Word"
   int32_t startByte = 0;
   int32_t byteCount = 0;
-  std::string format;   // "hex" or "dec": how the registers go to the register dump
+  std::string format;           // "hex" or "dec": how the registers go to the register dump
   std::vector<int32_t> values;  // the registers read, in order
 };
 

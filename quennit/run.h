@@ -26,8 +26,8 @@ inline constexpr int kMaxRoute = 250;
 
 /// The values kept while the items are decoded, for the export.
 struct ProxyValues {
-  int32_t node = 0;         // the device's Modbus Plus node
-  std::string nodeText;     // its decimal text, in the file names
+  int32_t node = 0;      // the device's Modbus Plus node
+  std::string nodeText;  // its decimal text, in the file names
   common::Octets ipAddress{};
   common::Octets subnetMask{};
   common::Octets defaultGate{};

@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 
 // Working files removed before the folder is packed again.
 constexpr const char* kScratchFiles[] = {
-    "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",
-    "QDIO_FB.xml",     "QDIO_INPUTS.xml",  "QDIO_OUTPUTS.xml", "QDIO_CONFIG.xml",
-    "QDIO_VARS.xml",   "QDIO_DDT.xml",
+    "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",  "QDIO_FB.xml",
+    "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml", "QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_DDT.xml",
 };
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -136,8 +135,9 @@ void writeRegisterList(Conversion& run) {
 // NAME_MBP.zef is replaced only by a complete new archive.
 void repack(Conversion& run) {
   const RunNames& n = run.names;
-  PRINTBOTH(run, " *************************** building " + n.zeffilename +
-                     "_MBP.zip ***************************",
+  PRINTBOTH(run,
+            " *************************** building " + n.zeffilename +
+                "_MBP.zip ***************************",
             run.notes, 1);
   run.modified.close();
   run.notes.close();

@@ -38,7 +38,9 @@ struct Conversion {
   explicit Conversion(common::Console& out) : console(out) {}
 
   /// The full printed name of a working file.
-  std::string fullName(std::string_view file) const { return names.powershellpath + std::string(file); }
+  std::string fullName(std::string_view file) const {
+    return names.powershellpath + std::string(file);
+  }
   /// Where a working file is on this host.
   std::filesystem::path hostFile(std::string_view file) const;
 

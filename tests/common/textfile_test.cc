@@ -13,9 +13,10 @@ namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  fs::path path_ = fs::temp_directory_path() /
-                   ("textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path path_ =
+      fs::temp_directory_path() /
+      ("textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void TearDown() override { fs::remove(path_); }
 
   std::vector<std::string> readAll() {

@@ -86,7 +86,8 @@ TEST_F(ProxyRunTest, ReplySplitAcrossTwoSendsIsReadWhole) {
   EXPECT_TRUE(contains(console, "Modbus Plus Node = 12"));
   EXPECT_TRUE(contains(console, "IP Address = 192.168. 10. 55"));
   EXPECT_TRUE(contains(
-      console, "   Global Data Input Node[ 2] Subfield  1 = %MW    500, Index =  1, length =  4, BIN"));
+      console,
+      "   Global Data Input Node[ 2] Subfield  1 = %MW    500, Index =  1, length =  4, BIN"));
 }
 
 TEST_F(ProxyRunTest, ShortReplyReadsTheMissingRegistersAsZero) {
@@ -130,8 +131,8 @@ TEST_F(ProxyRunTest, RefusedConnection) {
   }
   const std::string port = std::to_string(freePort);
   EXPECT_EQ(runWith({"127.0.0.1:" + port}), 1);
-  EXPECT_EQ(consoleLines().back(),
-            "Connecting to 127.0.0.1 on port " + port + "  Index = 255 ...client: error NetConnect!");
+  EXPECT_EQ(consoleLines().back(), "Connecting to 127.0.0.1 on port " + port +
+                                       "  Index = 255 ...client: error NetConnect!");
 }
 
 TEST_F(ProxyRunTest, IdentityChecks) {
@@ -157,8 +158,7 @@ TEST_F(ProxyRunTest, IdentityChecks) {
     std::ostringstream err;
     std::istringstream in;
     common::Console console(out, in, err);
-    const int status = runProxyReader(
-        console, {"127.0.0.1:" + std::to_string(server.port())});
+    const int status = runProxyReader(console, {"127.0.0.1:" + std::to_string(server.port())});
     const std::vector<std::string> lines = crlfLines(out.str());
     const std::string shown = c.objects.empty() ? "(none)" : c.objects.back();
     EXPECT_EQ(status, c.passes ? 0 : 1) << shown;

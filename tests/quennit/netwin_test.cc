@@ -1,12 +1,11 @@
 #include "quennit/netwin.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -138,8 +137,10 @@ TEST(NetwinConnectTest, RefusedBadAddressAndBadPort) {
     const char* ip;
     int32_t port;
   };
-  const Case cases[] = {{"127.0.0.1", freePort}, {"NOT.AN.ADDRESS", 502},
-                        {"127.0.0.1", 0},        {"127.0.0.1", 65536 + freePort},
+  const Case cases[] = {{"127.0.0.1", freePort},
+                        {"NOT.AN.ADDRESS", 502},
+                        {"127.0.0.1", 0},
+                        {"127.0.0.1", 65536 + freePort},
                         {"127.0.0.1", -1}};
   for (const Case& c : cases) {
     const NetSocket socket = openSocket();

@@ -1,12 +1,11 @@
 // One run of the program itself against the Modbus/TCP server of another
 // stack (pymodbus in the system's Python), so the requests meet a real
 // implementation.
-#include <signal.h>
-#include <sys/wait.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,8 +27,8 @@ constexpr const char* kPython = "/usr/bin/python3";
 class PymodbusServer {
  public:
   explicit PymodbusServer(const std::map<int, uint16_t>& image) {
-    std::string command = std::string("exec ") + kPython + " " + TEST_SOURCE_DIR +
-                          "/quennit/pymodbus_server.py";
+    std::string command =
+        std::string("exec ") + kPython + " " + TEST_SOURCE_DIR + "/quennit/pymodbus_server.py";
     for (const auto& [address, value] : image) {
       command += " " + std::to_string(address) + "=" + std::to_string(value);
     }
@@ -60,7 +59,8 @@ TEST(PymodbusTest, ProgramAgainstAnotherModbusStack) {
   const std::string probe = std::string(kPython) + " -c 'import pymodbus' >/dev/null 2>&1";
   if (std::system(probe.c_str()) != 0) GTEST_SKIP() << kPython << " cannot import pymodbus";
 
-  const fs::path folder = fs::temp_directory_path() / ("quennit_pymodbus_" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("quennit_pymodbus_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   int status = -1;
@@ -79,9 +79,9 @@ TEST(PymodbusTest, ProgramAgainstAnotherModbusStack) {
 
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::vector<std::string> expected = {
-      "   objectString[0] = Schneider-Electric", "   objectString[1] = TCSEGDB23F24Fx",
-      "   objectString[2] = V2.1", "Modbus Plus Node = 12"};
+  const std::vector<std::string> expected = {"   objectString[0] = Schneider-Electric",
+                                             "   objectString[1] = TCSEGDB23F24Fx",
+                                             "   objectString[2] = V2.1", "Modbus Plus Node = 12"};
   ASSERT_GE(console.size(), 7u + expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(console[7 + i], expected[i]);
   EXPECT_NE(std::find(console.begin(), console.end(), "IP Address = 192.168. 10. 55"),

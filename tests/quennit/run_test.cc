@@ -69,7 +69,8 @@ TEST_F(ProxyRunTest, WholeRunAgainstAProxy) {
   // Eight sub-field lines per global input node, one line per specific node.
   EXPECT_EQ(console.size(), head.size() - 1 + 64 * 8 + 64 + 64);
   EXPECT_TRUE(contains(
-      console, "   Global Data Input Node[ 2] Subfield  1 = %MW    500, Index =  1, length =  4, BIN"));
+      console,
+      "   Global Data Input Node[ 2] Subfield  1 = %MW    500, Index =  1, length =  4, BIN"));
   EXPECT_TRUE(contains(console, "Specific Data Output Node[ 1] = %M    2000, length =  6, BCD"));
   EXPECT_TRUE(contains(console, " Specific Data Input Node[ 1] = %MW    100, length =  5, BCD"));
   EXPECT_EQ(console.back(), " Specific Data Input Node[64] = %M       1, length =  0, BIN");
@@ -102,11 +103,22 @@ TEST_F(ProxyRunTest, WholeRunAgainstAProxy) {
 
   // Register dump.
   const std::vector<std::string> dump = fileLines(std::string(kBase) + ".reg");
-  const std::vector<std::string> dumpHead = {
-      "# " + kProgram, "",  // the date line is checked below
-      "#   Vendor Name: Schneider-Electric", "#  Product Code: TCSEGDB23F24Fx",
-      "#       Version: V1.2", "[4x:255:0]", "", "# Modbus Plus Node", "24816=x0C00", "",
-      "# Ethernet Framing", "22006=1", "", "# IP Address", "24007=xC0A8", "24008=x0A37"};
+  const std::vector<std::string> dumpHead = {"# " + kProgram,
+                                             "",  // the date line is checked below
+                                             "#   Vendor Name: Schneider-Electric",
+                                             "#  Product Code: TCSEGDB23F24Fx",
+                                             "#       Version: V1.2",
+                                             "[4x:255:0]",
+                                             "",
+                                             "# Modbus Plus Node",
+                                             "24816=x0C00",
+                                             "",
+                                             "# Ethernet Framing",
+                                             "22006=1",
+                                             "",
+                                             "# IP Address",
+                                             "24007=xC0A8",
+                                             "24008=x0A37"};
   ASSERT_GE(dump.size(), dumpHead.size());
   for (size_t i = 0; i < dumpHead.size(); ++i) {
     if (i == 1) {
@@ -122,13 +134,20 @@ TEST_F(ProxyRunTest, WholeRunAgainstAProxy) {
   EXPECT_EQ(std::count(dump.begin(), dump.end(), ""), 455);
 
   // Configuration file.
-  const std::vector<std::string> conf =
-      fileLines(std::string(kBase) + "_Partial_Restore.hvx6");
-  const std::vector<std::string> confHead = {
-      "# Configuration file for HVX6", "{ModuleName=HVX6}", "{Version=2}",
-      "# Using " + kProgram, "",  // date
-      "#   Vendor Name: Schneider-Electric", "#  Product Code: TCSEGDB23F24Fx",
-      "#       Version: V1.2", "", "", "# Ether Config:", "[6x:255:22001]", "0=90"};
+  const std::vector<std::string> conf = fileLines(std::string(kBase) + "_Partial_Restore.hvx6");
+  const std::vector<std::string> confHead = {"# Configuration file for HVX6",
+                                             "{ModuleName=HVX6}",
+                                             "{Version=2}",
+                                             "# Using " + kProgram,
+                                             "",  // date
+                                             "#   Vendor Name: Schneider-Electric",
+                                             "#  Product Code: TCSEGDB23F24Fx",
+                                             "#       Version: V1.2",
+                                             "",
+                                             "",
+                                             "# Ether Config:",
+                                             "[6x:255:22001]",
+                                             "0=90"};
   ASSERT_GE(conf.size(), confHead.size());
   for (size_t i = 0; i < confHead.size(); ++i) {
     if (i == 4) {
@@ -153,11 +172,16 @@ TEST_F(ProxyRunTest, WholeRunAgainstAProxy) {
     EXPECT_EQ(conf[i - 1].rfind("# ", 0), 0u) << conf[i];
   }
   const std::vector<std::pair<std::string, std::string>> titles = {
-      {"[6x:255:22007]", "# Ether MB Offsets:"},       {"[6x:255:22005]", "# Ether IP Table:"},
-      {"[6x:255:22102]", "# Port 1 MB Routing:"},      {"[6x:255:22004]", "# Ether TCP Routing:"},
-      {"[6x:255:22002]", "# Ether MB Routing:"},       {"[6x:255:23303]", "# MB+ Proxy Configuration:"},
-      {"[6x:255:23304]", "# MB+ Proxy Global Data:"},  {"[6x:255:23307]", "# MB+ Proxy Specific Outs:"},
-      {"[6x:255:23306]", "# MB+ Proxy Specific Ins:"}, {"[6x:255:3000]", "# User Label:"}};
+      {"[6x:255:22007]", "# Ether MB Offsets:"},
+      {"[6x:255:22005]", "# Ether IP Table:"},
+      {"[6x:255:22102]", "# Port 1 MB Routing:"},
+      {"[6x:255:22004]", "# Ether TCP Routing:"},
+      {"[6x:255:22002]", "# Ether MB Routing:"},
+      {"[6x:255:23303]", "# MB+ Proxy Configuration:"},
+      {"[6x:255:23304]", "# MB+ Proxy Global Data:"},
+      {"[6x:255:23307]", "# MB+ Proxy Specific Outs:"},
+      {"[6x:255:23306]", "# MB+ Proxy Specific Ins:"},
+      {"[6x:255:3000]", "# User Label:"}};
   for (const auto& [header, title] : titles) {
     const auto at = std::find(conf.begin(), conf.end(), header);
     ASSERT_NE(at, conf.end()) << header;
@@ -169,36 +193,36 @@ TEST_F(ProxyRunTest, WholeRunAgainstAProxy) {
   EXPECT_EQ(*(port2 + 2), "0=x0066");
 
   const Entry entries[] = {
-      {"[6x:255:22001]", 31, "0"},        {"[6x:255:22003]", 390, "0"},
-      {"[6x:255:22005]", 0, "xC0A8"},     {"[6x:255:22005]", 1, "x0A37"},
-      {"[6x:255:22005]", 3, "xFF00"},     {"[6x:255:22005]", 9, "x0A01"},
-      {"[6x:255:22101]", 0, "x0065"},     {"[6x:255:22102]", 1, "x0C01"},
-      {"[6x:255:22112]", 481, "x6501"},   {"[6x:255:22201]", 28, "x0080"},
-      {"[6x:255:22004]", 1, "x0A00"},     {"[6x:255:22004]", 796, "xC0A8"},
-      {"[6x:255:22004]", 797, "x0A14"},   {"[6x:255:22002]", 5, "x0102"},
-      {"[6x:255:22002]", 6, "x0C0A"},     {"[6x:255:22002]", 10, "x0103"},
-      {"[6x:255:22002]", 11, "x0C03"},    {"[6x:255:22002]", 12, "x0400"},
-      {"[6x:255:22002]", 15, "x0103"},    {"[6x:255:22002]", 16, "x0C05"},
-      {"[6x:255:22002]", 17, "x0C00"},    {"[6x:255:22002]", 18, "x0000"},
-      {"[6x:255:22002]", 19, "x0000"},    {"[6x:255:22002]", 20, ""},
-      {"[6x:255:22301]", 0, "12"},        {"[6x:255:22301]", 30, "16"},
-      {"[6x:255:23303]", 0, "xC0A8"},     {"[6x:255:23303]", 1, "x0A14"},
-      {"[6x:255:23303]", 2, "255"},       {"[6x:255:23303]", 7, "0"},
-      {"[6x:255:23303]", 8, "60"},        {"[6x:255:23303]", 9, "1"},
-      {"[6x:255:23303]", 10, "11"},       {"[6x:255:23303]", 11, "5"},
-      {"[6x:255:23303]", 12, "1"},        {"[6x:255:23303]", 13, "x809F"},
-      {"[6x:255:23303]", 14, "400"},      {"[6x:255:23303]", 19, "100"},
-      {"[6x:255:23304]", 0, "0"},         {"[6x:255:23304]", 1, "3000"},
-      {"[6x:255:23304]", 2, "8"},         {"[6x:255:23304]", 3, "1"},
-      {"[6x:255:23304]", 4, "1"},         {"[6x:255:23304]", 35, "0"},
-      {"[6x:255:23304]", 36, "500"},      {"[6x:255:23304]", 37, "1"},
-      {"[6x:255:23304]", 38, "4"},        {"[6x:255:23304]", 2050, "0"},
-      {"[6x:255:23307]", 0, "3"},         {"[6x:255:23307]", 1, "2000"},
-      {"[6x:255:23307]", 2, "6"},         {"[6x:255:23307]", 191, "0"},
-      {"[6x:255:23306]", 0, "2"},         {"[6x:255:23306]", 1, "100"},
-      {"[6x:255:23306]", 2, "5"},         {"[6x:255:23306]", 189, "1"},
-      {"[6x:255:12302]", 32, "xC0A8"},    {"[6x:255:12302]", 35, "xFF00"},
-      {"[6x:255:3000]", 37, "x4E6F"},     {"[6x:255:3000]", 39, "x2031"},
+      {"[6x:255:22001]", 31, "0"},      {"[6x:255:22003]", 390, "0"},
+      {"[6x:255:22005]", 0, "xC0A8"},   {"[6x:255:22005]", 1, "x0A37"},
+      {"[6x:255:22005]", 3, "xFF00"},   {"[6x:255:22005]", 9, "x0A01"},
+      {"[6x:255:22101]", 0, "x0065"},   {"[6x:255:22102]", 1, "x0C01"},
+      {"[6x:255:22112]", 481, "x6501"}, {"[6x:255:22201]", 28, "x0080"},
+      {"[6x:255:22004]", 1, "x0A00"},   {"[6x:255:22004]", 796, "xC0A8"},
+      {"[6x:255:22004]", 797, "x0A14"}, {"[6x:255:22002]", 5, "x0102"},
+      {"[6x:255:22002]", 6, "x0C0A"},   {"[6x:255:22002]", 10, "x0103"},
+      {"[6x:255:22002]", 11, "x0C03"},  {"[6x:255:22002]", 12, "x0400"},
+      {"[6x:255:22002]", 15, "x0103"},  {"[6x:255:22002]", 16, "x0C05"},
+      {"[6x:255:22002]", 17, "x0C00"},  {"[6x:255:22002]", 18, "x0000"},
+      {"[6x:255:22002]", 19, "x0000"},  {"[6x:255:22002]", 20, ""},
+      {"[6x:255:22301]", 0, "12"},      {"[6x:255:22301]", 30, "16"},
+      {"[6x:255:23303]", 0, "xC0A8"},   {"[6x:255:23303]", 1, "x0A14"},
+      {"[6x:255:23303]", 2, "255"},     {"[6x:255:23303]", 7, "0"},
+      {"[6x:255:23303]", 8, "60"},      {"[6x:255:23303]", 9, "1"},
+      {"[6x:255:23303]", 10, "11"},     {"[6x:255:23303]", 11, "5"},
+      {"[6x:255:23303]", 12, "1"},      {"[6x:255:23303]", 13, "x809F"},
+      {"[6x:255:23303]", 14, "400"},    {"[6x:255:23303]", 19, "100"},
+      {"[6x:255:23304]", 0, "0"},       {"[6x:255:23304]", 1, "3000"},
+      {"[6x:255:23304]", 2, "8"},       {"[6x:255:23304]", 3, "1"},
+      {"[6x:255:23304]", 4, "1"},       {"[6x:255:23304]", 35, "0"},
+      {"[6x:255:23304]", 36, "500"},    {"[6x:255:23304]", 37, "1"},
+      {"[6x:255:23304]", 38, "4"},      {"[6x:255:23304]", 2050, "0"},
+      {"[6x:255:23307]", 0, "3"},       {"[6x:255:23307]", 1, "2000"},
+      {"[6x:255:23307]", 2, "6"},       {"[6x:255:23307]", 191, "0"},
+      {"[6x:255:23306]", 0, "2"},       {"[6x:255:23306]", 1, "100"},
+      {"[6x:255:23306]", 2, "5"},       {"[6x:255:23306]", 189, "1"},
+      {"[6x:255:12302]", 32, "xC0A8"},  {"[6x:255:12302]", 35, "xFF00"},
+      {"[6x:255:3000]", 37, "x4E6F"},   {"[6x:255:3000]", 39, "x2031"},
       {"[6x:255:3000]", 40, "x3220"},
   };
   for (const Entry& e : entries) {

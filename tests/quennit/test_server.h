@@ -36,8 +36,8 @@ class TestServer {
 
   // Set before start().
   std::vector<std::string> objects{"Schneider-Electric", "TCSEGDB23F24Fx", "V1.2"};
-  int objectCountOverride = -1;   // announced object count instead of objects.size()
-  int identityException = 0;      // answer 43/14 with this exception code
+  int objectCountOverride = -1;  // announced object count instead of objects.size()
+  int identityException = 0;     // answer 43/14 with this exception code
   std::map<int, uint16_t> registers;
   std::map<int, int> exceptions;  // read address -> exception code
   std::set<int> splitAt;          // read address -> reply sent in two pieces

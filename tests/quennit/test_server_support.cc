@@ -1,5 +1,3 @@
-#include "quennit/test_server.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +6,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+#include "quennit/test_server.h"
 
 namespace quennit::testing {
 namespace {
@@ -70,7 +70,9 @@ TestServer::~TestServer() {
   if (listener_ >= 0) ::close(listener_);
 }
 
-void TestServer::start() { thread_ = std::thread([this] { serve(); }); }
+void TestServer::start() {
+  thread_ = std::thread([this] { serve(); });
+}
 
 void TestServer::stop() {
   stopping_ = true;
@@ -136,8 +138,8 @@ bool TestServer::answer(const std::string& request, std::string& reply, bool& sp
       reply = frameFor(request, exceptionPdu(function, identityException));
       return true;
     }
-    const int count = objectCountOverride >= 0 ? objectCountOverride
-                                               : static_cast<int>(objects.size());
+    const int count =
+        objectCountOverride >= 0 ? objectCountOverride : static_cast<int>(objects.size());
     std::string pdu = {0x2B, 0x0E, 0x01, 0x01, 0x00, 0x00, static_cast<char>(count)};
     for (size_t i = 0; i < objects.size(); ++i) {
       pdu.push_back(static_cast<char>(i));

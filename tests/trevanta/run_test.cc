@@ -110,9 +110,13 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                        "***************************\r\n"));
 
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
-  const std::vector<std::string> expected = {
-      "DTM/",          "DTM/FDTDTMTopology.xml", "MW_Register_List.txt", "convertnotes.txt",
-      "orig_unitpro.xef", "props.xml",           "unitpro.xef"};
+  const std::vector<std::string> expected = {"DTM/",
+                                             "DTM/FDTDTMTopology.xml",
+                                             "MW_Register_List.txt",
+                                             "convertnotes.txt",
+                                             "orig_unitpro.xef",
+                                             "props.xml",
+                                             "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
@@ -159,8 +163,7 @@ TEST_F(RunTest, TheExtensionMustBeZef) {
   writeZip(at("plant.v2.zef"), kArchive);
   const auto result = trevanta({"plant.v2.zef"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            crlf({"ERROR - source file must be .ZEF", "zeffextension = 'V2.ZEF'"}));
+  EXPECT_EQ(result.out, crlf({"ERROR - source file must be .ZEF", "zeffextension = 'V2.ZEF'"}));
   EXPECT_FALSE(fs::exists(at("PLANT")));
 }
 
@@ -184,11 +187,16 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
       {"not a zip", [](const fs::path& p) { writeFile(p, "this is no archive"); },
        copyLine + expandLine + "  ERROR: Unable to expand 'PLANT.zef': Not a zip archive\r\n"},
       {"escaping entry",
-       [](const fs::path& p) { writeZip(p, {{"unitpro.xef", kProject}, {"../evil.txt", "x"}}); },
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"../evil.txt", "x"}});
+       },
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the entry '../evil.txt' would land outside "
            "the working folder\r\n"},
-      {"no project", [](const fs::path& p) { writeZip(p, {{"props.xml", "<props/>"}}); },
+      {"no project",
+       [](const fs::path& p) {
+         writeZip(p, {{"props.xml", "<props/>"}});
+       },
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
   };

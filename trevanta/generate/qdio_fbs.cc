@@ -175,7 +175,8 @@ constexpr const char* kControlBody[] = {
     "end_if;",
     "",
     "(*  Cstep: 0 identify, 1 wait for identification, 2 build block, 3 send first chunk, *)",
-    "(*         4 wait for first chunk, 5 wait for second chunk, 6 configured, 7 wait for status read *)",
+    "(*         4 wait for first chunk, 5 wait for second chunk, 6 configured, 7 wait for status "
+    "read *)",
     "if NOT(Enable) then",
     "   Config_Health.Error := 1;   (* Active input not TRUE *)",
     "else",
@@ -193,7 +194,8 @@ constexpr const char* kControlBody[] = {
     "         QDIO_FixError_2 (3,Config_Health.Error);",
     "",
     "         (*  Check the configuration, build the address, identify the rack *)",
-    "         if (Config_Checksum = 0) or (Config_Checksum &lt;&gt; Rack_Checksum) or NOT(Node_SI_Freshness) or (Config_Health.GoodConfigDIOrx = 0) or (cstep = 0) then",
+    "         if (Config_Checksum = 0) or (Config_Checksum &lt;&gt; Rack_Checksum) or "
+    "NOT(Node_SI_Freshness) or (Config_Health.GoodConfigDIOrx = 0) or (cstep = 0) then",
     "            if LEN_INT(HVX6Config.HVX6_IPaddress) &gt;= 7 then",
     "               QDIO_FixError_3 (2,Config_Health.Error);",
     "            elsif Config_Health.Error = 0 then",
@@ -267,8 +269,10 @@ constexpr const char* kControlBody[] = {
     "               minvalue := 65535;",
     "               minslot := 0;",
     "               for Slot := 1 to 16 do",
-    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].InByteCount &gt; 0) and Config.Slot[Slot].InFlags.7",
-    "                     and (Config.Slot[Slot].ModuleID &lt;&gt; 265) and (Config.Slot[Slot].InStart &lt; minvalue) then",
+    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].InByteCount &gt; 0) and "
+    "Config.Slot[Slot].InFlags.7",
+    "                     and (Config.Slot[Slot].ModuleID &lt;&gt; 265) and "
+    "(Config.Slot[Slot].InStart &lt; minvalue) then",
     "                     minvalue := Config.Slot[Slot].InStart;",
     "                     minslot := Slot;",
     "                  end_if;",
@@ -286,7 +290,8 @@ constexpr const char* kControlBody[] = {
     "               minvalue := 65535;",
     "               minslot := 0;",
     "               for Slot := 1 to 16 do",
-    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].OutByteCount &gt; 0) and Config.Slot[Slot].OutFlags.7",
+    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].OutByteCount &gt; 0) and "
+    "Config.Slot[Slot].OutFlags.7",
     "                     and (Config.Slot[Slot].OutStart &lt; minvalue) then",
     "                     minvalue := Config.Slot[Slot].OutStart;",
     "                     minslot := Slot;",
@@ -305,7 +310,8 @@ constexpr const char* kControlBody[] = {
     "               minvalue := 65535;",
     "               minslot := 0;",
     "               for Slot := 1 to 16 do",
-    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].InByteCount &gt; 0) and NOT(Config.Slot[Slot].InFlags.7)",
+    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].InByteCount &gt; 0) and "
+    "NOT(Config.Slot[Slot].InFlags.7)",
     "                     and (Config.Slot[Slot].InStart &lt; minvalue) then",
     "                     minvalue := Config.Slot[Slot].InStart;",
     "                     minslot := Slot;",
@@ -324,7 +330,8 @@ constexpr const char* kControlBody[] = {
     "               minvalue := 65535;",
     "               minslot := 0;",
     "               for Slot := 1 to 16 do",
-    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].OutByteCount &gt; 0) and NOT(Config.Slot[Slot].OutFlags.7)",
+    "                  if (sorted[Slot] = 0) and (Config.Slot[Slot].OutByteCount &gt; 0) and "
+    "NOT(Config.Slot[Slot].OutFlags.7)",
     "                     and (Config.Slot[Slot].OutStart &lt; minvalue) then",
     "                     minvalue := Config.Slot[Slot].OutStart;",
     "                     minslot := Slot;",
@@ -337,9 +344,11 @@ constexpr const char* kControlBody[] = {
     "                  sortlist[lentry] := minslot;",
     "               end_if;",
     "            end_while;",
-    "            (*  Build the configuration block.  Header: word count, 16#0200 + drop, hold up, *)",
+    "            (*  Build the configuration block.  Header: word count, 16#0200 + drop, hold up, "
+    "*)",
     "            (*  head slot * 256, module count, 0.  Per module: rack * 256 + slot, ID, *)",
-    "            (*  in bytes * 256 + flags, in start, out bytes * 256 + flags, out start, config count, config words *)",
+    "            (*  in bytes * 256 + flags, in start, out bytes * 256 + flags, out start, config "
+    "count, config words *)",
     "            Block[1] := 0;",
     "            Block[2] := 16#0200 + Config.TargetDrop;",
     "            Block[3] := Config.HoldUp;",
@@ -354,18 +363,21 @@ constexpr const char* kControlBody[] = {
     "                  Slot := sortlist[lentry];",
     "                  wcount := Config.Slot[Slot].ConfigCount;",
     "                  if (Config_Health.Error = 0) and (Config.Slot[Slot].ModuleID &gt; 0) then",
-    "                     if (wcount &lt; 0) or (wcount &gt; 51) or ((Reg + 7 + wcount) &gt; 255) then",
+    "                     if (wcount &lt; 0) or (wcount &gt; 51) or ((Reg + 7 + wcount) &gt; 255) "
+    "then",
     "                        Config_Health.Error := 19;   (* Config too long *)",
     "                     else",
     "                        Block[Reg] := (Rack * 256) + Slot;",
     "                        Reg := Reg + 1;",
     "                        Block[Reg] := Config.Slot[Slot].ModuleID;",
     "                        Reg := Reg + 1;",
-    "                        Block[Reg] := (Config.Slot[Slot].InByteCount * 256) + Config.Slot[Slot].InFlags;",
+    "                        Block[Reg] := (Config.Slot[Slot].InByteCount * 256) + "
+    "Config.Slot[Slot].InFlags;",
     "                        Reg := Reg + 1;",
     "                        Block[Reg] := UINT_TO_INT(Config.Slot[Slot].InStart);",
     "                        Reg := Reg + 1;",
-    "                        Block[Reg] := (Config.Slot[Slot].OutByteCount * 256) + Config.Slot[Slot].OutFlags;",
+    "                        Block[Reg] := (Config.Slot[Slot].OutByteCount * 256) + "
+    "Config.Slot[Slot].OutFlags;",
     "                        Reg := Reg + 1;",
     "                        Block[Reg] := UINT_TO_INT(Config.Slot[Slot].OutStart);",
     "                        Reg := Reg + 1;",
@@ -395,7 +407,8 @@ constexpr const char* kControlBody[] = {
     "         end_if;",
     "",
     "         (*  Send the first chunk: at most 100 words, to the rack head's %MW200 on *)",
-    "         if ((Config_Health.Error = 0) or (Config_Health.Error = 18)) and (Cstep = 3) and not(GEST[0].0) then",
+    "         if ((Config_Health.Error = 0) or (Config_Health.Error = 18)) and (Cstep = 3) and "
+    "not(GEST[0].0) then",
     "            tReg := Reg - sentcount;",
     "            if tReg &gt; 100 then",
     "               tReg := 100;",
@@ -420,7 +433,8 @@ constexpr const char* kControlBody[] = {
     "                  Cstep := 6;",
     "                  Config_Health.Freshness := TRUE;",
     "                  Config_Health.GoodConfigDIOrx := Config_Health.GoodConfigDIOrx + 1;",
-    "                  Module_Status_Reads := Module_Status_Reads + 1;   (*  Force a Status Read *)",
+    "                  Module_Status_Reads := Module_Status_Reads + 1;   (*  Force a Status Read "
+    "*)",
     "               else",
     "                  (*  Send the second chunk, as the first *)",
     "                  tReg := Reg - sentcount;",
@@ -454,7 +468,8 @@ constexpr const char* kControlBody[] = {
     "                  Cstep := 6;",
     "                  Config_Health.Freshness := TRUE;",
     "                  Config_Health.GoodConfigDIOrx := Config_Health.GoodConfigDIOrx + 1;",
-    "                  Module_Status_Reads := Module_Status_Reads + 1;   (*  Force a Status Read *)",
+    "                  Module_Status_Reads := Module_Status_Reads + 1;   (*  Force a Status Read "
+    "*)",
     "               else",
     "                  Config_Health.Error := 19;   (* Config too long *)",
     "                  Config_Health.BadConfigDIOrx := Config_Health.BadConfigDIOrx + 1;",
@@ -475,7 +490,8 @@ constexpr const char* kControlBody[] = {
     "Seconds := BCD_to_INT(SHR(%SW50,8));",
     "if Seconds &lt;&gt; LastSeconds then",
     "   LastSeconds := Seconds;",
-    "   if (Seconds = (Config.TargetDrop mod 60)) and (Config_Health.Error = 0) and (Cstep &gt;= 6) then",
+    "   if (Seconds = (Config.TargetDrop mod 60)) and (Config_Health.Error = 0) and (Cstep &gt;= "
+    "6) then",
     "      Module_Status_Reads := Module_Status_Reads + 1;",
     "   end_if;",
     "end_if;",
@@ -490,7 +506,8 @@ constexpr const char* kControlBody[] = {
     "   Cstep := 7;",
     "end_if;",
     "",
-    "(*  Status read answer: the high byte of each word to the odd index, the low byte to the even one *)",
+    "(*  Status read answer: the high byte of each word to the odd index, the low byte to the even "
+    "one *)",
     "if (Config_Health.Error = 0) and (Cstep = 7) and not(GEST[0].0) then",
     "   if GEST[1] = 0 then",
     "      Cstep := 6;",
@@ -498,7 +515,8 @@ constexpr const char* kControlBody[] = {
     "      bcount := 1;",
     "      for wcount := 0 to 7 do",
     "         tword := INT_TO_WORD(RxData[wcount]);",
-    "         WORD_AS_BYTE(tword, Config_Health.Module_Status[bcount+1],Config_Health.Module_Status[bcount]);",
+    "         WORD_AS_BYTE(tword, "
+    "Config_Health.Module_Status[bcount+1],Config_Health.Module_Status[bcount]);",
     "         bcount := bcount + 2;",
     "      end_for;",
     "   else",

@@ -52,8 +52,9 @@ void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
   out.line("");
   out.line("# This file is for a partial restore on the HVX6 at " + head.HVX6_IP +
            " with MB+ node of " + node + ".");
-  out.line("# The HVX6 is assumed to already be configured for proper IP Routing, Modbus Routing, "
-           "ACL, ect.");
+  out.line(
+      "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus Routing, "
+      "ACL, ect.");
   out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partnumber +
            " v" + head.version + " in Local Rack Slot " + std::to_string(head.position) + "    '" +
            head.Name + "'");
@@ -62,7 +63,8 @@ void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
   out.line("");
 
   common::ProxyConfiguration proxy;
-  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = IPSTRINGTOVALUE(head.HeadIP, i);
+  for (int i = 0; i < 4; ++i)
+    proxy.target[static_cast<size_t>(i)] = IPSTRINGTOVALUE(head.HeadIP, i);
   proxy.node = d;
   proxy.flags = 0x8025;
   proxy.healthStart = head.HealthBlockStart;

@@ -23,13 +23,19 @@ struct BlockSide {
   int64_t firstPosition;
 };
 
-const BlockSide kInputSide{&QuantumSlot::PlcInputsStart,  "%IW",
-                           &QuantumSlot::inputNumber,     &QuantumSlot::BlockInputStart,
-                           &QuantumSlot::BlockInputCount, &QuantumDrop::BlockInputWordCount,
+const BlockSide kInputSide{&QuantumSlot::PlcInputsStart,
+                           "%IW",
+                           &QuantumSlot::inputNumber,
+                           &QuantumSlot::BlockInputStart,
+                           &QuantumSlot::BlockInputCount,
+                           &QuantumDrop::BlockInputWordCount,
                            2};
-const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,  "%MW",
-                            &QuantumSlot::outputNumber,     &QuantumSlot::BlockOutputStart,
-                            &QuantumSlot::BlockOutputCount, &QuantumDrop::BlockOutputWordCount,
+const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,
+                            "%MW",
+                            &QuantumSlot::outputNumber,
+                            &QuantumSlot::BlockOutputStart,
+                            &QuantumSlot::BlockOutputCount,
+                            &QuantumDrop::BlockOutputWordCount,
                             0};
 
 // Gives the placed modules of the order list their positions on one side.

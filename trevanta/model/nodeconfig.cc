@@ -125,10 +125,10 @@ void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) 
     file.line(s + "PartNumber = " + quoted(slot.PartNumber));
     file.line(s + "Description = " + quoted(slot.Description));
     const std::pair<const char*, int32_t> head[] = {
-        {"ModuleID", slot.ModuleID},       {"InByteCount", slot.InByteCount},
+        {"ModuleID", slot.ModuleID},         {"InByteCount", slot.InByteCount},
         {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
-        {"OutFlags", slot.OutFlags},       {"InStart", slot.InStart},
-        {"OutStart", slot.OutStart},       {"ConfigCount", slot.ConfigCount},
+        {"OutFlags", slot.OutFlags},         {"InStart", slot.InStart},
+        {"OutStart", slot.OutStart},         {"ConfigCount", slot.ConfigCount},
     };
     for (const auto& [name, value] : head) file.line(s + name + " = " + quoted(value));
     for (int32_t j = 1; j <= slot.ConfigCount; ++j) {

@@ -24,20 +24,23 @@ void specificHeader(Conversion& run, const char* title) {
 // The Reference column pads the entry's own field: later phases read it so.
 void specificRow(Conversion& run, int32_t node, PeerCopEntry& entry) {
   note(run, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.BinBcd) + "       " +
-                common::spacePadded(entry.Words, 2) + "     " + common::SPACEPAD(entry.Reference, 3) +
-                common::spacePadded(entry.Register, 6) + "    " + common::spacePadded(entry.BlockStart, 4));
+                common::spacePadded(entry.Words, 2) + "     " +
+                common::SPACEPAD(entry.Reference, 3) + common::spacePadded(entry.Register, 6) +
+                "    " + common::spacePadded(entry.BlockStart, 4));
 }
 
 void globalInputRow(Conversion& run, int32_t node, int32_t k, GlobalInputField& field) {
   note(run, "  " + common::spacePadded(node, 2) + "      " + std::to_string(k) + "       " +
-                common::spacePadded(field.Index + 1, 2) + "     " + binBcdLabel(field.BinBcd) + "       " +
-                common::spacePadded(field.Words, 2) + "      " + common::SPACEPAD(field.Reference, 3) +
-                common::spacePadded(field.Register, 6) + "      " + common::spacePadded(field.BlockStart, 4));
+                common::spacePadded(field.Index + 1, 2) + "     " + binBcdLabel(field.BinBcd) +
+                "       " + common::spacePadded(field.Words, 2) + "      " +
+                common::SPACEPAD(field.Reference, 3) + common::spacePadded(field.Register, 6) +
+                "      " + common::spacePadded(field.BlockStart, 4));
 }
 
 void globalOutputRow(Conversion& run, PeerCopEntry& entry) {
-  note(run, "     " + binBcdLabel(entry.BinBcd) + "       " + common::spacePadded(entry.Words, 2) + "     " +
-                common::SPACEPAD(entry.Reference, 3) + common::spacePadded(entry.Register, 6) + "    " +
+  note(run, "     " + binBcdLabel(entry.BinBcd) + "       " + common::spacePadded(entry.Words, 2) +
+                "     " + common::SPACEPAD(entry.Reference, 3) +
+                common::spacePadded(entry.Register, 6) + "    " +
                 common::spacePadded(entry.BlockStart, 4));
 }
 
@@ -69,7 +72,8 @@ void matchHeads(Conversion& run, SecondPassState& pass) {
   const std::string link = attribute(run, 6);
   for (int32_t h = 0; h <= run.NOMcount; ++h) {
     NomHead& head = run.NOMhead[h];
-    if (head.topoaddress.empty() || link.compare(0, head.topoaddress.size(), head.topoaddress) != 0) {
+    if (head.topoaddress.empty() ||
+        link.compare(0, head.topoaddress.size(), head.topoaddress) != 0) {
       continue;
     }
     pass.inputOffset = pass.globalOffset = pass.outputOffset = 0;
@@ -120,7 +124,8 @@ void globalInputLine(Conversion& run, SecondPassState& pass) {
   field.Index = readNumber(attribute(run, 3));
   field.Reference = EXTRACTREF(attribute(run, 4));
   field.Register = EXTRACTREG(attribute(run, 4));
-  if (isValid(field) && field.Index + field.Words > node.Words) node.Words = field.Index + field.Words;
+  if (isValid(field) && field.Index + field.Words > node.Words)
+    node.Words = field.Index + field.Words;
 }
 
 void globalInputEnd(Conversion& run, SecondPassState& pass) {

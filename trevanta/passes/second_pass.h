@@ -23,12 +23,12 @@ struct SecondPassState {
   // Peer Cop and Ethernet.
   std::string ethernetName;  // the current Quantum Ethernet network
   bool headMatched = false;
-  int32_t head = 0;           // the head of the current Modbus Plus network
-  int32_t inputOffset = 0;    // running offsets inside the head's blocks
+  int32_t head = 0;         // the head of the current Modbus Plus network
+  int32_t inputOffset = 0;  // running offsets inside the head's blocks
   int32_t globalOffset = 0;
-  int32_t outputOffset = 0;   // shared by specific outputs and the global output
-  int32_t entry = 0;          // node number of the last entry line
-  int32_t subField = 0;       // sub-field number inside the current global input node
+  int32_t outputOffset = 0;  // shared by specific outputs and the global output
+  int32_t entry = 0;         // node number of the last entry line
+  int32_t subField = 0;      // sub-field number inside the current global input node
   bool specificInPrinted = false;
   bool specificOutPrinted = false;
   bool globalInPrinted = false;

@@ -12,10 +12,10 @@ TypeTable::TypeTable() {
     uint8_t aligned;
   };
   static constexpr Start kStart[] = {
-      {"", 0, 0},       {"BOOL", 1, 0},  {"BYTE", 1, 0},  {"DATE", 4, 1},
-      {"DINT", 4, 1},   {"DT", 8, 1},    {"DWORD", 4, 1}, {"EBOOL", 1, 0},
-      {"INT", 2, 1},    {"REAL", 4, 1},  {"STRING", 17, 0}, {"TIME", 4, 1},
-      {"TOD", 4, 1},    {"UDINT", 4, 1}, {"UINT", 2, 1},  {"WORD", 2, 1},
+      {"", 0, 0},     {"BOOL", 1, 0},  {"BYTE", 1, 0},    {"DATE", 4, 1},
+      {"DINT", 4, 1}, {"DT", 8, 1},    {"DWORD", 4, 1},   {"EBOOL", 1, 0},
+      {"INT", 2, 1},  {"REAL", 4, 1},  {"STRING", 17, 0}, {"TIME", 4, 1},
+      {"TOD", 4, 1},  {"UDINT", 4, 1}, {"UINT", 2, 1},    {"WORD", 2, 1},
   };
   for (const Start& row : kStart) ADDVARS(*this, row.name, row.size, row.aligned);
 }

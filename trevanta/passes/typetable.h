@@ -12,8 +12,8 @@
 namespace trevanta {
 
 struct TypeRow {
-  std::string name;  // upper case
-  int32_t size = 0;  // bytes
+  std::string name;     // upper case
+  int32_t size = 0;     // bytes
   uint8_t aligned = 0;  // bit 0: word-aligned (odd sizes rounded up inside structures)
 };
 

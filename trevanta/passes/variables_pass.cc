@@ -71,7 +71,8 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
 // its opening line: variables with a comment are written over lines.
 void locatedVariable(Conversion& run) {
   const ScanRecord& r = run.scan;
-  if (r.attrName[3] != "topologicalAddress" || !startsWith(common::upperCase(r.attrValue[3]), "%MW")) {
+  if (r.attrName[3] != "topologicalAddress" ||
+      !startsWith(common::upperCase(r.attrValue[3]), "%MW")) {
     return;
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));

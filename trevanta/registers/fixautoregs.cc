@@ -38,7 +38,8 @@ class Layout {
       head.GlobalInBlockStart = cursor;
       for (int32_t n = 1; n <= kMaxNode; ++n) {
         const int32_t words = head.GlobalIn[n].Words;
-        if (words > 0) reserve("QDIO" + prefix + "_Node" + text(n) + "_Global_INPUTS", cursor, words);
+        if (words > 0)
+          reserve("QDIO" + prefix + "_Node" + text(n) + "_Global_INPUTS", cursor, words);
       }
     }
     if (head.DioInBlockCount > 0) {
@@ -142,8 +143,8 @@ void FIXAUTOREGS(Conversion& run) {
   int32_t outCount = 0;
   for (int32_t h = 0; h <= run.NOMcount; ++h) {
     const NomHead& head = run.NOMhead[h];
-    inCount += kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount +
-               head.DioInBlockCount;
+    inCount +=
+        kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount + head.DioInBlockCount;
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
   }
   const int32_t total = inCount + outCount;

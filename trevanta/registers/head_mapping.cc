@@ -77,15 +77,16 @@ std::string askIp(Conversion& run, const char* question) {
 
 void askAddresses(Conversion& run, NomHead& head) {
   if (head.HeadIP.empty()) {
-    head.HeadIP =
-        askIp(run, "    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
+    head.HeadIP = askIp(
+        run, "    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
   }
   if (head.HVX6_IP.empty()) {
-    head.HVX6_IP = askIp(run, "    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
+    head.HVX6_IP =
+        askIp(run, "    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
   }
   while (head.HVX6_Drop == 0) {
-    const int32_t node = common::readNumber(
-        PROMPT(run.console, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
+    const int32_t node = common::readNumber(PROMPT(
+        run.console, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
     if (node >= 1 && node <= 64) {
       head.HVX6_Drop = node;
     } else {
@@ -98,15 +99,15 @@ void askAddresses(Conversion& run, NomHead& head) {
 // registers, one console line across the nodes and a notes line per node.
 struct SpecificKind {
   const char* file;
-  const char* owner;     // " Specific INPUT from Node "
-  const char* console;   // "    Specific Inputs from "
-  const char* notes;     // "     Specific Input from Node "
+  const char* owner;        // " Specific INPUT from Node "
+  const char* console;      // "    Specific Inputs from "
+  const char* notes;        // "     Specific Input from Node "
   const char* preposition;  // "  into "
-  const char* none;      // "   No Specific Inputs"
+  const char* none;         // "   No Specific Inputs"
 };
 
-void mapSpecific(Conversion& run, NomHead& head, common::FixedTable<PeerCopEntry, kMaxNode>& entries,
-                 const SpecificKind& kind) {
+void mapSpecific(Conversion& run, NomHead& head,
+                 common::FixedTable<PeerCopEntry, kMaxNode>& entries, const SpecificKind& kind) {
   common::openOrFail(run.aux, run.hostFile(kind.file), common::OutFile::Mode::Append);
   std::string consoleLine;
   for (int32_t n = 1; n <= kMaxNode; ++n) {
@@ -119,9 +120,11 @@ void mapSpecific(Conversion& run, NomHead& head, common::FixedTable<PeerCopEntry
       UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
                      entry.Words);
     }
-    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) + common::spacePadded(n, 2);
+    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) +
+                   common::spacePadded(n, 2);
     run.notes.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.Reference +
-                   common::spacePadded(entry.Register, 7) + " count " + common::spacePadded(entry.Words, 2) + "   " +
+                   common::spacePadded(entry.Register, 7) + " count " +
+                   common::spacePadded(entry.Words, 2) + "   " +
                    ending(entry.Reference, entry.BinBcd));
   }
   run.aux.close();
@@ -151,14 +154,16 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
                        field.Register, field.Words);
       }
       if (!nodeShown) {
-        consoleLine += (consoleLine.empty() ? std::string("      Global Inputs from ")
-                                            : std::string(",")) +
-                       common::spacePadded(n, 2);
+        consoleLine +=
+            (consoleLine.empty() ? std::string("      Global Inputs from ") : std::string(",")) +
+            common::spacePadded(n, 2);
         nodeShown = true;
       }
-      run.notes.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " + field.Reference +
-                     common::spacePadded(field.Register, 7) + " count " + common::spacePadded(field.Words, 2) + "  at offset " +
-                     common::spacePadded(field.Index, 2) + "   " + ending(field.Reference, field.BinBcd));
+      run.notes.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " +
+                     field.Reference + common::spacePadded(field.Register, 7) + " count " +
+                     common::spacePadded(field.Words, 2) + "  at offset " +
+                     common::spacePadded(field.Index, 2) + "   " +
+                     ending(field.Reference, field.BinBcd));
     }
   }
   run.aux.close();
@@ -180,8 +185,9 @@ void mapGlobalOutput(Conversion& run, NomHead& head) {
   common::writeEntry(run.aux, 1, head.GlobalOutBlockStart);
   common::writeEntry(run.aux, 2, out.Words);
   run.aux.close();
-  run.notes.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) + " count " +
-                 common::spacePadded(out.Words, 2) + "   " + ending(out.Reference, out.BinBcd));
+  run.notes.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) +
+                 " count " + common::spacePadded(out.Words, 2) + "   " +
+                 ending(out.Reference, out.BinBcd));
   run.console.line("   Global Output are Sent");
 }
 
@@ -193,12 +199,18 @@ void writeRestoreFile(Conversion& run, int32_t h) {
   run.aux.close();
 }
 
-constexpr SpecificKind kSpecificInputs{kSpecificInFile,         " Specific INPUT from Node ",
-                                       "    Specific Inputs from ", "     Specific Input from Node ",
-                                       "  into ",               "   No Specific Inputs"};
-constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,        " Specific OUTPUT to Node ",
-                                        "   Specific Outputs from ", "     Specific Output to Node ",
-                                        "  from ",               "   No Specific Outputs"};
+constexpr SpecificKind kSpecificInputs{kSpecificInFile,
+                                       " Specific INPUT from Node ",
+                                       "    Specific Inputs from ",
+                                       "     Specific Input from Node ",
+                                       "  into ",
+                                       "   No Specific Inputs"};
+constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,
+                                        " Specific OUTPUT to Node ",
+                                        "   Specific Outputs from ",
+                                        "     Specific Output to Node ",
+                                        "  from ",
+                                        "   No Specific Outputs"};
 
 }  // namespace
 

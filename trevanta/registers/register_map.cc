@@ -35,7 +35,8 @@ void UPDATE_REGUSED(Conversion& run, std::string_view name, int32_t first, int32
   }
   ++run.regUsedCount;
   run.regUsedName.emplace_back(name);
-  for (int32_t r = first; int64_t{r} < int64_t{first} + count; ++r) run.regUsed[r] = run.regUsedCount;
+  for (int32_t r = first; int64_t{r} < int64_t{first} + count; ++r)
+    run.regUsed[r] = run.regUsedCount;
 }
 
 int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count) {
@@ -67,7 +68,8 @@ int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count) {
     start = taken - count;
   }
   const int32_t result = start >= 1 ? static_cast<int32_t>(start) : 0;
-  run.console.line("---- findemptyblock(" + std::to_string(count) + ") = " + std::to_string(result));
+  run.console.line("---- findemptyblock(" + std::to_string(count) +
+                   ") = " + std::to_string(result));
   return result;
 }
 

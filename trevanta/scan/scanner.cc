@@ -10,9 +10,7 @@ namespace {
 // goes to the work buffer. Runs of them are appended at once.
 struct SpecialChars {
   std::array<bool, 256> is{};
-  constexpr SpecialChars() {
-    is['<'] = is['>'] = is['"'] = is['='] = is[' '] = true;
-  }
+  constexpr SpecialChars() { is['<'] = is['>'] = is['"'] = is['='] = is[' '] = true; }
 };
 constexpr SpecialChars kSpecial;
 

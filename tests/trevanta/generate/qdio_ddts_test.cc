@@ -165,12 +165,14 @@ const std::vector<std::string> kExpected = {
     "\t\t</structure>",
     "\t</DDTSource>",
     // QDIO_Module_Status
-    "\t<DDTSource DDTName=\"QDIO_Module_Status\" version=\"1.01\" dateTime=\"dt#2024-07-03-11:26:00\">",
+    "\t<DDTSource DDTName=\"QDIO_Module_Status\" version=\"1.01\" "
+    "dateTime=\"dt#2024-07-03-11:26:00\">",
     "\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>",
     "\t\t<array>ARRAY[1..16] OF BYTE</array>",
     "\t</DDTSource>",
     // QDIO_Config_Health
-    "\t<DDTSource DDTName=\"QDIO_Config_Health\" version=\"1.01\" dateTime=\"dt#2024-09-11-16:17:56\">",
+    "\t<DDTSource DDTName=\"QDIO_Config_Health\" version=\"1.01\" "
+    "dateTime=\"dt#2024-09-11-16:17:56\">",
     "\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>",
     "\t\t<structure>",
     "\t\t\t<variables name=\"Freshness\" typeName=\"BOOL\"></variables>",

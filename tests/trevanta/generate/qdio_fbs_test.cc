@@ -264,7 +264,8 @@ TEST(QdioFbs, RevisionText) { EXPECT_STREQ(kRevision, "21FEB2025"); }
 
 TEST(QdioFbs, FixErrorIsItsTwentyFiveLines) {
   const Lines expected = {
-      "\t<FBSource nameOfFBType=\"QDIO_FixError\" version=\"1.01\" dateTime=\"dt#2024-07-15-14:57:32\">",
+      "\t<FBSource nameOfFBType=\"QDIO_FixError\" version=\"1.01\" "
+      "dateTime=\"dt#2024-07-15-14:57:32\">",
       "\t\t<attribute name=\"TypeCodeCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"UseNewTplSignAlgo\" value=\"TRUE\"></attribute>",
@@ -296,7 +297,8 @@ TEST(QdioFbs, FixErrorIsItsTwentyFiveLines) {
 
 TEST(QdioFbs, WatchdogDeclarationsAndFrame) {
   const Lines expectedHead = {
-      "\t<FBSource nameOfFBType=\"HVX6_Watchdog\" version=\"1.01\" dateTime=\"dt#2024-09-13-13:35:09\">",
+      "\t<FBSource nameOfFBType=\"HVX6_Watchdog\" version=\"1.01\" "
+      "dateTime=\"dt#2024-09-13-13:35:09\">",
       "\t\t<attribute name=\"TypeCodeCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"UseNewTplSignAlgo\" value=\"TRUE\"></attribute>",
@@ -375,7 +377,8 @@ TEST(QdioFbs, WatchdogProgram) {
 
 TEST(QdioFbs, ControlDeclarationsAndFrame) {
   Lines expected = {
-      "\t<FBSource nameOfFBType=\"QDIO_Control\" version=\"1.01\" dateTime=\"dt#2024-09-11-16:32:17\">",
+      "\t<FBSource nameOfFBType=\"QDIO_Control\" version=\"1.01\" "
+      "dateTime=\"dt#2024-09-11-16:32:17\">",
       "\t\t<attribute name=\"TypeCodeCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"TypeSignatureCheckSumString\" value=\"0000\"></attribute>",
       "\t\t<attribute name=\"UseNewTplSignAlgo\" value=\"TRUE\"></attribute>",
@@ -526,56 +529,56 @@ TEST(QdioFbs, ControlProgram) {
   }
   // The quoted statements, block by block.
   const std::vector<size_t> at = findInOrder(
-      body,
-      {"NodeWord := (Config.TargetDrop - 1) / 16;",
-       "NodeBit := INT_TO_UINT((Config.TargetDrop - 1) mod 16);",
-       "Last_SO_Freshness := Node_SO_Freshness;",
-       "WORD_AS_BYTE(INT_TO_WORD(Health.WatchdogTick), HVX6Hlo, HVX6Hhi);",
-       "Local_Clear_Stats := HVX6Config.Clear_Stats;",
-       "Additional_Errors := '';",
-       "QDIO_FixError_0 (1,Config_Health.Error);",
-       "QDIO_FixError_1 (4,Config_Health.Error);",
-       "QDIO_FixError_2 (3,Config_Health.Error);",
-       "if (Config_Checksum = 0) or (Config_Checksum &lt;&gt; Rack_Checksum) or "
-       "NOT(Node_SI_Freshness) or (Config_Health.GoodConfigDIOrx = 0) or (cstep = 0) then",
-       "QDIO_FixError_3 (2,Config_Health.Error);",
-       "QDIO_FixError_4 (16,Config_Health.Error);",
-       "QDIO_FixError_5 (5,Config_Health.Error);",
-       "QDIO_FixError_6 (6,Config_Health.Error);",
-       "TempAddress0 := CONCAT_STR(HVX6Config.OutboundRoute,'{');",
-       "TempAddress1 := CONCAT_STR(HVX6Config.HVX6_IPaddress,'}');",
-       "TempAddress2 := int_to_string(Config.TargetDrop);",
-       "TempAddress3 := RIGHT_INT(TempAddress2,2);",
-       "EMIS[0] := 16#0008;",
-       "EMIS[1] := 16#0015;",
-       "EMIS[2] := 16#0003;",
-       "GEST[2] := 10;",
-       "GEST[3] := 5;",
-       "DATA_EXCH (ADDMX(Address),1,EMIS,GEST,Rxdata); ",
-       "(*  Sort the %I *)",
-       "minvalue := 65535;",
-       "Block[2] := 16#0200 + Config.TargetDrop;",
-       "Block[3] := Config.HoldUp;",
-       "Block[4] := HVX6Config.Orig_Slot * 256;",
-       "Reg := 7;",
-       "if sortlist[lentry] > 0 then",
-       "Block[1] := Reg-1;",
-       "Block[5] := Mcount;",
-       "Block[reg] := Config_Checksum;",
-       "if tReg &gt; 100 then",
-       "GEST[2] := 10;",
-       "GEST[3] := tReg;",
-       "startreg := 200 + INT_TO_DINT(sentcount);",
-       "WRITE_VAR (ADDMX(Address),'%MW',startreg,GEST[3],sendBlock,GEST); ",
-       "Seconds := BCD_to_INT(SHR(%SW50,8));",
-       "GEST[2] := 10;",
-       "GEST[3] := 0;",
-       "READ_VAR (ADDMX(Address),'%MW',456,8,GEST,RxData); ",
-       "WORD_AS_BYTE(tword, Config_Health.Module_Status[bcount+1],Config_Health.Module_Status[bcount]);",
-       "GEST[0] := 0;",
-       "GEST[1] := 0;",
-       "Config_Health.Error_Description := "
-       "CONCAT_STR(Errors[Config_Health.Error],Additional_Errors);"});
+      body, {"NodeWord := (Config.TargetDrop - 1) / 16;",
+             "NodeBit := INT_TO_UINT((Config.TargetDrop - 1) mod 16);",
+             "Last_SO_Freshness := Node_SO_Freshness;",
+             "WORD_AS_BYTE(INT_TO_WORD(Health.WatchdogTick), HVX6Hlo, HVX6Hhi);",
+             "Local_Clear_Stats := HVX6Config.Clear_Stats;",
+             "Additional_Errors := '';",
+             "QDIO_FixError_0 (1,Config_Health.Error);",
+             "QDIO_FixError_1 (4,Config_Health.Error);",
+             "QDIO_FixError_2 (3,Config_Health.Error);",
+             "if (Config_Checksum = 0) or (Config_Checksum &lt;&gt; Rack_Checksum) or "
+             "NOT(Node_SI_Freshness) or (Config_Health.GoodConfigDIOrx = 0) or (cstep = 0) then",
+             "QDIO_FixError_3 (2,Config_Health.Error);",
+             "QDIO_FixError_4 (16,Config_Health.Error);",
+             "QDIO_FixError_5 (5,Config_Health.Error);",
+             "QDIO_FixError_6 (6,Config_Health.Error);",
+             "TempAddress0 := CONCAT_STR(HVX6Config.OutboundRoute,'{');",
+             "TempAddress1 := CONCAT_STR(HVX6Config.HVX6_IPaddress,'}');",
+             "TempAddress2 := int_to_string(Config.TargetDrop);",
+             "TempAddress3 := RIGHT_INT(TempAddress2,2);",
+             "EMIS[0] := 16#0008;",
+             "EMIS[1] := 16#0015;",
+             "EMIS[2] := 16#0003;",
+             "GEST[2] := 10;",
+             "GEST[3] := 5;",
+             "DATA_EXCH (ADDMX(Address),1,EMIS,GEST,Rxdata); ",
+             "(*  Sort the %I *)",
+             "minvalue := 65535;",
+             "Block[2] := 16#0200 + Config.TargetDrop;",
+             "Block[3] := Config.HoldUp;",
+             "Block[4] := HVX6Config.Orig_Slot * 256;",
+             "Reg := 7;",
+             "if sortlist[lentry] > 0 then",
+             "Block[1] := Reg-1;",
+             "Block[5] := Mcount;",
+             "Block[reg] := Config_Checksum;",
+             "if tReg &gt; 100 then",
+             "GEST[2] := 10;",
+             "GEST[3] := tReg;",
+             "startreg := 200 + INT_TO_DINT(sentcount);",
+             "WRITE_VAR (ADDMX(Address),'%MW',startreg,GEST[3],sendBlock,GEST); ",
+             "Seconds := BCD_to_INT(SHR(%SW50,8));",
+             "GEST[2] := 10;",
+             "GEST[3] := 0;",
+             "READ_VAR (ADDMX(Address),'%MW',456,8,GEST,RxData); ",
+             "WORD_AS_BYTE(tword, "
+             "Config_Health.Module_Status[bcount+1],Config_Health.Module_Status[bcount]);",
+             "GEST[0] := 0;",
+             "GEST[1] := 0;",
+             "Config_Health.Error_Description := "
+             "CONCAT_STR(Errors[Config_Health.Error],Additional_Errors);"});
   ASSERT_EQ(at.size(), 47u);
   // An empty line follows each of the first three blocks: node freshness,
   // device freshness (ending with its outer end_if) and the clear request.

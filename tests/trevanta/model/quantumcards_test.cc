@@ -38,8 +38,9 @@ TEST_F(CatalogTest, CompressedPartNumbers) {
   const struct {
     int32_t index;
     const char* compressed;
-  } cases[] = {{7, "140ACI03000"}, {67, "140AMCI1831Q6I/10O"}, {66, "140SERx5300"},
-               {82, "GENIO"},      {0, ""},                   {6, "140CRA21XX0"}};
+  } cases[] = {
+      {7, "140ACI03000"}, {67, "140AMCI1831Q6I/10O"}, {66, "140SERx5300"}, {82, "GENIO"}, {0, ""},
+      {6, "140CRA21XX0"}};
   for (const auto& c : cases) EXPECT_EQ(COMPRESSPN(run().qlist, c.index), c.compressed) << c.index;
 }
 
@@ -48,9 +49,9 @@ TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
     const char* partNumber;
     int32_t index;
   } cases[] = {
-      {"", 0},                // entry 0 takes part
-      {"140ACO13000", 10},    // rows 10 and 11 are the same
-      {"140SACQDNET010", 62}, // row 63 only by identifier
+      {"", 0},                 // entry 0 takes part
+      {"140ACO13000", 10},     // rows 10 and 11 are the same
+      {"140SACQDNET010", 62},  // row 63 only by identifier
       {"140NOM2XX00", 1},
       {"GENANAIO", 81},
       {"140 ACI 030 00", -1},  // only the catalog side is compressed
@@ -66,7 +67,7 @@ TEST_F(CatalogTest, LookupByIdentifierFindsTheFirstMatch) {
   const struct {
     int32_t moduleID;
     int32_t index;
-  } cases[] = {{320, 63}, {313, 62}, {323, 67}, {324, 69}, {326, 75},
+  } cases[] = {{320, 63}, {313, 62}, {323, 67}, {324, 69},  {326, 75},
                {293, 10}, {0, 0},    {27, 25},  {1060, 64}, {9999, -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(FINDMODULEENTRY(run().qlist, c.moduleID), c.index) << c.moduleID;

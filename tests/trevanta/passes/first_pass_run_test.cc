@@ -17,7 +17,8 @@ class FirstPassRunTest : public testing::ConversionFixture {
   int convert(const char* project) {
     const fs::path source = folder() / "source";
     fs::create_directories(source);
-    fs::copy_file(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project, source / "unitpro.xef");
+    fs::copy_file(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project,
+                  source / "unitpro.xef");
     std::string error;
     EXPECT_TRUE(compressFolder(source, folder() / "PLANT.ZEF", error)) << error;
     std::ostringstream out;
@@ -36,7 +37,8 @@ TEST_F(FirstPassRunTest, PhaseSixLinesAndTheRegisterList) {
   const size_t opened = printed_.find("m_unitpro.xef' open successful...");
   const size_t spaces = printed_.find(
       "    CPU address spaces:  0x = 1-2048   1x = 1-1024   3x = 1-512   4x = 1-1000\r\n");
-  const size_t passDone = printed_.find("------------------  Done with first pass --------------------\r\n");
+  const size_t passDone =
+      printed_.find("------------------  Done with first pass --------------------\r\n");
   const size_t bus = printed_.find("   qbusnumber = 3   bustype  = 'DIO bus'\r\n");
   const size_t extracted = printed_.find(
       " ------------------- Done with extraction from first pass -----------------\r\n");
@@ -49,19 +51,24 @@ TEST_F(FirstPassRunTest, PhaseSixLinesAndTheRegisterList) {
 
   const fs::path work = folder() / "PLANT";
   const std::string notes = readFile(work / "convertnotes.txt");
-  EXPECT_EQ(notes.rfind("CPU address spaces:  0x = 1-2048   1x = 1-1024   3x = 1-512   4x = 1-1000\r\n"
-                        "-------------- DIO Drop(1) --------------\r\n",
-                        0),
-            0u)
+  EXPECT_EQ(
+      notes.rfind("CPU address spaces:  0x = 1-2048   1x = 1-1024   3x = 1-512   4x = 1-1000\r\n"
+                  "-------------- DIO Drop(1) --------------\r\n",
+                  0),
+      0u)
       << notes;
   // The register output of the first pass, then the health block that the
   // layout gives head 0 (13 words and 2 spare under register 1000).
   const std::string owner = "DIO bus_Drop2_Rack1_Slot4 140ACO13000";
-  std::vector<std::string> list = {" ", "   200  " + owner + "  (1)", "   201  " + owner + "  (2)",
-                                   "   202  " + owner + "  (3)", "   203  " + owner + "  (4)", " "};
+  std::vector<std::string> list = {" ",
+                                   "   200  " + owner + "  (1)",
+                                   "   201  " + owner + "  (2)",
+                                   "   202  " + owner + "  (3)",
+                                   "   203  " + owner + "  (4)",
+                                   " "};
   for (int r = 986; r <= 998; ++r) {
-    list.push_back("   " + std::to_string(r) + "  HVX6_Hs0_Hn0_Health  (" + std::to_string(r - 985) +
-                   ")");
+    list.push_back("   " + std::to_string(r) + "  HVX6_Hs0_Hn0_Health  (" +
+                   std::to_string(r - 985) + ")");
   }
   EXPECT_EQ(readFile(work / "MW_Register_List.txt"), crlf(list));
 }

@@ -36,9 +36,10 @@ class IoPassTest : public testing::ConversionFixture {
 // The lines of a module in slot `position`, completed at its closing line.
 std::string moduleLines(const std::string& partNumber, int32_t position,
                         const std::string& moduleInfo = "", const std::string& modData = "") {
-  std::string text = "<moduleQuantum>\n<partItem family=\"F\" partNumber=\"" + partNumber +
-                     "\" vendorName=\"V\" version=\"1\"/>\n<equipInfo topoAddress=\"\\1\" position=\"" +
-                     std::to_string(position) + "\"/>\n";
+  std::string text =
+      "<moduleQuantum>\n<partItem family=\"F\" partNumber=\"" + partNumber +
+      "\" vendorName=\"V\" version=\"1\"/>\n<equipInfo topoAddress=\"\\1\" position=\"" +
+      std::to_string(position) + "\"/>\n";
   if (!moduleInfo.empty()) text += "<moduleInfo " + moduleInfo + "/>\n";
   text += modData;
   return text + "</moduleQuantum>\n";
@@ -123,18 +124,21 @@ TEST_F(IoPassTest, LookupByIdentifierOrPartNumber) {
 }
 
 TEST_F(IoPassTest, ModuleWithoutLinesInheritsThePreviousValues) {
-  const std::string params = "<modData lengthOfModParamWords=\"3\">\n"
-                             "<parameterWords parameterWordNumber=\"1\" parameterValue=\"11\"/>\n"
-                             "<parameterWords parameterWordNumber=\"2\" parameterValue=\"12\"/>\n"
-                             "<parameterWords parameterWordNumber=\"3\" parameterValue=\"13\"/>\n"
-                             "</modData>\n";
-  const std::string oneParam = "<modData lengthOfModParamWords=\"3\">\n"
-                               "<parameterWords parameterWordNumber=\"1\" parameterValue=\"99\"/>\n"
-                               "</modData>\n";
-  passText(dioRack(
-      moduleLines("GENIO", 1, "moduleID=\"0\" inputRefOffset=\"5\" inputNumber=\"4\" quantumTask=\"2\"",
-                  params) +
-      moduleLines("GENIO", 2) + moduleLines("GENIO", 3, "", oneParam)));
+  const std::string params =
+      "<modData lengthOfModParamWords=\"3\">\n"
+      "<parameterWords parameterWordNumber=\"1\" parameterValue=\"11\"/>\n"
+      "<parameterWords parameterWordNumber=\"2\" parameterValue=\"12\"/>\n"
+      "<parameterWords parameterWordNumber=\"3\" parameterValue=\"13\"/>\n"
+      "</modData>\n";
+  const std::string oneParam =
+      "<modData lengthOfModParamWords=\"3\">\n"
+      "<parameterWords parameterWordNumber=\"1\" parameterValue=\"99\"/>\n"
+      "</modData>\n";
+  passText(
+      dioRack(moduleLines("GENIO", 1,
+                          "moduleID=\"0\" inputRefOffset=\"5\" inputNumber=\"4\" quantumTask=\"2\"",
+                          params) +
+              moduleLines("GENIO", 2) + moduleLines("GENIO", 3, "", oneParam)));
   for (int32_t s = 1; s <= 3; ++s) {
     const QuantumSlot& m = slot(1, 1, 1, s);
     EXPECT_EQ(m.inputRefOffset, 5) << s;
@@ -157,9 +161,8 @@ TEST_F(IoPassTest, AddressSpaceLineForEverySection2Line) {
   const char* line1 = "CPU address spaces:  0x = 1-100   1x = 1-200   3x = 1-300   4x = 1-400";
   const char* line2 = "CPU address spaces:  0x = 1-100   1x = 1-200   3x = 1-300   4x = 1-65000";
   EXPECT_EQ(notes, crlf({line1, line2}));
-  EXPECT_EQ(consoleText(),
-            crlf({std::string("    ") + line1, std::string("    ") + line2,
-                       "------------------  Done with first pass --------------------"}));
+  EXPECT_EQ(consoleText(), crlf({std::string("    ") + line1, std::string("    ") + line2,
+                                 "------------------  Done with first pass --------------------"}));
   EXPECT_EQ(run().totalNum4x, 65000);  // the line after "/IOConf" is not read
 }
 
@@ -177,17 +180,18 @@ TEST_F(IoPassTest, HeadItemLinesAndCpuParameterLines) {
 }
 
 TEST_F(IoPassTest, SecondQuantumPartItemReplacesHeadItemLineZero) {
-  passText("<IOConf>\n"
-           "<partItem family=\"Quantum\" partNumber=\"140CPU43412\"/>\n"
-           "<partItem family=\"Quantum\" partNumber=\"140CPU65160\"/>\n"
-           "<partItem family=\"Quantum Bus\" partNumber=\"X\"/>\n"
-           "</IOConf>\n");
+  passText(
+      "<IOConf>\n"
+      "<partItem family=\"Quantum\" partNumber=\"140CPU43412\"/>\n"
+      "<partItem family=\"Quantum\" partNumber=\"140CPU65160\"/>\n"
+      "<partItem family=\"Quantum Bus\" partNumber=\"X\"/>\n"
+      "</IOConf>\n");
   EXPECT_EQ(run().headItemLine[0], 2);
 }
 
 TEST_F(IoPassTest, FileWithoutIoConfEndIsReadToItsEnd) {
-  const std::string notes =
-      passText(dioRack("").substr(0, dioRack("").find("</IOConf>")) + "<section2 totalNum4x=\"9\"/>");
+  const std::string notes = passText(dioRack("").substr(0, dioRack("").find("</IOConf>")) +
+                                     "<section2 totalNum4x=\"9\"/>");
   EXPECT_EQ(notes, crlf({"CPU address spaces:  0x = 1-0   1x = 1-0   3x = 1-0   4x = 1-9"}));
   EXPECT_EQ(run().qbus[1].busType, "DIO bus");
   EXPECT_FALSE(run().project.isOpen());
@@ -240,8 +244,9 @@ TEST_F(IoPassTest, ValuesBeyondTheTablesAreFatal) {
 }
 
 TEST_F(IoPassTest, DropNumberBeyondTheTableIsFatalOnlyWhenUsed) {
-  passText("<IOConf>\n<busQuantum busNumber=\"1\" busType=\"DIO bus\">\n"
-           "<dropQuantum dropNumber=\"65\"/>\n</IOConf>\n");
+  passText(
+      "<IOConf>\n<busQuantum busNumber=\"1\" busType=\"DIO bus\">\n"
+      "<dropQuantum dropNumber=\"65\"/>\n</IOConf>\n");
   EXPECT_EQ(run().qbus[1].busType, "DIO bus");
 }
 

@@ -86,37 +86,37 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   run().NOMcount = 1;
   feed(kNetwork);
   EXPECT_EQ(notesText(), crlf({
-                         "--------------  Peer Cop  for Head(1) Slot 3 --------------",
-                         "               Name = 'NetA'",
-                         "          TimeValue = 40",
-                         "  InputFallBackMode = 1",
-                         "            Comment = 'press'",
-                         "",
-                         " +++++++++++  Specific Inputs Table  +++++++++++",
-                         " Node  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  -------   -----   -----------  ----------",
-                         "   1     BIN        6     %MW   400       0",
-                         "   3     BCD        2      %M   200       6",
-                         "",
-                         " +++++++++++  Specific Outputs Table  ++++++++++",
-                         " Node  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  -------   -----   -----------  ----------",
-                         "   1     BIN        3     %MW   600       0",
-                         "   2     BIN        5     %MW   610       3",
-                         "",
-                         " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
-                         " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  --------  -----  -------   -----   -----------  ----------",
-                         "   1      1        1     BIN        4      %MW   700         0",
-                         "   1      2       11     BIN        2      %MW   710        10",
-                         "   2      1        1     BIN        1      %MW   720        12",
-                         "",
-                         " +++++++++  Global Data Output Table  +++++++++++",
-                         "   BIN/BCD   Words    Reference    BlockStart",
-                         "   -------   -----   -----------   ----------",
-                         "     BIN        8     %MW   800       8",
-                         "",
-                     }));
+                             "--------------  Peer Cop  for Head(1) Slot 3 --------------",
+                             "               Name = 'NetA'",
+                             "          TimeValue = 40",
+                             "  InputFallBackMode = 1",
+                             "            Comment = 'press'",
+                             "",
+                             " +++++++++++  Specific Inputs Table  +++++++++++",
+                             " Node  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  -------   -----   -----------  ----------",
+                             "   1     BIN        6     %MW   400       0",
+                             "   3     BCD        2      %M   200       6",
+                             "",
+                             " +++++++++++  Specific Outputs Table  ++++++++++",
+                             " Node  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  -------   -----   -----------  ----------",
+                             "   1     BIN        3     %MW   600       0",
+                             "   2     BIN        5     %MW   610       3",
+                             "",
+                             " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
+                             " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  --------  -----  -------   -----   -----------  ----------",
+                             "   1      1        1     BIN        4      %MW   700         0",
+                             "   1      2       11     BIN        2      %MW   710        10",
+                             "   2      1        1     BIN        1      %MW   720        12",
+                             "",
+                             " +++++++++  Global Data Output Table  +++++++++++",
+                             "   BIN/BCD   Words    Reference    BlockStart",
+                             "   -------   -----   -----------   ----------",
+                             "     BIN        8     %MW   800       8",
+                             "",
+                         }));
   const NomHead& h = run().NOMhead[1];
   EXPECT_EQ(h.Name, "NetA");
   EXPECT_EQ(h.Comment, "press");
@@ -125,7 +125,7 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   EXPECT_EQ(h.MaintainInputs, 1);
   EXPECT_EQ(h.SpecificIn[1].Reference, "%MW");
   EXPECT_EQ(h.SpecificIn[3].Reference, " %M");  // padded in place when printed
-  EXPECT_EQ(h.SpecificIn[2].Register, 500);    // stored, but not counted
+  EXPECT_EQ(h.SpecificIn[2].Register, 500);     // stored, but not counted
   EXPECT_EQ(h.SpecificIn[2].BlockStart, 0);
   EXPECT_EQ(h.SpecificInBlockCount, 8);
   EXPECT_EQ(h.SpecificOutBlockCount, 8);
@@ -148,36 +148,36 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
         entry("sqLineInput", 0, 2, "%MW10"), "<sqArrayOutput>", "<globalQuantum>",
         "<gqArrayInput></gqArrayInput>", entry("gqOutput", 0, 0, "%MW0"), "</comm>"});
   EXPECT_EQ(notesText(), crlf({
-                         "--------------  Peer Cop  for Head(0) Slot 2 --------------",
-                         "               Name = 'NetB'",
-                         "          TimeValue = 40",
-                         "  InputFallBackMode = 1",
-                         "--------------  Peer Cop  for Head(1) Slot 3 --------------",
-                         "               Name = 'NetB'",
-                         "          TimeValue = 40",
-                         "  InputFallBackMode = 1",
-                         "",
-                         " +++++++++++  Specific Inputs Table  +++++++++++",
-                         " Node  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  -------   -----   -----------  ----------",
-                         "   1     BIN        2     %MW    10       0",
-                         "",
-                         " +++++++++++  Specific Outputs Table  ++++++++++",
-                         " Node  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  -------   -----   -----------  ----------",
-                         " ------- No Specific Data Output Entries -------",
-                         "",
-                         " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
-                         " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
-                         " ----  --------  -----  -------   -----   -----------  ----------",
-                         " ----------------- No GLobal Data Input Entries -----------------",
-                         "",
-                         " +++++++++  Global Data Output Table  +++++++++++",
-                         "   BIN/BCD   Words    Reference    BlockStart",
-                         "   -------   -----   -----------   ----------",
-                         " ------  No GLobal Data Output Entries ------",
-                         "",
-                     }));
+                             "--------------  Peer Cop  for Head(0) Slot 2 --------------",
+                             "               Name = 'NetB'",
+                             "          TimeValue = 40",
+                             "  InputFallBackMode = 1",
+                             "--------------  Peer Cop  for Head(1) Slot 3 --------------",
+                             "               Name = 'NetB'",
+                             "          TimeValue = 40",
+                             "  InputFallBackMode = 1",
+                             "",
+                             " +++++++++++  Specific Inputs Table  +++++++++++",
+                             " Node  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  -------   -----   -----------  ----------",
+                             "   1     BIN        2     %MW    10       0",
+                             "",
+                             " +++++++++++  Specific Outputs Table  ++++++++++",
+                             " Node  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  -------   -----   -----------  ----------",
+                             " ------- No Specific Data Output Entries -------",
+                             "",
+                             " ++++++++++++++++++  Global Data Inputs Table  ++++++++++++++++++",
+                             " Node  SubField  Index  BIN/BCD   Words    Reference   BlockStart",
+                             " ----  --------  -----  -------   -----   -----------  ----------",
+                             " ----------------- No GLobal Data Input Entries -----------------",
+                             "",
+                             " +++++++++  Global Data Output Table  +++++++++++",
+                             "   BIN/BCD   Words    Reference    BlockStart",
+                             "   -------   -----   -----------   ----------",
+                             " ------  No GLobal Data Output Entries ------",
+                             "",
+                         }));
   EXPECT_EQ(run().NOMhead[0].Name, "NetB");
   EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
   EXPECT_EQ(run().NOMhead[1].SpecificInBlockCount, 2);
@@ -262,9 +262,13 @@ TEST_F(SecondPassTest, DataTypeSizes) {
     uint8_t aligned;
   };
   const Expected expected[] = {
-      {"ARR_T", 20, 1}, {"BYTES_T", 4, 0}, {"LOOSE_T", 4, 0}, {"TIGHT_T", 3, 1},
+      {"ARR_T", 20, 1},
+      {"BYTES_T", 4, 0},
+      {"LOOSE_T", 4, 0},
+      {"TIGHT_T", 3, 1},
       // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
-      {"TEXT_T", 55, 0}, {"EMPTY_T", 0, 1},
+      {"TEXT_T", 55, 0},
+      {"EMPTY_T", 0, 1},
   };
   TypeTable& types = run().types;
   for (const Expected& e : expected) {
@@ -343,7 +347,7 @@ TEST_F(SecondPassTest, ProgramSections) {
       "%MW30 := 1;",
   });
   EXPECT_EQ(consoleText(), crlf({"  Found Section:  12        Press_Control",
-                              "  Found Section:  1234567890              Main"}));
+                                 "  Found Section:  1234567890              Main"}));
   EXPECT_EQ(owner(10), "Program Section: ");
   EXPECT_EQ(owner(11), "Program Section: ");
   EXPECT_EQ(owner(20), "Program Section: ");

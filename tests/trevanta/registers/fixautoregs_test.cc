@@ -95,18 +95,18 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
   EXPECT_EQ(run.DIOdrop[1].DioInBlockStart, 95);
   EXPECT_EQ(run.DIOdrop[1].rowvalue, 0);
   EXPECT_EQ(consoleText(), crlf({
-                            "---- findemptyblock(32) = 69",
-                            "",
-                            "---- fixautoregs ---- ",
-                            "   CPU + NOM Count = 2",
-                            "       InBlockCount = 30",
-                            "      OutBlockCount = 0",
-                            "    TotalWordCount = 30",
-                            "        INStartReg = %MW 69 - %MW 98",
-                            "       OUTStartReg = 0    (No Output words to HVX6.)",
-                            "---- fixautoregs ---- ",
-                            "",
-                        }));
+                               "---- findemptyblock(32) = 69",
+                               "",
+                               "---- fixautoregs ---- ",
+                               "   CPU + NOM Count = 2",
+                               "       InBlockCount = 30",
+                               "      OutBlockCount = 0",
+                               "    TotalWordCount = 30",
+                               "        INStartReg = %MW 69 - %MW 98",
+                               "       OUTStartReg = 0    (No Output words to HVX6.)",
+                               "---- fixautoregs ---- ",
+                               "",
+                           }));
 }
 
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
@@ -117,11 +117,11 @@ TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
   }
-  EXPECT_TRUE(consoleText().ends_with(
-      "       OUTStartReg = 0    (No Output words to HVX6.)\r\n"
-      "---- fixautoregs ---- \r\n"
-      "\r\n"
-      "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
+  EXPECT_TRUE(
+      consoleText().ends_with("       OUTStartReg = 0    (No Output words to HVX6.)\r\n"
+                              "---- fixautoregs ---- \r\n"
+                              "\r\n"
+                              "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
       << consoleText();
   EXPECT_EQ(run().regUsedCount, 0);
 }
@@ -170,8 +170,9 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
   });
   testing_support::ScratchDir dir;
   testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
-  const auto result =
-      testing_support::runProgram(TREVANTA_EXE, {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"}, dir.path());
+  const auto result = testing_support::runProgram(
+      TREVANTA_EXE, {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"},
+      dir.path());
   const std::string report = crlf({
       "   CPU + NOM Count = 1",
       "       InBlockCount = 23",
@@ -191,15 +192,14 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
                        report + crlf({"---- fixautoregs ---- ", " "})),
             std::string::npos)
       << notes;
-  const std::string list =
-      testing_support::readFile(dir.path() / "PLANT" / "MW_Register_List.txt");
-  for (const char* line : {"  1000  HVX6_Hs2_Hn7_Health  (1)\r\n",
-                           "  1012  HVX6_Hs2_Hn7_Health  (13)\r\n",
-                           "  1013  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
-                           "  1017  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (1)\r\n",
-                           "  1022  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (6)\r\n",
-                           "  1023  QDIO_Hs2_Hn7_Global_OUTPUTS  (1)\r\n",
-                           "  1024  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n"}) {
+  const std::string list = testing_support::readFile(dir.path() / "PLANT" / "MW_Register_List.txt");
+  for (const char* line :
+       {"  1000  HVX6_Hs2_Hn7_Health  (1)\r\n", "  1012  HVX6_Hs2_Hn7_Health  (13)\r\n",
+        "  1013  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
+        "  1017  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (1)\r\n",
+        "  1022  QDIO_Hs2_Hn7_Node5_Specific_INPUTS  (6)\r\n",
+        "  1023  QDIO_Hs2_Hn7_Global_OUTPUTS  (1)\r\n",
+        "  1024  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n"}) {
     EXPECT_NE(list.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(list.find("  1025  "), std::string::npos);

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "common/fatal.h"
-#include "trevanta/model/nodeconfig.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/model/nodeconfig.h"
 #include "trevanta/run.h"
 
 namespace trevanta {
@@ -97,20 +97,21 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
                     "   Global Output are Sent",
                     "  Build the HVX6_partial_Restore..." + folder().string() + "/" + restore,
                 }));
-  EXPECT_EQ(notesText(),
-            shown + crlf({
-                        "     Specific Input from Node  2  into %IW     30 count  2    BCD",
-                        "     Specific Input from Node  4  into  %M     50 count  1    ",
-                        "     Specific Input from Node  7  into %MW    400 count  6    BIN",
-                        "   No Specific Outputs",
-                        "     Global Input from Node  3  into %IW     60 count  4  at offset  0    "
-                        "BIN",
-                        "     Global Input from Node  3  into  %M     70 count  2  at offset 10    ",
-                        "     Global Output from %MW    800 count  8    BIN",
-                    }));
+  EXPECT_EQ(
+      notesText(),
+      shown + crlf({
+                  "     Specific Input from Node  2  into %IW     30 count  2    BCD",
+                  "     Specific Input from Node  4  into  %M     50 count  1    ",
+                  "     Specific Input from Node  7  into %MW    400 count  6    BIN",
+                  "   No Specific Outputs",
+                  "     Global Input from Node  3  into %IW     60 count  4  at offset  0    "
+                  "BIN",
+                  "     Global Input from Node  3  into  %M     70 count  2  at offset 10    ",
+                  "     Global Output from %MW    800 count  8    BIN",
+              }));
 
-  EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "3=0", "4=1023", "5=2", "9=0", "10=1025", "11=1", "18=0",
-                                        "19=1017", "20=6"}));
+  EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "3=0", "4=1023", "5=2", "9=0", "10=1025", "11=1",
+                                        "18=0", "19=1017", "20=6"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), "\r\n");
   EXPECT_EQ(file("HVX6_GI.hvx6"), crlf({"", "67=0", "68=1120", "69=1", "70=12"}));
   EXPECT_EQ(file("HVX6_GO.hvx6"), crlf({"", "0=0", "1=1200", "2=8"}));
@@ -119,80 +120,81 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   for (int32_t r = 60; r <= 63; ++r) EXPECT_EQ(owner(r), "HVX6_7 GLOBAL INPUT from Node 3");
   for (int32_t r : {30, 50, 64, 70, 406, 410, 800}) EXPECT_EQ(owner(r), "") << r;
 
-  EXPECT_EQ(file(restore),
-            crlf({
-                "# Configuration file for HVX6",
-                "{ModuleName=HVX6}",
-                "{Version=2}",
-                std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev 21FEB2025",
-                "",
-                "# This file is for a partial restore on the HVX6 at 192.168.1.30 with MB+ node "
-                "of 7.",
-                "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus "
-                "Routing, ACL, ect.",
-                "# The HVX6 will be configured for as a replacement for the Quantum 140CPU43412A "
-                "v02.30 in Local Rack Slot 2    'NetA'",
-                "# The replacement M580 will be at IP Address 192.168.1.20",
-                "",
-                "",
-                "# MB+ Proxy Configuration:",
-                "[6x:255:23303]",
-                "0=xC0A8",
-                "1=x0114",
-                "2=7",
-                "13=x8025",
-                "14=1000",
-                "15=0",
-                "16=100",
-                "",
-                "# MB+ Config:",
-                "[6x:255:22301]",
-                "0=263",
-                "",
-                "# MB+ Proxy Specific Ins:",
-                "[6x:255:23306]",
-                "",
-                "3=0",
-                "4=1023",
-                "5=2",
-                "9=0",
-                "10=1025",
-                "11=1",
-                "18=0",
-                "19=1017",
-                "20=6",
-                "",
-                "# MB+ Proxy Specific Outs:",
-                "[6x:255:23307]",
-                "",
-                "",
-                "# MB+ Proxy Global Data:",
-                "[6x:255:23304]",
-                "",
-                "0=0",
-                "1=1200",
-                "2=8",
-                "",
-                "67=0",
-                "68=1120",
-                "69=1",
-                "70=12",
-                "",
-                "# User Label:",
-                "[6x:255:3000]",
-                "37=x4E6F",
-                "38=x6465",
-                "39=x2030",
-                "40=x3720",
-                "41=x2020",
-                "42=x2020",
-                "43=x2020",
-                "44=x2020",
-                "45=x2020",
-                "46=x2020",
-                "",
-                "[End]",
-            }));
+  EXPECT_EQ(
+      file(restore),
+      crlf({
+          "# Configuration file for HVX6",
+          "{ModuleName=HVX6}",
+          "{Version=2}",
+          std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev 21FEB2025",
+          "",
+          "# This file is for a partial restore on the HVX6 at 192.168.1.30 with MB+ node "
+          "of 7.",
+          "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus "
+          "Routing, ACL, ect.",
+          "# The HVX6 will be configured for as a replacement for the Quantum 140CPU43412A "
+          "v02.30 in Local Rack Slot 2    'NetA'",
+          "# The replacement M580 will be at IP Address 192.168.1.20",
+          "",
+          "",
+          "# MB+ Proxy Configuration:",
+          "[6x:255:23303]",
+          "0=xC0A8",
+          "1=x0114",
+          "2=7",
+          "13=x8025",
+          "14=1000",
+          "15=0",
+          "16=100",
+          "",
+          "# MB+ Config:",
+          "[6x:255:22301]",
+          "0=263",
+          "",
+          "# MB+ Proxy Specific Ins:",
+          "[6x:255:23306]",
+          "",
+          "3=0",
+          "4=1023",
+          "5=2",
+          "9=0",
+          "10=1025",
+          "11=1",
+          "18=0",
+          "19=1017",
+          "20=6",
+          "",
+          "# MB+ Proxy Specific Outs:",
+          "[6x:255:23307]",
+          "",
+          "",
+          "# MB+ Proxy Global Data:",
+          "[6x:255:23304]",
+          "",
+          "0=0",
+          "1=1200",
+          "2=8",
+          "",
+          "67=0",
+          "68=1120",
+          "69=1",
+          "70=12",
+          "",
+          "# User Label:",
+          "[6x:255:3000]",
+          "37=x4E6F",
+          "38=x6465",
+          "39=x2030",
+          "40=x3720",
+          "41=x2020",
+          "42=x2020",
+          "43=x2020",
+          "44=x2020",
+          "45=x2020",
+          "46=x2020",
+          "",
+          "[End]",
+      }));
 }
 
 TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
@@ -203,10 +205,10 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   MAPHEAD(run(), 0);
   const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
                                  "   No Global Inputs", "   No Global Output"});
-  EXPECT_NE(consoleText().find(crlf({"    NOMhead(0).DioOutBlockCount = 0",
-                                  "     ------ Peer Cop -----------"}) +
-                            none),
-            std::string::npos)
+  EXPECT_NE(
+      consoleText().find(
+          crlf({"    NOMhead(0).DioOutBlockCount = 0", "     ------ Peer Cop -----------"}) + none),
+      std::string::npos)
       << consoleText();
   EXPECT_EQ(consoleText().find("Enter"), std::string::npos);
   EXPECT_TRUE(notesText().ends_with(none));
@@ -215,11 +217,28 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   }
   const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
   EXPECT_NE(restore.find(crlf({"0=x0A00", "1=x0001", "2=12"})), std::string::npos);
-  EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=268", "", "# MB+ Proxy Specific Ins:",
-                               "[6x:255:23306]", "", "", "# MB+ Proxy Specific Outs:",
-                               "[6x:255:23307]", "", "", "# MB+ Proxy Global Data:",
-                               "[6x:255:23304]", "", "", "", "# User Label:", "[6x:255:3000]",
-                               "37=x4E6F", "38=x6465", "39=x2031", "40=x3220"})),
+  EXPECT_NE(restore.find(crlf({"[6x:255:22301]",
+                               "0=268",
+                               "",
+                               "# MB+ Proxy Specific Ins:",
+                               "[6x:255:23306]",
+                               "",
+                               "",
+                               "# MB+ Proxy Specific Outs:",
+                               "[6x:255:23307]",
+                               "",
+                               "",
+                               "# MB+ Proxy Global Data:",
+                               "[6x:255:23304]",
+                               "",
+                               "",
+                               "",
+                               "# User Label:",
+                               "[6x:255:3000]",
+                               "37=x4E6F",
+                               "38=x6465",
+                               "39=x2031",
+                               "40=x3220"})),
             std::string::npos)
       << restore;
   EXPECT_EQ(head.HeadIP, "10.0.0.1");
@@ -298,7 +317,8 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   module(9, 2, "140DAI34000").inputNumber = 2;
   module(3, 4, "140DDO35300").outputNumber = 4;
   // The device data files as the head's mapping left them.
-  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"}) testing_support::writeFile(folder() / name, "\r\n");
+  for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"})
+    testing_support::writeFile(folder() / name, "\r\n");
 
   QDIORACKS(run, 0);
 
@@ -311,7 +331,7 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
   EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
-                              "    Found QDIO Rack at DIOdrop(2) node 9"}));
+                                 "    Found QDIO Rack at DIOdrop(2) node 9"}));
 
   const std::string p = "     nodeconfig(1)";
   const std::string listing = notesText();
@@ -350,12 +370,12 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
       p + ".Slot(1).DioOutBlockStart = '0'",
       p + ".Slot(1).DioOutBlockCount = '0'",
       "",
-  })))
-      << listing;
-  for (const std::string& line : {p + ".Slot(2).InFlags = '160'", p + ".Slot(2).InStart = '17'",
-                                  p + ".Slot(2).DioInBlockStart = '2'",
-                                  p + ".Slot(3).OutFlags = '0'", p + ".Slot(3).ConfigINT(2) = '22'",
-                                  std::string("     nodeconfig(2).Slot(2).PartNumber = '140DAI34000'")}) {
+  }))) << listing;
+  for (const std::string& line :
+       {p + ".Slot(2).InFlags = '160'", p + ".Slot(2).InStart = '17'",
+        p + ".Slot(2).DioInBlockStart = '2'", p + ".Slot(3).OutFlags = '0'",
+        p + ".Slot(3).ConfigINT(2) = '22'",
+        std::string("     nodeconfig(2).Slot(2).PartNumber = '140DAI34000'")}) {
     EXPECT_NE(listing.find(line + "\r\n"), std::string::npos) << line;
   }
   EXPECT_EQ(listing.find("Slot(4)"), std::string::npos);

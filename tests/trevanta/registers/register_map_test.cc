@@ -45,9 +45,8 @@ TEST_F(RegisterMapTest, RangesOutsideTheMapAreDroppedAndEmptyOnesAlwaysEnter) {
     int32_t count;
     bool entered;
   } cases[] = {
-      {0, 1, false},     {0, 2, false},      {-5, 10, false},   {65535, 2, false},
-      {65535, 1, true},  {1, 1, true},       {0, 0, true},      {70000, 0, true},
-      {-3, -2, true},    {2147483647, 5, false},
+      {0, 1, false}, {0, 2, false}, {-5, 10, false},  {65535, 2, false}, {65535, 1, true},
+      {1, 1, true},  {0, 0, true},  {70000, 0, true}, {-3, -2, true},    {2147483647, 5, false},
   };
   int32_t owners = 0;
   for (const auto& c : cases) {
@@ -105,9 +104,8 @@ TEST_F(RegisterMapTest, FindEmptyBlockGoesBelowTakenRegisters) {
 
   UPDATE_REGUSED(run(), "also", 850, 1);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 750);
-  EXPECT_EQ(consoleText(),
-            crlf({"  used = 2", "---- findemptyblock(100) = 850", "  used = 2", "  used = 3",
-                       "---- findemptyblock(100) = 750"}));
+  EXPECT_EQ(consoleText(), crlf({"  used = 2", "---- findemptyblock(100) = 850", "  used = 2",
+                                 "  used = 3", "---- findemptyblock(100) = 750"}));
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
@@ -115,8 +113,8 @@ TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 1001), 0);
   UPDATE_REGUSED(run(), "middle", 500, 1);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 600), 0);
-  EXPECT_EQ(consoleText(), crlf({"---- findemptyblock(1001) = 0", "  used = 1",
-                                            "---- findemptyblock(600) = 0"}));
+  EXPECT_EQ(consoleText(),
+            crlf({"---- findemptyblock(1001) = 0", "  used = 1", "---- findemptyblock(600) = 0"}));
 }
 
 TEST_F(RegisterMapTest, TopAbove65535IsUsedAs65535) {
@@ -141,7 +139,7 @@ TEST_F(RegisterMapTest, ListGroupsAdjacentOwnersOfOneNameAndCountsAcrossGaps) {
   UPDATE_REGUSED(run(), "A", 20, 1);
   UPDATE_REGUSED(run(), "above", 201, 1);  // above the top: not listed
   EXPECT_EQ(listText(), crlf({" ", "    10  A  (1)", "    11  A  (2)", "    12  A  (3)", " ",
-                                   "    20  A  (4)"}));
+                              "    20  A  (4)"}));
 }
 
 }  // namespace

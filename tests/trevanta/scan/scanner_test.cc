@@ -47,8 +47,7 @@ TEST_F(ScannerTest, LineShapes) {
       {"<IOConf>", 0, "IOConf", "", ""},
       {"\t</IOConf>", 0, "/IOConf", "", ""},
       {"<comment>line one text</comment>", 0, "comment", "line one text", "/comment"},
-      {"<variables name=\"a\" typeName=\"INT\">x y</variables>", 2, "variables", "y",
-       "/variables"},
+      {"<variables name=\"a\" typeName=\"INT\">x y</variables>", 2, "variables", "y", "/variables"},
       {"<br/>", 0, "br/", "", ""},
       {"<item a=\"1\"/>", 1, "item", "", ""},
       {"   <dataBlock></dataBlock>", 0, "dataBlock", "", "/dataBlock"},
@@ -89,7 +88,8 @@ TEST_F(ScannerTest, ARescanClearsWhatTheLongerLineFilled) {
 
 TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
   std::string line = "<big";
-  for (int i = 1; i <= 502; ++i) line += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  for (int i = 1; i <= 502; ++i)
+    line += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   line += ">";
   ASSERT_EQ(scan(line), 500);
   EXPECT_EQ(r().attrName[500], "a500");
@@ -130,7 +130,6 @@ TEST(ScannerHelpersTest, ArrayTypes) {
   EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10] OF INT"), 10);
   EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10 OF INT"), 0);
 }
-
 
 // A real exported project (kept outside the repository): the scanner sees
 // every variables element and the four section headers with their attributes.
