@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "common/fatal.h"
+
 namespace common {
 
 Console::Console(std::ostream& out, std::istream& in, std::ostream& err)
@@ -36,6 +38,11 @@ void Console::clearScreen() {
   if (!outputIsTerminal) return;
   out_ << "\x1b[2J\x1b[H";
   out_.flush();
+}
+
+void endRunAfterKey(Console& console) {
+  console.waitKey();
+  endRun(1);
 }
 
 }  // namespace common

@@ -47,4 +47,8 @@ class Console : public LineSink {
   std::ostream& err_;
 };
 
+/// Waits for a key press (on a terminal) and ends the run with status 1:
+/// the end of every failure that the operator must see.
+[[noreturn]] void endRunAfterKey(Console& console);
+
 }  // namespace common

@@ -45,8 +45,7 @@ void openOne(ProxyRun& run, common::OutFile& file, const std::string& name) {
   const int error = errno;
   run.console.line("  ERROR: Log file '" + name + "' open FAIL... Err = " + std::to_string(error));
   run.files.log.close();
-  run.console.waitKey();
-  common::endRun(1);
+  common::endRunAfterKey(run.console);
 }
 
 // An empty line and the head of `table`.

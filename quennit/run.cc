@@ -37,8 +37,7 @@ void selectTarget(ProxyRun& run, const std::vector<std::string>& args) {
   const CommandLine command = parseCommandLine(args);
   if (command.help) {
     showHelp(run.console);
-    run.console.waitKey();
-    common::endRun(1);
+    common::endRunAfterKey(run.console);
   }
   run.TargetPort = command.port;
   run.verbose = command.verbose;
@@ -85,8 +84,7 @@ std::string bannerLine() {
 void failRun(ProxyRun& run, const std::string& message) {
   if (!message.empty()) run.console.line(message);
   run.console.bell();
-  run.console.waitKey();
-  common::endRun(1);
+  common::endRunAfterKey(run.console);
 }
 
 int runProxyReader(common::Console& console, const std::vector<std::string>& args) {

@@ -28,11 +28,6 @@ constexpr DeviceOption kDeviceOptions[] = {
     {"-NOM3HVX6IP", "-NOM3HVX6DROP", 3},
 };
 
-[[noreturn]] void endAfterKey(common::Console& console) {
-  console.waitKey();
-  common::endRun(1);
-}
-
 bool applyOption(Conversion& run, const std::string& token) {
   common::Console& console = run.console;
   if (TESTSTRING(run, token, "-CPUIP", 0)) {
@@ -65,7 +60,7 @@ bool applyOption(Conversion& run, const std::string& token) {
   }
   if (TESTSTRING(run, token, "-?", 0)) {
     PRINTHELP(console);
-    endAfterKey(console);
+    common::endRunAfterKey(console);
   }
   return false;
 }
@@ -113,7 +108,7 @@ int ISITANUMBER(common::Console& console, std::string_view text) {
   if (valid) return 1;
   console.bell();
   console.line("isitanumber? ERROR - String must be a number. Found:" + std::string(text));
-  endAfterKey(console);
+  common::endRunAfterKey(console);
 }
 
 int CHECKIPSTRING(std::string_view text) {
@@ -169,7 +164,7 @@ void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args) {
   }
   if (joined.empty()) {
     PRINTHELP(run.console);
-    endAfterKey(run.console);
+    common::endRunAfterKey(run.console);
   }
   const auto firstEmpty = std::find(args.begin(), args.end(), std::string());
   const long used = firstEmpty - args.begin();
@@ -189,7 +184,7 @@ void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args) {
       }
       run.console.line("ERROR:  Bad command line option: '" + token + "'");
       run.console.bell();
-      endAfterKey(run.console);
+      common::endRunAfterKey(run.console);
     }
   }
 }

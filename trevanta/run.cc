@@ -38,11 +38,6 @@ std::string withBackticks(std::string_view text) {
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-[[noreturn]] void endAfterKey(Conversion& run) {
-  run.console.waitKey();
-  common::endRun(1);
-}
-
 // Phase 3: the archive's names, or the extension error.
 void nameArchive(Conversion& run) {
   run.names = splitRunNames(run.names.filetoopen);
@@ -70,7 +65,7 @@ void expandProject(Conversion& run) {
   const fs::path zipPath = hostPath(zipName);
   auto fail = [&](const std::string& reason) {
     console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
-    endAfterKey(run);
+    common::endRunAfterKey(run.console);
   };
   std::string error;
 
@@ -103,7 +98,7 @@ void openWorkingFiles(Conversion& run) {
       return;
     }
     run.console.line("  ERROR: File '" + run.fullName(file) + "' open FAIL... Err = 2");
-    endAfterKey(run);
+    common::endRunAfterKey(run.console);
   };
   report("unitpro.xef", run.project.open(run.hostFile("unitpro.xef")));
   report("convertnotes.txt", run.notes.open(run.hostFile("convertnotes.txt")));
@@ -148,7 +143,7 @@ void repack(Conversion& run) {
   auto fail = [&](const std::string& reason) {
     removeQuietly(zipPath);
     run.console.line("  ERROR: Unable to build '" + target + "': " + reason);
-    endAfterKey(run);
+    common::endRunAfterKey(run.console);
   };
   std::string error;
   for (const char* file : kScratchFiles) removeQuietly(run.hostFile(file));

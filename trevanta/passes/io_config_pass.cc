@@ -124,10 +124,7 @@ void readParameterWord(Conversion& run, IoPass& pass) {
 }
 
 void printAddressSpaces(Conversion& run) {
-  const std::string spaces = "CPU address spaces:  0x = 1-" + std::to_string(run.totalNum0x) +
-                             "   1x = 1-" + std::to_string(run.totalNum1x) + "   3x = 1-" +
-                             std::to_string(run.totalNum3x) + "   4x = 1-" +
-                             std::to_string(run.totalNum4x);
+  const std::string spaces = addressSpacesText(run);
   run.console.line("    " + spaces);
   run.notes.line(spaces);
 }
@@ -302,6 +299,12 @@ void ioConfigurationPass(Conversion& run) {
   }
   run.project.close();
   run.console.line("------------------  Done with first pass --------------------");
+}
+
+std::string addressSpacesText(const Conversion& run) {
+  return "CPU address spaces:  0x = 1-" + std::to_string(run.totalNum0x) + "   1x = 1-" +
+         std::to_string(run.totalNum1x) + "   3x = 1-" + std::to_string(run.totalNum3x) +
+         "   4x = 1-" + std::to_string(run.totalNum4x);
 }
 
 }  // namespace trevanta

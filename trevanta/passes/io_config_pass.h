@@ -6,6 +6,8 @@
 // notes the lines the merge rewrites (head item lines, CPU parameter lines).
 #pragma once
 
+#include <string>
+
 namespace trevanta {
 
 struct Conversion;
@@ -14,5 +16,8 @@ struct Conversion;
 /// the CPU address space lines to the console and the notes (file 2),
 /// closes file 1 and shows the end-of-pass line.
 void ioConfigurationPass(Conversion& run);
+
+/// "CPU address spaces:  0x = 1-" ... the CPU's four address space sizes.
+std::string addressSpacesText(const Conversion& run);
 
 }  // namespace trevanta

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fatal.h"
+#include "common/console.h"
+#include "trevanta/passes/io_config_pass.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/run.h"
 
@@ -168,17 +169,14 @@ void FIXAUTOREGS(Conversion& run) {
 
   run.notes.line(" ");
   run.notes.line("---- fixautoregs ---- ");
-  run.notes.line("    CPU address spaces:  0x = 1-" + text(run.totalNum0x) + "   1x = 1-" +
-                 text(run.totalNum1x) + "   3x = 1-" + text(run.totalNum3x) + "   4x = 1-" +
-                 text(run.totalNum4x));
+  run.notes.line("    " + addressSpacesText(run));
   for (const std::string& line : report) run.notes.line(line);
   run.notes.line("---- fixautoregs ---- ");
   run.notes.line(" ");
 
   if (start < 1) {
     run.console.line("ERROR: Unable to find a block of " + text(total) + " unused %MW registers.");
-    run.console.waitKey();
-    common::endRun(1);
+    common::endRunAfterKey(run.console);
   }
   Layout layout(run);
   int32_t cursor = start;
