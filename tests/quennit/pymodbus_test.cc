@@ -57,7 +57,10 @@ std::string readFile(const fs::path& path) {
 
 TEST(PymodbusTest, ProgramAgainstAnotherModbusStack) {
   const std::string probe = std::string(kPython) + " -c 'import pymodbus' >/dev/null 2>&1";
-  if (std::system(probe.c_str()) != 0) GTEST_SKIP() << kPython << " cannot import pymodbus";
+  // scripts/setup.sh installs pymodbus and the modules its server imports, so a
+  // missing one is a broken set-up, never a reason to pass without the server.
+  ASSERT_EQ(std::system(probe.c_str()), 0)
+      << kPython << " cannot import pymodbus: run scripts/setup.sh";
 
   const fs::path folder =
       fs::temp_directory_path() / ("quennit_pymodbus_" + std::to_string(::getpid()));
