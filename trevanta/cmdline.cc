@@ -6,7 +6,7 @@
 #include "common/fatal.h"
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

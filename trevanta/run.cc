@@ -5,6 +5,7 @@
 #include "common/fatal.h"
 #include "trevanta/archive.h"
 #include "trevanta/cmdline.h"
+#include "trevanta/conversion.h"
 #include "trevanta/generate/fixed_sources.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/model/extraction.h"
@@ -24,17 +25,6 @@ constexpr const char* kScratchFiles[] = {
     "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",  "QDIO_FB.xml",
     "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml", "QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_DDT.xml",
 };
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string withBackticks(std::string_view text) {
-  std::string result;
-  for (char c : text) {
-    if (c == ' ') result.push_back('`');
-    result.push_back(c);
-  }
-  return result;
-}
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -178,35 +168,6 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-RunNames splitRunNames(const std::string& filetoopen) {
-  RunNames n;
-  n.filetoopen = filetoopen;
-  const size_t stop = filetoopen.find('.');
-  n.zeffextension = stop == std::string::npos ? "ZEF" : filetoopen.substr(stop + 1);
-  n.zeffilename = filetoopen.substr(0, stop);
-  n.orig_zeffilename = n.zeffilename;
-  const size_t separator = n.zeffilename.find_last_of("\\/");
-  if (separator == std::string::npos) {
-    n.zeffilepath = ".";
-    n.powershellname = withBackticks(n.zeffilename);
-  } else {
-    n.zeffilepath = n.zeffilename.substr(0, separator);
-    while (!n.zeffilepath.empty() && isSeparator(n.zeffilepath.back())) n.zeffilepath.pop_back();
-    n.powershellname = withBackticks(n.zeffilename.substr(separator + 1));
-  }
-  n.powershellpath = withBackticks(n.zeffilepath) + "\\" + n.powershellname + "\\";
-  return n;
-}
-
-fs::path Conversion::hostFile(std::string_view file) const {
-  return hostPath(withoutBackticks(fullName(file)));
-}
-
-void PRINTBOTH(Conversion& run, std::string_view text, common::LineSink& file, int echo) {
-  if (echo == 1) run.console.line(text);
-  file.line(text);
-}
 
 int runConversion(common::Console& console, const std::vector<std::string>& args) {
   auto run = std::make_unique<Conversion>(console);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/console.h"
+#include "trevanta/conversion.h"
 #include "trevanta/program_support.h"
-#include "trevanta/run.h"
 
 namespace trevanta::testing {
 

@@ -2,7 +2,7 @@
 // data types and function blocks are written to their working files.
 #pragma once
 
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 

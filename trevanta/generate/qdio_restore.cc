@@ -6,7 +6,7 @@
 #include "common/devconf.h"
 #include "common/fatal.h"
 #include "common/number.h"
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/devconf.h"
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

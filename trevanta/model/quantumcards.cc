@@ -1,6 +1,6 @@
 #include "trevanta/model/quantumcards.h"
 
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/number.h"
 #include "common/text.h"
+#include "trevanta/conversion.h"
 #include "trevanta/model/quantumcards.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

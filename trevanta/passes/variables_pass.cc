@@ -6,9 +6,9 @@
 
 #include "common/number.h"
 #include "common/text.h"
+#include "trevanta/conversion.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/registers/register_map.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

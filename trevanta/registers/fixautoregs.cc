@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/console.h"
+#include "trevanta/conversion.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/registers/register_map.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

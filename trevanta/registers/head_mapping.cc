@@ -7,10 +7,10 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "trevanta/cmdline.h"
+#include "trevanta/conversion.h"
 #include "trevanta/generate/qdio_restore.h"
 #include "trevanta/model/nodeconfig.h"
 #include "trevanta/registers/register_map.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/run.h"
+#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {

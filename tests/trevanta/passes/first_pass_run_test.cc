@@ -3,6 +3,7 @@
 
 #include "trevanta/archive.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

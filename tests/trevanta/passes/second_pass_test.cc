@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

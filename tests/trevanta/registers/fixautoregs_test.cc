@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "common/fatal.h"
+#include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "common/fatal.h"
+#include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
 #include "trevanta/model/nodeconfig.h"
-#include "trevanta/run.h"
 
 namespace trevanta {
 namespace {
