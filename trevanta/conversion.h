@@ -34,6 +34,8 @@ struct RunNames {
 /// Splits `filetoopen` into the run names; "\" and "/" both separate folders.
 RunNames splitRunNames(const std::string& filetoopen);
 
+constexpr int kMaxSectionHeaders = 200;
+
 struct Conversion {
   explicit Conversion(common::Console& out) : console(out) {}
 
@@ -81,6 +83,16 @@ struct Conversion {
   common::FixedTable<int32_t, kMaxRegister> regUsed{"regUsed"};
   std::vector<std::string> regUsedName{std::string()};
   int32_t regUsedCount = 0;
+
+  // The section header lines that the merge writes into the MAST task's
+  // section list: configuration, input and output sections, entries 1..200,
+  // each counter the number of lines stored.
+  common::FixedTable<std::string, kMaxSectionHeaders> configSectionHeader{"configSectionHeader"};
+  int32_t configSectionCount = 0;
+  common::FixedTable<std::string, kMaxSectionHeaders> inputSectionHeader{"inputSectionHeader"};
+  int32_t inputSectionCount = 0;
+  common::FixedTable<std::string, kMaxSectionHeaders> outputSectionHeader{"outputSectionHeader"};
+  int32_t outputSectionCount = 0;
 
   common::LineReader project;  // file 1: unitpro.xef during a pass
   common::OutFile notes;       // file 2: convertnotes.txt
