@@ -46,6 +46,13 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from) {
+  for (size_t i = from; i + needle.size() <= text.size(); ++i) {
+    if (equalIgnoringCase(text.substr(i, needle.size()), needle)) return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string UNDERSCOREIP(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

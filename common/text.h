@@ -30,6 +30,10 @@ std::string upperCase(std::string_view text);
 /// Whether two texts are equal ignoring the case of ASCII letters.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
+/// The position of the first `needle` in `text` at or after `from`, ignoring
+/// the case of ASCII letters; npos when there is none.
+size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from = 0);
+
 /// The text with every full stop replaced by "_" (192.168.10.55 gives
 /// 192_168_10_55).
 std::string UNDERSCOREIP(std::string_view text);

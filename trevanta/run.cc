@@ -8,12 +8,14 @@
 #include "trevanta/conversion.h"
 #include "trevanta/generate/fixed_sources.h"
 #include "trevanta/hostpath.h"
+#include "trevanta/merge/project_merge.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/registers/fixautoregs.h"
 #include "trevanta/registers/head_mapping.h"
 #include "trevanta/registers/register_map.h"
+#include "trevanta/reports.h"
 
 namespace trevanta {
 namespace {
@@ -101,18 +103,14 @@ void reopenProject(Conversion& run) {
   }
 }
 
-// Phase 11: the modified project is written from the project line by line.
-void mergeProject(Conversion& run) {
-  reopenProject(run);
-  std::string line;
-  while (run.project.next(line)) run.modified.line(line);
-}
-
-// Phase 12: the register list.
-void writeRegisterList(Conversion& run) {
+// Phase 12: the register list, the hardware summary and the head
+// summaries.
+void writeReports(Conversion& run) {
   common::openOrFail(run.aux, run.hostFile("MW_Register_List.txt"));
   PRINT_MWREGLIST(run, run.aux);
   run.aux.close();
+  writeHardwareSummary(run);
+  printHeadSummaries(run);
 }
 
 // Phase 13: the working sources are removed, the modified project replaces
@@ -162,8 +160,9 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   FIXAUTOREGS(run);
   writeFixedSources(run);
   mapHeads(run);
+  reopenProject(run);
   mergeProject(run);
-  writeRegisterList(run);
+  writeReports(run);
   repack(run);
 }
 

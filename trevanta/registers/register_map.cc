@@ -11,14 +11,9 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The position of the next "%MW" (any case) at or after `from`, or npos.
 size_t findMW(std::string_view text, size_t from) {
-  for (size_t i = from; i + 3 <= text.size(); ++i) {
-    if (text[i] == '%' && upper(text[i + 1]) == 'M' && upper(text[i + 2]) == 'W') return i;
-  }
-  return std::string_view::npos;
+  return common::findIgnoringCase(text, "%MW", from);
 }
 
 }  // namespace

@@ -1,0 +1,351 @@
+#include "trevanta/merge/project_merge.h"
+
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "common/number.h"
+#include "common/text.h"
+#include "common/textfile.h"
+#include "trevanta/conversion.h"
+#include "trevanta/generate/qdio_sections.h"
+#include "trevanta/merge/relocation.h"
+
+namespace trevanta {
+namespace {
+
+// Where the merge stands in the project.
+enum Region : int32_t {
+  kOutside = 0,
+  kConfig = 1,             // inside configQuantum
+  kIoMap = 2,              // inside its IOMapBlock
+  kAfterDioBus = 3,
+  kInDioBus = 6,           // inside the DIO bus (dropped)
+  kComm = 100,             // inside comm
+  kNetwork = 101,          // inside a network
+  kModbusPlus = 102,       // inside a Modbus Plus network (dropped)
+  kData = 200,             // inside the data block
+  kOneLineData = 201,      // on a data block written on one line
+  kLogic = 300,            // inside logicConf
+  kMastTask = 301,         // after the MAST task description line
+  kAfterOutputHeaders = 302,
+  kAfterLogic = 303,       // the program sections
+  kAfterSubroutine = 304,  // the output sections are in
+  kAfterScreens = 305,     // the output sections are in
+};
+
+// What happens to the lines.
+enum Writing : int32_t {
+  kWrite = 0,
+  kDropOn = 1,    // drop this line and the following ones
+  kDropLine = 2,  // drop this line, then write again
+  kDropNom = 101  // drop the lines of a NOM module
+};
+
+constexpr const char* kDataTypes = "QDIO_DDT.xml";
+constexpr const char* kBlocks = "QDIO_FB.xml";
+constexpr const char* kVariables = "QDIO_VARS.xml";
+constexpr const char* kConfigSections = "QDIO_CONFIG.xml";
+constexpr const char* kInputSections = "QDIO_INPUTS.xml";
+constexpr const char* kOutputSections = "QDIO_OUTPUTS.xml";
+
+using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
+
+struct Merge {
+  explicit Merge(Conversion& r) : run(r) {}
+
+  Conversion& run;
+  int32_t lineNumber = 0;
+  int32_t nomIndex = 1;
+  int32_t region = kOutside;
+  int32_t writing = kWrite;
+  int64_t sectionOrder = 0;
+  // The opening lines of a program element, held back until its
+  // identProgram line tells whether the output sections go in front.
+  bool holding = false;
+  std::vector<std::string> held;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A line for the modified project, behind any held lines.
+void emit(Merge& m, std::string_view line) {
+  if (m.holding) {
+    m.held.emplace_back(line);
+  } else {
+    m.run.modified.line(line);
+  }
+}
+
+void release(Merge& m) {
+  m.holding = false;
+  for (const std::string& line : m.held) m.run.modified.line(line);
+  m.held.clear();
+}
+
+void endProgress(Merge& m, int64_t count) {
+  m.run.console.line("     (" + std::to_string(count) + ")");
+}
+
+// Copies a generated source file into the project, each line renumbered
+// when `renumber` is set.
+void copySource(Merge& m, const char* progress, const char* file, bool renumber) {
+  Conversion& run = m.run;
+  run.console.write(progress + run.fullName(file));
+  common::LineReader source;
+  if (!source.open(run.hostFile(file))) {
+    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
+  }
+  int64_t count = 0;
+  std::string line;
+  while (source.next(line)) {
+    emit(m, renumber ? UPDATESECTIONORDER(m.sectionOrder, line) : line);
+    ++count;
+  }
+  source.close();
+  endProgress(m, count);
+}
+
+void writeHeaders(Merge& m, const char* progress, const HeaderList& list, int32_t count) {
+  m.run.console.write(progress);
+  for (int32_t i = 1; i <= count; ++i) emit(m, UPDATESECTIONORDER(m.sectionOrder, list[i]));
+  endProgress(m, count);
+}
+
+void insertOutputSections(Merge& m) {
+  copySource(m, "   Insert Output sections...      ", kOutputSections, true);
+}
+
+// Rescans a changed line, so that the scanner record describes it.
+void rescan(Merge& m, std::string& line, const std::string& changed) {
+  line = changed;
+  EXTRACTLINE(m.run.scan, line);
+}
+
+// The CPU's parameter words and module line, and the NOM modules.
+void cpuAndNoms(Merge& m, std::string& line) {
+  const Conversion& run = m.run;
+  const ScanRecord& r = run.scan;
+  if (m.lineNumber == run.cpuParamLine1 && r.openname == "parameterWords") {
+    const int32_t value =
+        common::readNumber(GETLINEELEMENT(r, "parameterValue", r.valcount)) & ~int32_t{128};
+    rescan(m, line,
+           REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, std::to_string(value)));
+  }
+  if (m.lineNumber == run.cpuParamLine2 && r.openname == "parameterWords") {
+    rescan(m, line, REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, "0"));
+  }
+  if (m.lineNumber == run.headItemLine[0] && r.openname == "moduleQuantum" && r.valcount >= 1) {
+    rescan(m, line, REPLACELINEELEMENT(r, line, "subsetFlag", r.valcount, "0"));
+  }
+  if (m.lineNumber == run.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
+    ++m.nomIndex;
+    m.writing = kDropNom;
+  }
+  if (m.writing == kDropNom && r.openname == "/moduleQuantum") m.writing = kDropLine;
+}
+
+// The DIO bus of the I/O map and the Modbus Plus networks are dropped.
+void configurationAndComm(Merge& m) {
+  const ScanRecord& r = m.run.scan;
+  const std::string& name = r.openname;
+  if (name == "configQuantum") m.region = kConfig;
+  if (name == "/configQuantum") m.region = kOutside;
+  if (m.region >= kConfig) {
+    if (name == "IOMapBlock") m.region = kIoMap;
+    if (name == "/IOMapBlock") m.region = kConfig;
+  }
+  if (m.region >= kIoMap) {
+    if (name == "busQuantum" && r.attrValue[1] == kDioBus) {
+      m.region = kInDioBus;
+      m.writing = kDropOn;
+    }
+    if (name == "/busQuantum" && m.region == kInDioBus) {
+      m.writing = kDropLine;
+      m.region = kAfterDioBus;
+    }
+  }
+
+  if (name == "comm") m.region = kComm;
+  if (m.region >= kComm) {
+    if (name == "network") m.region = kNetwork;
+    if (name == "/modbus" && m.region == kModbusPlus) {
+      m.region = kNetwork;
+      m.writing = kDropLine;
+    }
+    if (name == "modbus" && r.attrValue[4] == "NetworkFamily_ModbusPlus_Quantum") {
+      m.region = kModbusPlus;
+      m.writing = kDropOn;
+    }
+    if (name == "/comm") m.region = kOutside;
+  }
+}
+
+// Data types and function blocks before the data block, the variables at
+// its end.
+void dataBlock(Merge& m) {
+  const ScanRecord& r = m.run.scan;
+  if (r.openname == "dataBlock") {
+    copySource(m, "   Insert Device Data Types...    ", kDataTypes, false);
+    copySource(m, "   Insert Function Blocks...      ", kBlocks, false);
+    if (r.closename != "/dataBlock") {
+      m.region = kData;
+    } else {
+      emit(m, "\t<dataBlock>" + r.elementText);
+      m.region = kOneLineData;
+    }
+  }
+  if ((r.openname == "/dataBlock" || r.closename == "/dataBlock") && m.region >= kData) {
+    copySource(m, "   Insert variables...            ", kVariables, false);
+    if (m.region == kOneLineData) {
+      emit(m, "\t</dataBlock>");
+      m.writing = kDropLine;
+    }
+    m.region = kOutside;
+  }
+}
+
+// The program elements after logicConf: the project's MAST sections are
+// renumbered after the inserted ones, and the output sections go in front
+// of the program element of the first subroutine or, without one, before
+// the first operator screen or animation table.
+void programSections(Merge& m, std::string& line) {
+  const ScanRecord& r = m.run.scan;
+  const std::string& name = r.openname;
+  const bool screen = name == "IOScreen" || name == "animationTable";
+  if (m.holding && (name == "program" || name == "/program" || screen)) release(m);
+  if (name == "program") m.holding = true;
+  if (name == "identProgram") {
+    if (r.attrValue[2] == "section" && r.attrValue[3] == "MAST") {
+      line = UPDATESECTIONORDER(m.sectionOrder, line);
+    }
+    if (r.attrValue[2] == "SR") {
+      m.region = kAfterSubroutine;
+      m.holding = false;  // the sections go in front of the held lines
+      insertOutputSections(m);
+    }
+    release(m);
+  }
+  if (screen && m.region == kAfterLogic) {
+    m.region = kAfterScreens;
+    insertOutputSections(m);
+  }
+}
+
+// Section descriptions into the MAST task, sections after logicConf.
+void logic(Merge& m, std::string& line) {
+  Conversion& run = m.run;
+  const ScanRecord& r = run.scan;
+  const std::string& name = r.openname;
+  if (name == "logicConf") m.region = kLogic;
+  if (m.region < kLogic) return;
+  m.writing = kWrite;
+
+  if (name == "taskDesc" && r.attrValue[1] == "MAST") {
+    emit(m, line);
+    m.writing = kDropOn;
+    m.region = kMastTask;
+    m.sectionOrder = 0;
+    writeHeaders(m, "   Insert  Config Section Headers... ", run.configSectionHeader,
+                 run.configSectionCount);
+    writeHeaders(m, "   Insert  Input Section Headers... ", run.inputSectionHeader,
+                 run.inputSectionCount);
+  }
+  if ((name == "FMDesc" || name == "SRDesc" || name == "/taskDesc") && m.region == kMastTask) {
+    m.region = kAfterOutputHeaders;
+    writeHeaders(m, "   Insert Output Section Headers... ", run.outputSectionHeader,
+                 run.outputSectionCount);
+  }
+  if (m.region == kMastTask && m.writing == kWrite) {
+    line = UPDATESECTIONORDER(m.sectionOrder, line);
+  }
+  if (name == "/logicConf") {
+    m.region = kAfterLogic;
+    m.sectionOrder = 0;
+    emit(m, line);
+    copySource(m, "   Insert Config sections...      ", kConfigSections, true);
+    copySource(m, "   Insert Input sections...       ", kInputSections, true);
+    m.writing = kDropLine;
+  }
+  if (m.region == kAfterLogic) programSections(m, line);
+}
+
+void mergeLine(Merge& m, std::string& line) {
+  Conversion& run = m.run;
+  ++m.lineNumber;
+  EXTRACTLINE(run.scan, line);
+  std::string checked = CHECKFORMBPSW(run, line);
+  if (checked != line) rescan(m, line, checked);
+  cpuAndNoms(m, line);
+  configurationAndComm(m);
+  dataBlock(m);
+  logic(m, line);
+  // Held lines wait only for the identProgram line of their program element.
+  if (m.holding && m.region != kAfterLogic) release(m);
+  line = relocateLine(run, line);
+  if (m.writing == kWrite) {
+    emit(m, line);
+  } else if (m.writing == kDropLine) {
+    m.writing = kWrite;
+  }
+}
+
+}  // namespace
+
+std::string CHECKFORMBPSW(const Conversion& run, std::string_view line) {
+  std::string result;
+  size_t copied = 0;
+  for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
+       q = common::findIgnoringCase(line, "%SW", copied)) {
+    size_t e = q + 3;
+    while (e < line.size() && isDigit(line[e])) ++e;
+    const int32_t n = common::readNumber(line.substr(q + 3, e - q - 3));
+    int32_t head = -1;
+    int32_t node = 0;
+    if (n >= 341 && n <= 404) {
+      head = 0;
+      node = n - 340;
+    } else if (n >= 406 && n <= 469) {
+      head = 1;
+      node = n - 405;
+    } else if (n >= 471 && n <= 534) {
+      head = 2;
+      node = n - 470;
+    }
+    if (head < 0) {
+      result.append(line.substr(copied, e - copied));
+    } else {
+      const int32_t rack = FINDNODE(run, head, node);
+      const int64_t word = rack == kNoRack
+                               ? int64_t{run.totalNum4x}
+                               : int64_t{run.racks[head].nodeconfig[rack].DioInBlockStart} + 1;
+      result.append(line.substr(copied, q + 1 - copied));
+      result.append("MW" + std::to_string(word));
+    }
+    copied = e;
+  }
+  result.append(line.substr(copied));
+  return result;
+}
+
+std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line) {
+  constexpr std::string_view kKey = " SectionOrder=";
+  const size_t at = line.find(kKey);
+  if (at == std::string_view::npos) return std::string(line);
+  ++counter;
+  const size_t open = line.find('"', at + kKey.size());
+  if (open == std::string_view::npos) return std::string(line);
+  const size_t close = line.find('"', open + 1);
+  if (close == std::string_view::npos) return std::string(line);
+  return std::string(line.substr(0, open + 1)) + std::to_string(counter) +
+         std::string(line.substr(close));
+}
+
+void mergeProject(Conversion& run) {
+  Merge m(run);
+  std::string line;
+  while (run.project.next(line)) mergeLine(m, line);
+  release(m);
+}
+
+}  // namespace trevanta
