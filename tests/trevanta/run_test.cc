@@ -116,6 +116,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                                              "convertnotes.txt",
                                              "orig_unitpro.xef",
                                              "props.xml",
+                                             "qbus.txt",
                                              "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);

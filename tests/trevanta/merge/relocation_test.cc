@@ -1,0 +1,89 @@
+#include "trevanta/merge/relocation.h"
+
+#include <gtest/gtest.h>
+
+#include "trevanta/conversion_fixture.h"
+
+namespace trevanta {
+namespace {
+
+class RelocationTest : public testing::ConversionFixture {
+ protected:
+  RelocationTest() {
+    addModule("\\2.1\\3.4", 101, 17);
+    addModule("\\2.1\\3.1", 1, 1);  // its key must not match \2.1\3.10.x
+    addModule("\\2.1\\3.10", 501, 601);
+    addModule("\\2.2\\1.1", 0, 0);  // channel 1 gives 0: no address
+    addModule("\\2.1\\3.4", 900, 900);  // a later module of the same address
+  }
+  void addModule(const char* topoaddress, int32_t in, int32_t out) {
+    Module& m = run().module[++run().moduleCount];
+    m.topoaddress = topoaddress;
+    m.inputrefoffset = in;
+    m.outputrefoffset = out;
+  }
+};
+
+TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
+  struct Case {
+    const char* tail;
+    int64_t in;
+    int64_t out;
+  };
+  const Case cases[] = {
+      {"\\2.1\\3.4.5", 105, 21},
+      {"\\2.1\\3.10.2", 502, 602},
+      // The key anywhere in the tail; the channel is read from the last
+      // (12 - 9) characters: 4.7 reads as 5.
+      {"\\1\\2.1\\3.4.7", 105, 21},
+      {"\\2.1\\3.4", 0, 0},       // no full stop after the address
+      {"\\2.2\\1.1.1", 0, 0},
+      {"\\9.9\\9.9.1", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FINDTOPOIN(run(), c.tail), c.in) << c.tail;
+    EXPECT_EQ(FINDTOPOOUT(run(), c.tail), c.out) << c.tail;
+  }
+}
+
+TEST_F(RelocationTest, EachRewriteHandlesOnlyItsOwnMarker) {
+  const std::string line =
+      "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1";
+  EXPECT_EQ(REPLACEI(run(), line), "%I116 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(REPLACEIW(run(), line), "%I\\2.1\\3.4.16 %IW102 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(REPLACEQ(run(), line), "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %M19 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(REPLACEQW(run(), line), "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %MW17");
+}
+
+TEST_F(RelocationTest, LinesOfTheProject) {
+  struct Case {
+    const char* line;
+    const char* relocated;
+  };
+  const Case cases[] = {
+      {"\t\t<variables name=\"a\" typeName=\"INT\" topologicalAddress=\"%IW\\2.1\\3.4.2\">",
+       "\t\t<variables name=\"a\" typeName=\"INT\" topologicalAddress=\"%IW102\">"},
+      {"\t\t<variables name=\"b\" typeName=\"EBOOL\" topologicalAddress=\"%I\\2.1\\3.4.16\">",
+       "\t\t<variables name=\"b\" typeName=\"EBOOL\" topologicalAddress=\"%I116\">"},
+      {"topologicalAddress=\"%QW\\2.1\\3.4.1\"", "topologicalAddress=\"%MW17\""},
+      {"topologicalAddress=\"%Q\\2.1\\3.4.3\"", "topologicalAddress=\"%M19\""},
+      // Lower case: the kept text keeps it.
+      {"x := %iw\\2.1\\3.4.2; y := %i\\2.1\\3.4.3;", "x := %iw102; y := %i103;"},
+      {"%q\\2.1\\3.4.3 := %qw\\2.1\\3.4.2 > 0;", "%M19 := %MW18 > 0;"},
+      {"%IW\\2.1\\3.10.2", "%IW502"},
+      {"a := %IW\\2.1\\3.4.1 + %IW\\2.1\\3.4.2;", "a := %IW101 + %IW102;"},
+      // Unresolved references stay, a later one is still rewritten.
+      {"a := %IW\\9.9\\9.9.1 + %IW\\2.1\\3.4.2;", "a := %IW\\9.9\\9.9.1 + %IW102;"},
+      {"a := %I\\2.2\\1.1.1 OR %I\\2.1\\3.4.1;", "a := %I\\2.2\\1.1.1 OR %I101;"},
+      // Structured Text: the code after the reference stays.
+      {"z := %IW\\2.1\\3.4.5; (* \"note\" *)", "z := %IW105; (* \"note\" *)"},
+      {"z := %IW\\2.1\\3.4.5;", "z := %IW105;"},
+      {"%IW\\2.1\\3.4.5", "%IW105"},
+      {"no reference %IW100 %I\\ here", "no reference %IW100 %I\\ here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(relocateLine(run(), c.line), c.relocated) << c.line;
+}
+
+}  // namespace
+}  // namespace trevanta
