@@ -53,14 +53,13 @@ void writeSlot(Conversion& run, const QuantumSlot& slot, int32_t s) {
     }
   }
   if (slot.outputNumber >= 1) {
-    lines.insert(lines.end(),
-                 {
-                     "           OutputBytes = " + text(slot.outputNumber),
-                     "           OutputRefOffset = " + text(slot.outputRefOffset),
-                     "           OutputIsRegister = " + text(slot.outputIsRegister),
-                     "           BlockOutputStart = %MW" + text(slot.BlockOutputStart),
-                     "           BlockOutputCount = " + text(slot.BlockOutputCount),
-                 });
+    lines.insert(lines.end(), {
+                                  "           OutputBytes = " + text(slot.outputNumber),
+                                  "           OutputRefOffset = " + text(slot.outputRefOffset),
+                                  "           OutputIsRegister = " + text(slot.outputIsRegister),
+                                  "           BlockOutputStart = %MW" + text(slot.BlockOutputStart),
+                                  "           BlockOutputCount = " + text(slot.BlockOutputCount),
+                              });
     if (slot.outputRefOffset >= 1) {
       lines.push_back("           PLC Outputs Start at " + slot.PlcOutputsStart);
       lines.push_back("           PLC Outputs Stop at  " + slot.PlcOutputsStop);
@@ -117,8 +116,7 @@ void printHeadSummary(Conversion& run, int32_t h) {
        head.GlobalInBlockStart},
       {").GlobalOutBlockCount = ", ").GlobalOutBlockStart = ", head.GlobalOutBlockCount,
        head.GlobalOutBlockStart},
-      {").DioInBlockCount = ", ").DioInBlockStart = ", head.DioInBlockCount,
-       head.DioInBlockStart},
+      {").DioInBlockCount = ", ").DioInBlockStart = ", head.DioInBlockCount, head.DioInBlockStart},
       {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.DioOutBlockCount,
        head.DioOutBlockStart},
   };

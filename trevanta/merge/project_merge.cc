@@ -17,17 +17,17 @@ namespace {
 // Where the merge stands in the project.
 enum Region : int32_t {
   kOutside = 0,
-  kConfig = 1,             // inside configQuantum
-  kIoMap = 2,              // inside its IOMapBlock
+  kConfig = 1,  // inside configQuantum
+  kIoMap = 2,   // inside its IOMapBlock
   kAfterDioBus = 3,
-  kInDioBus = 6,           // inside the DIO bus (dropped)
-  kComm = 100,             // inside comm
-  kNetwork = 101,          // inside a network
-  kModbusPlus = 102,       // inside a Modbus Plus network (dropped)
-  kData = 200,             // inside the data block
-  kOneLineData = 201,      // on a data block written on one line
-  kLogic = 300,            // inside logicConf
-  kMastTask = 301,         // after the MAST task description line
+  kInDioBus = 6,       // inside the DIO bus (dropped)
+  kComm = 100,         // inside comm
+  kNetwork = 101,      // inside a network
+  kModbusPlus = 102,   // inside a Modbus Plus network (dropped)
+  kData = 200,         // inside the data block
+  kOneLineData = 201,  // on a data block written on one line
+  kLogic = 300,        // inside logicConf
+  kMastTask = 301,     // after the MAST task description line
   kAfterOutputHeaders = 302,
   kAfterLogic = 303,       // the program sections
   kAfterSubroutine = 304,  // the output sections are in

@@ -13,7 +13,7 @@ class RelocationTest : public testing::ConversionFixture {
     addModule("\\2.1\\3.4", 101, 17);
     addModule("\\2.1\\3.1", 1, 1);  // its key must not match \2.1\3.10.x
     addModule("\\2.1\\3.10", 501, 601);
-    addModule("\\2.2\\1.1", 0, 0);  // channel 1 gives 0: no address
+    addModule("\\2.2\\1.1", 0, 0);      // channel 1 gives 0: no address
     addModule("\\2.1\\3.4", 900, 900);  // a later module of the same address
   }
   void addModule(const char* topoaddress, int32_t in, int32_t out) {
@@ -36,7 +36,7 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
       // The key anywhere in the tail; the channel is read from the last
       // (12 - 9) characters: 4.7 reads as 5.
       {"\\1\\2.1\\3.4.7", 105, 21},
-      {"\\2.1\\3.4", 0, 0},       // no full stop after the address
+      {"\\2.1\\3.4", 0, 0},  // no full stop after the address
       {"\\2.2\\1.1.1", 0, 0},
       {"\\9.9\\9.9.1", 0, 0},
       {"", 0, 0},
@@ -48,8 +48,7 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
 }
 
 TEST_F(RelocationTest, EachRewriteHandlesOnlyItsOwnMarker) {
-  const std::string line =
-      "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1";
+  const std::string line = "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1";
   EXPECT_EQ(REPLACEI(run(), line), "%I116 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
   EXPECT_EQ(REPLACEIW(run(), line), "%I\\2.1\\3.4.16 %IW102 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
   EXPECT_EQ(REPLACEQ(run(), line), "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %M19 %QW\\2.1\\3.4.1");

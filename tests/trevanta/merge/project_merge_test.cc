@@ -1,0 +1,363 @@
+#include "trevanta/merge/project_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fatal.h"
+#include "trevanta/conversion_fixture.h"
+
+namespace trevanta {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::crlf;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class ProjectMergeTest : public testing::ConversionFixture {
+ protected:
+  ProjectMergeTest() {
+    Conversion& r = run();
+    r.totalNum4x = 1800;
+    // Head 0 (slot 2) has a rack at node 3, head 1 (slot 3) one at node 5.
+    r.NOMcount = 1;
+    r.NOMhead[0].position = 2;
+    r.NOMhead[0].RackCount = 1;
+    r.racks[0].nodeconfig[1].headslotlocation = 2;
+    r.racks[0].nodeconfig[1].TargetDrop = 3;
+    r.racks[0].nodeconfig[1].DioInBlockStart = 500;
+    r.NOMhead[1].position = 3;
+    r.NOMhead[1].RackCount = 1;
+    r.racks[1].nodeconfig[1].headslotlocation = 3;
+    r.racks[1].nodeconfig[1].TargetDrop = 5;
+    r.racks[1].nodeconfig[1].DioInBlockStart = 700;
+    Module& module = r.module[++r.moduleCount];
+    module.topoaddress = "\\2.5\\1.3";
+    module.inputrefoffset = 100;
+    module.outputrefoffset = 200;
+  }
+
+  // The working folder's name as the progress lines show it.
+  std::string full(const std::string& file) { return folder().string() + "/" + file; }
+
+  // Merges `project` and returns the modified project.
+  std::string merge(const Lines& project) {
+    run().names.powershellpath = folder().string() + "/";
+    writeFile("unitpro.xef", crlf(project));
+    EXPECT_TRUE(run().project.open(folder() / "unitpro.xef"));
+    EXPECT_TRUE(run().modified.open(folder() / "m_unitpro.xef"));
+    mergeProject(run());
+    run().project.close();
+    run().modified.close();
+    return readFile(folder() / "m_unitpro.xef");
+  }
+};
+
+TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
+  struct Case {
+    const char* line;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {"a := %SW343;", "a := %MW501;"},
+      {"%SW341 %SW600", "%MW1800 %SW600"},  // no rack at node 1; 600 is no node word
+      {"%sw0343", "%MW501"},
+      {"%SW410 %SW408", "%MW701 %MW1800"},  // head 1 has node 5, only head 0 has node 3
+      {"%SW404 %SW406 %SW471 %SW534", "%MW1800 %MW1800 %MW1800 %MW1800"},
+      {"%SW340 %SW405 %SW470 %SW535", "%SW340 %SW405 %SW470 %SW535"},
+      {"%SW343%SW343", "%MW501%MW501"},
+      {"%SW %SWx 100%SW", "%SW %SWx 100%SW"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CHECKFORMBPSW(run(), c.line), c.rewritten) << c.line;
+}
+
+TEST_F(ProjectMergeTest, SectionOrderCounter) {
+  struct Case {
+    const char* line;
+    const char* renumbered;
+    int64_t counter;
+  };
+  const Case cases[] = {
+      {"<sectionDesc name=\"A\" SectionOrder=\"12\"></sectionDesc>",
+       "<sectionDesc name=\"A\" SectionOrder=\"5\"></sectionDesc>", 5},
+      {"<x SectionOrder=\"\">", "<x SectionOrder=\"5\">", 5},
+      {"<x SectionOrder=7>", "<x SectionOrder=7>", 5},  // counted, not changed
+      {"<sectionDesc name=\"A\"></sectionDesc>", "<sectionDesc name=\"A\"></sectionDesc>", 4},
+      {"<x\tSectionOrder=\"3\">", "<x\tSectionOrder=\"3\">", 4},
+  };
+  for (const Case& c : cases) {
+    int64_t counter = 4;
+    EXPECT_EQ(UPDATESECTIONORDER(counter, c.line), c.renumbered) << c.line;
+    EXPECT_EQ(counter, c.counter) << c.line;
+  }
+}
+
+// The NOM modules, the DIO bus and the Modbus Plus networks go; the CPU's
+// parameter words and module line change. A project without a data block
+// or a MAST task gets no insertion.
+TEST_F(ProjectMergeTest, HardwareAndNetworks) {
+  run().headItemLine[0] = 6;
+  run().headItemLine[1] = 11;
+  run().headItemLine[2] = 17;
+  run().cpuParamLine1 = 8;
+  run().cpuParamLine2 = 9;
+  const Lines project = {
+      "<ZEFExchangeFile>",
+      "\t<IOConf>",
+      "\t\t<configQuantum>",
+      "\t\t\t<IOMapBlock>",
+      "\t\t\t\t<busQuantum busType=\"Local Quantum Bus\" busNumber=\"1\">",
+      "\t\t\t\t\t<moduleQuantum subsetFlag=\"1\" other=\"x\">",  // line 6
+      "\t\t\t\t\t\t<partItem family=\"Quantum\" partNumber=\"140CPU65160\"></partItem>",
+      "\t\t\t\t\t\t<parameterWords parameterWordNumber=\"1\" "
+      "parameterValue=\"200\"></parameterWords>",
+      "\t\t\t\t\t\t<parameterWords parameterWordNumber=\"2\" "
+      "parameterValue=\"3\"></parameterWords>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t\t<moduleQuantum>",  // line 11
+      "\t\t\t\t\t\t<partItem family=\"Communication\" partNumber=\"140NOM2XX00\"></partItem>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t\t<moduleQuantum>",
+      "\t\t\t\t\t\t<partItem family=\"Discrete\" partNumber=\"140DAI34000\"></partItem>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t\t<moduleQuantum>",  // line 17
+      "\t\t\t\t\t\t<partItem family=\"Communication\" partNumber=\"140NOM2XX00\"></partItem>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t</busQuantum>",
+      "\t\t\t\t<busQuantum busType=\"DIO bus\" busNumber=\"2\">",
+      "\t\t\t\t\t<dropQuantum dropNumber=\"5\">",
+      "\t\t\t\t\t</dropQuantum>",
+      "\t\t\t\t</busQuantum>",
+      "\t\t\t\t<busQuantum busType=\"RIO bus\" busNumber=\"3\">",
+      "\t\t\t\t</busQuantum>",
+      "\t\t\t</IOMapBlock>",
+      "\t\t</configQuantum>",
+      "\t</IOConf>",
+      "\t<comm>",
+      "\t\t<modbus name=\"Line\" timeValue=\"40\" inputFallBackMode=\"1\" "
+      "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
+      "\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW400\"></sqLineInput>",
+      "\t\t</modbus>",
+      "\t\t<ethernet name=\"Net\" networkCatKey=\"Network_Ethernet_Quantum\"></ethernet>",
+      "\t</comm>",
+      "\t<STSource>a := %SW343 + %SW600 + %IW\\2.5\\1.3.1;</STSource>",
+      "</ZEFExchangeFile>",
+  };
+  EXPECT_EQ(merge(project),
+            crlf({
+                "<ZEFExchangeFile>",
+                "\t<IOConf>",
+                "\t\t<configQuantum>",
+                "\t\t\t<IOMapBlock>",
+                "\t\t\t\t<busQuantum busType=\"Local Quantum Bus\" busNumber=\"1\">",
+                "\t\t\t\t\t<moduleQuantum subsetFlag=\"0\" other=\"x\">",
+                "\t\t\t\t\t\t<partItem family=\"Quantum\" partNumber=\"140CPU65160\"></partItem>",
+                "\t\t\t\t\t\t<parameterWords parameterWordNumber=\"1\" "
+                "parameterValue=\"72\"></parameterWords>",
+                "\t\t\t\t\t\t<parameterWords parameterWordNumber=\"2\" "
+                "parameterValue=\"0\"></parameterWords>",
+                "\t\t\t\t\t</moduleQuantum>",
+                "\t\t\t\t\t<moduleQuantum>",
+                "\t\t\t\t\t\t<partItem family=\"Discrete\" partNumber=\"140DAI34000\"></partItem>",
+                "\t\t\t\t\t</moduleQuantum>",
+                "\t\t\t\t</busQuantum>",
+                "\t\t\t\t<busQuantum busType=\"RIO bus\" busNumber=\"3\">",
+                "\t\t\t\t</busQuantum>",
+                "\t\t\t</IOMapBlock>",
+                "\t\t</configQuantum>",
+                "\t</IOConf>",
+                "\t<comm>",
+                "\t\t<ethernet name=\"Net\" networkCatKey=\"Network_Ethernet_Quantum\"></ethernet>",
+                "\t</comm>",
+                "\t<STSource>a := %MW501 + %SW600 + %IW100;</STSource>",
+                "</ZEFExchangeFile>",
+            }));
+  EXPECT_EQ(consoleText(), "");
+}
+
+TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"200", "72"}, {"5", "5"}, {"128", "0"}, {"255", "127"}, {"", "0"}};
+  for (const auto& [value, cleared] : cases) {
+    run().cpuParamLine1 = 2;
+    const std::string line = "<parameterWords parameterWordNumber=\"1\" parameterValue=\"";
+    EXPECT_EQ(merge({"<modData>", line + value + "\"></parameterWords>"}),
+              crlf({"<modData>", line + cleared + "\"></parameterWords>"}))
+        << value;
+  }
+}
+
+class DataBlockMergeTest : public ProjectMergeTest {
+ protected:
+  DataBlockMergeTest() {
+    writeFile("QDIO_DDT.xml", crlf({"\t<DDTSource DDTName=\"HVX6_Health\">", "\t</DDTSource>"}));
+    writeFile("QDIO_FB.xml", crlf({"\t<FBSource nameOfFBType=\"HVX6_Watchdog\"></FBSource>"}));
+    writeFile("QDIO_VARS.xml", crlf({kFirstVariable, kSecondVariable}));
+  }
+  static constexpr const char* kFirstVariable =
+      "\t\t<variables name=\"V1\" typeName=\"HVX6_Health\" "
+      "topologicalAddress=\"%MW986\"></variables>";
+  static constexpr const char* kSecondVariable =
+      "\t\t<variables name=\"V2\" typeName=\"INT\" topologicalAddress=\"%MW999\"></variables>";
+};
+
+TEST_F(DataBlockMergeTest, TypesAndBlocksBeforeTheDataBlockAndVariablesAtItsEnd) {
+  struct Case {
+    Lines dataBlock;
+    Lines merged;
+  };
+  const Case cases[] = {
+      {{"\t<dataBlock>",
+        "\t\t<variables name=\"A\" typeName=\"INT\" topologicalAddress=\"%IW\\2.5\\1.3.2\">",
+        "\t\t</variables>", "\t</dataBlock>"},
+       {"\t<dataBlock>",
+        "\t\t<variables name=\"A\" typeName=\"INT\" topologicalAddress=\"%IW101\">",
+        "\t\t</variables>", kFirstVariable, kSecondVariable, "\t</dataBlock>"}},
+      {{"\t<dataBlock></dataBlock>"},
+       {"\t<dataBlock>", kFirstVariable, kSecondVariable, "\t</dataBlock>"}},
+  };
+  for (const Case& c : cases) {
+    clearConsole();
+    EXPECT_EQ(
+        merge(Lines{"<ZEFExchangeFile>"} + c.dataBlock + Lines{"</ZEFExchangeFile>"}),
+        crlf(Lines{"<ZEFExchangeFile>", "\t<DDTSource DDTName=\"HVX6_Health\">", "\t</DDTSource>",
+                   "\t<FBSource nameOfFBType=\"HVX6_Watchdog\"></FBSource>"} +
+             c.merged + Lines{"</ZEFExchangeFile>"}));
+    EXPECT_EQ(consoleText(),
+              crlf({"   Insert Device Data Types...    " + full("QDIO_DDT.xml") + "     (2)",
+                    "   Insert Function Blocks...      " + full("QDIO_FB.xml") + "     (1)",
+                    "   Insert variables...            " + full("QDIO_VARS.xml") + "     (2)"}));
+  }
+}
+
+TEST_F(DataBlockMergeTest, AMissingSourceFileEndsTheRunWithTheFatalReport) {
+  std::filesystem::remove(folder() / "QDIO_FB.xml");
+  try {
+    merge({"\t<dataBlock>", "\t</dataBlock>"});
+    FAIL() << "no fatal report";
+  } catch (const common::FatalError& error) {
+    EXPECT_EQ(error.kind(), common::FatalKind::FileNotFound);
+    EXPECT_NE(error.report().find(full("QDIO_FB.xml")), std::string::npos) << error.report();
+  }
+}
+
+// Section descriptions and sections: two config, one input and two output
+// sections are generated; the MAST task has three sections and a
+// subroutine, and a FAST task has one section placed after the MAST ones.
+class SectionMergeTest : public ProjectMergeTest {
+ protected:
+  SectionMergeTest() {
+    Conversion& r = run();
+    r.configSectionHeader[1] = header("CFG_A");
+    r.configSectionHeader[2] = header("CFG_B");
+    r.configSectionCount = 2;
+    r.inputSectionHeader[1] = header("IN_A");
+    r.inputSectionCount = 1;
+    r.outputSectionHeader[1] = header("OUT_A");
+    r.outputSectionHeader[2] = header("OUT_B");
+    r.outputSectionCount = 2;
+    writeFile("QDIO_CONFIG.xml", crlf(section("CFG_A", "0") + section("CFG_B", "0")));
+    writeFile("QDIO_INPUTS.xml", crlf(section("IN_A", "0")));
+    writeFile("QDIO_OUTPUTS.xml", crlf(section("OUT_A", "0") + section("OUT_B", "0")));
+  }
+  static std::string header(const std::string& name, const std::string& order = "0") {
+    return "\t\t\t\t<sectionDesc name=\"" + name + "\" SectionOrder=\"" + order +
+           "\"></sectionDesc>";
+  }
+  static Lines section(const std::string& name, const std::string& order,
+                       const std::string& task = "MAST") {
+    return {"\t<program>",
+            "\t\t<identProgram name=\"" + name + "\" type=\"section\" task=\"" + task +
+                "\" SectionOrder=\"" + order + "\"></identProgram>",
+            "\t</program>"};
+  }
+
+  // The project up to the FAST section and what the merge makes of it.
+  const Lines project_ = Lines{"<ZEFExchangeFile>",
+                               "\t<logicConf>",
+                               "\t\t<resource resName=\"R\">",
+                               "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\">",
+                               header("S1", "1"),
+                               header("S2", "2"),
+                               header("S3", "3"),
+                               "\t\t\t\t<SRDesc name=\"SR1\"></SRDesc>",
+                               "\t\t\t</taskDesc>",
+                               "\t\t\t<taskDesc task=\"FAST\" taskType=\"periodic\">",
+                               header("F1", "1"),
+                               "\t\t\t</taskDesc>",
+                               "\t\t\t<FMDesc name=\"Functional Project\" FMId=\"ROOT\"></FMDesc>",
+                               "\t\t</resource>",
+                               "\t</logicConf>"} +
+                         section("S1", "1") + section("S2", "2") + section("S3", "3") +
+                         section("F1", "1", "FAST");
+  const Lines merged_ = Lines{"<ZEFExchangeFile>",
+                              "\t<logicConf>",
+                              "\t\t<resource resName=\"R\">",
+                              "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\">",
+                              header("CFG_A", "1"),
+                              header("CFG_B", "2"),
+                              header("IN_A", "3"),
+                              header("S1", "4"),
+                              header("S2", "5"),
+                              header("S3", "6"),
+                              header("OUT_A", "7"),
+                              header("OUT_B", "8"),
+                              "\t\t\t\t<SRDesc name=\"SR1\"></SRDesc>",
+                              "\t\t\t</taskDesc>",
+                              "\t\t\t<taskDesc task=\"FAST\" taskType=\"periodic\">",
+                              header("F1", "1"),
+                              "\t\t\t</taskDesc>",
+                              "\t\t\t<FMDesc name=\"Functional Project\" FMId=\"ROOT\"></FMDesc>",
+                              "\t\t</resource>",
+                              "\t</logicConf>"} +
+                        section("CFG_A", "1") + section("CFG_B", "2") + section("IN_A", "3") +
+                        section("S1", "4") + section("S2", "5") + section("S3", "6") +
+                        section("F1", "1", "FAST");
+  const Lines outputs_ = section("OUT_A", "7") + section("OUT_B", "8");
+};
+
+TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
+  const Lines subroutine = {
+      "\t<program>", "\t\t<identProgram name=\"SR1\" type=\"SR\" task=\"MAST\"></identProgram>",
+      "\t\t<STSource>b := %SW410;</STSource>", "\t</program>"};
+  const Lines subroutineMerged = {
+      "\t<program>", "\t\t<identProgram name=\"SR1\" type=\"SR\" task=\"MAST\"></identProgram>",
+      "\t\t<STSource>b := %MW701;</STSource>", "\t</program>"};
+  const Lines table = {"\t<animationTable name=\"T\">", "\t</animationTable>"};
+  const Lines screen = {"\t<IOScreen version=\"V1.0\">", "\t</IOScreen>"};
+  const Lines end = {"</ZEFExchangeFile>"};
+  struct Case {
+    const char* what;
+    Lines tail;
+    Lines mergedTail;
+  };
+  const Case cases[] = {
+      {"subroutine", subroutine + table + end, outputs_ + subroutineMerged + table + end},
+      {"screen", screen + end, outputs_ + screen + end},
+      {"table and screen", table + screen + end, outputs_ + table + screen + end},
+      {"neither", end, end},
+  };
+  for (const Case& c : cases) {
+    clearConsole();
+    EXPECT_EQ(merge(project_ + c.tail), crlf(merged_ + c.mergedTail)) << c.what;
+    Lines console = {"   Insert  Config Section Headers...      (2)",
+                     "   Insert  Input Section Headers...      (1)",
+                     "   Insert Output Section Headers...      (2)",
+                     "   Insert Config sections...      " + full("QDIO_CONFIG.xml") + "     (6)",
+                     "   Insert Input sections...       " + full("QDIO_INPUTS.xml") + "     (3)"};
+    if (c.mergedTail != end) {
+      console.push_back("   Insert Output sections...      " + full("QDIO_OUTPUTS.xml") +
+                        "     (6)");
+    }
+    EXPECT_EQ(consoleText(), crlf(console)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace trevanta
