@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libzip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pymodbus python3-serial python3-serial-asyncio
+  libxml2-utils
 )
 
 missing=()

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 
+#include "common/line_sink.h"
+#include "common/text.h"
 #include "program_support.h"
+#include "trevanta/generate/qdio_ddts.h"
+#include "trevanta/generate/qdio_fbs.h"
 
 namespace trevanta {
 namespace {
@@ -231,6 +237,122 @@ TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
       << result.out;
   EXPECT_TRUE(fs::is_directory(at("PLANT_MBP.zef/occupied")));
   EXPECT_FALSE(fs::exists(at("PLANT_MBP.zip")));
+}
+
+// The text's lines without their CR LF ends.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The full name of a program found on the PATH, empty when there is none.
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / program;
+    if (fs::is_regular_file(candidate)) return candidate.string();
+  }
+  return {};
+}
+
+// The value of attribute `name` in `line`, empty when it has none.
+std::string attribute(const std::string& line, const std::string& name) {
+  const size_t at = line.find(" " + name + "=\"");
+  if (at == std::string::npos) return {};
+  const size_t start = at + name.size() + 3;
+  return line.substr(start, line.find('"', start) - start);
+}
+
+// The bundled example, converted with every address on the command line:
+// a well-formed project that holds every generated source, in which no
+// topological reference of the DIO drop is left.
+TEST_F(RunTest, TheBundledExampleBecomesACompleteProject) {
+  const fs::path example = fs::path(TEST_SOURCE_DIR) / "../examples/plant";
+  ZipEntries archive;
+  for (const char* name : {"props.xml", "unitpro.xef"}) {
+    archive.emplace_back(name, readFile(example / name));
+  }
+  writeZip(at("plant.zef"), archive);
+  const auto result =
+      trevanta({"plant.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
+                "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"});
+  ASSERT_EQ(result.status, 0) << result.out;
+
+  const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
+  const std::string project = contentOf(packed, "unitpro.xef");
+  const std::string original = contentOf(packed, "orig_unitpro.xef");
+  EXPECT_EQ(original, archive[1].second);
+  EXPECT_EQ(contentOf(packed, "qbus.txt").rfind("Quantum Hardware...\r\n", 0), 0u);
+
+  const std::string xmllint = onPath("xmllint");
+  ASSERT_FALSE(xmllint.empty()) << "xmllint is missing (scripts/setup.sh installs it)";
+  writeFile(at("converted.xef"), project);
+  EXPECT_EQ(runProgram(xmllint, {"--noout", "converted.xef"}, dir_.path()).status, 0);
+
+  // The fixed sources stand whole in the project.
+  common::StringSink types;
+  PUSH_ALL_DDTS(types);
+  common::StringSink blocks;
+  PUSH_ALL_FBS(blocks);
+  EXPECT_NE(project.find(types.text()), std::string::npos);
+  EXPECT_NE(project.find(blocks.text()), std::string::npos);
+
+  // Every line copied in is there: the project grew by the counts of the
+  // progress lines, less the NOM module (5 lines), the DIO bus (37) and the
+  // Modbus Plus network (19).
+  size_t copied = 0;
+  int insertions = 0;
+  for (const std::string& line : linesOf(result.out)) {
+    const size_t count = line.rfind("     (");
+    if (line.rfind("   Insert ", 0) != 0 || count == std::string::npos) continue;
+    copied += std::stoul(line.substr(count + 6));
+    ++insertions;
+  }
+  EXPECT_EQ(insertions, 9) << result.out;
+  EXPECT_EQ(linesOf(project).size(), linesOf(original).size() - 61 + copied);
+
+  // The MAST task describes its sections in the order of their program
+  // elements, numbered 1, 2, 3 ...
+  std::vector<std::string> described;
+  std::vector<std::string> programs;
+  bool inMast = false;
+  for (const std::string& line : linesOf(project)) {
+    if (line.find("<taskDesc ") != std::string::npos) inMast = attribute(line, "task") == "MAST";
+    if (line.find("</taskDesc>") != std::string::npos) inMast = false;
+    if (inMast && line.find("<sectionDesc ") != std::string::npos) {
+      described.push_back(attribute(line, "name"));
+      EXPECT_EQ(attribute(line, "SectionOrder"), std::to_string(described.size())) << line;
+    }
+    if (line.find("<identProgram ") != std::string::npos && attribute(line, "type") == "section" &&
+        attribute(line, "task") == "MAST") {
+      programs.push_back(attribute(line, "name"));
+    }
+  }
+  EXPECT_EQ(described, programs);
+  EXPECT_NE(std::find(programs.begin(), programs.end(), "PressControl"), programs.end());
+
+  // The Modbus Plus hardware and network are gone, the CPU's words changed.
+  for (const char* gone : {"140NOM2XX00", "busType=\"DIO bus\"", "NetworkFamily_ModbusPlus",
+                           "%SW410", "parameterValue=\"200\""}) {
+    EXPECT_EQ(project.find(gone), std::string::npos) << gone;
+  }
+  for (const char* marker : {"%I\\", "%IW\\", "%Q\\", "%QW\\"}) {
+    EXPECT_EQ(common::findIgnoringCase(project, marker), std::string::npos) << marker;
+  }
+  for (const char* relocated :
+       {"<moduleQuantum subsetFlag=\"0\">",
+        "<parameterWords parameterWordNumber=\"1\" parameterValue=\"72\">",
+        "<parameterWords parameterWordNumber=\"2\" parameterValue=\"0\">",
+        "topologicalAddress=\"%I17\"", "topologicalAddress=\"%IW100\"",
+        "topologicalAddress=\"%MW200\"", "\r\nIF %I18 AND %MW", "\r\n\t%MW201 := %IW101;\r\n"}) {
+    EXPECT_NE(project.find(relocated), std::string::npos) << relocated;
+  }
 }
 
 TEST_F(RunTest, TooManyArgumentsEndWithTheFatalReport) {
