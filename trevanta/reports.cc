@@ -1,11 +1,11 @@
 #include "trevanta/reports.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/textfile.h"
 #include "trevanta/conversion.h"
+#include "trevanta/registers/head_mapping.h"
 
 namespace trevanta {
 namespace {
@@ -34,37 +34,34 @@ void writeBus(Conversion& run, int32_t b) {
   for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
 }
 
+// The lines of one direction of a module's data ("Input" or "Output"); the
+// PLC address lines only when the module has a reference offset.
+void addData(std::vector<std::string>& lines, const std::string& kind, int32_t bytes,
+             int32_t refOffset, int32_t isRegister, int32_t blockStart, int32_t blockCount,
+             const std::string& plcStart, const std::string& plcStop) {
+  if (bytes < 1) return;
+  const std::string indent = "           ";
+  lines.insert(lines.end(), {
+                                indent + kind + "Bytes = " + text(bytes),
+                                indent + kind + "RefOffset = " + text(refOffset),
+                                indent + kind + "IsRegister = " + text(isRegister),
+                                indent + "Block" + kind + "Start = %MW" + text(blockStart),
+                                indent + "Block" + kind + "Count = " + text(blockCount),
+                            });
+  if (refOffset < 1) return;
+  lines.push_back(indent + "PLC " + kind + "s Start at " + plcStart);
+  lines.push_back(indent + "PLC " + kind + "s Stop at  " + plcStop);
+}
+
 void writeSlot(Conversion& run, const QuantumSlot& slot, int32_t s) {
   std::vector<std::string> lines = {
       "         Slot(" + text(s) + ")",
       "           Partnumber = " + slot.partNumber,
   };
-  if (slot.inputNumber >= 1) {
-    lines.insert(lines.end(), {
-                                  "           InputBytes = " + text(slot.inputNumber),
-                                  "           InputRefOffset = " + text(slot.inputRefOffset),
-                                  "           InputIsRegister = " + text(slot.inputIsRegister),
-                                  "           BlockInputStart = %MW" + text(slot.BlockInputStart),
-                                  "           BlockInputCount = " + text(slot.BlockInputCount),
-                              });
-    if (slot.inputRefOffset >= 1) {
-      lines.push_back("           PLC Inputs Start at " + slot.PlcInputsStart);
-      lines.push_back("           PLC Inputs Stop at  " + slot.PlcInputsStop);
-    }
-  }
-  if (slot.outputNumber >= 1) {
-    lines.insert(lines.end(), {
-                                  "           OutputBytes = " + text(slot.outputNumber),
-                                  "           OutputRefOffset = " + text(slot.outputRefOffset),
-                                  "           OutputIsRegister = " + text(slot.outputIsRegister),
-                                  "           BlockOutputStart = %MW" + text(slot.BlockOutputStart),
-                                  "           BlockOutputCount = " + text(slot.BlockOutputCount),
-                              });
-    if (slot.outputRefOffset >= 1) {
-      lines.push_back("           PLC Outputs Start at " + slot.PlcOutputsStart);
-      lines.push_back("           PLC Outputs Stop at  " + slot.PlcOutputsStop);
-    }
-  }
+  addData(lines, "Input", slot.inputNumber, slot.inputRefOffset, slot.inputIsRegister,
+          slot.BlockInputStart, slot.BlockInputCount, slot.PlcInputsStart, slot.PlcInputsStop);
+  addData(lines, "Output", slot.outputNumber, slot.outputRefOffset, slot.outputIsRegister,
+          slot.BlockOutputStart, slot.BlockOutputCount, slot.PlcOutputsStart, slot.PlcOutputsStop);
   for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
 }
 
@@ -87,20 +84,8 @@ void writeRack(Conversion& run, const QuantumDrop& drop, int32_t d, int32_t r) {
 }
 
 void printHeadSummary(Conversion& run, int32_t h) {
+  printHeadHeading(run, h, "  Summary: ");
   const NomHead& head = run.NOMhead[h];
-  PRINTBOTH(run, " ", run.notes, 1);
-  PRINTBOTH(run,
-            "  Summary: " + head.partnumber + " v" + head.version + " in Local Rack Slot " +
-                text(head.position) + "    '" + head.Name + "'",
-            run.notes, 1);
-  std::vector<std::pair<const char*, std::string>> fields = {
-      {").HeadIP = ", head.HeadIP},
-      {").head_index = ", text(head.head_index)},
-      {").HVX6_IP = ", head.HVX6_IP},
-      {").HVX6_Drop = ", text(head.HVX6_Drop)},
-      {").MaintainInputs = ", text(head.MaintainInputs)},
-      {").HealthBlockStart = ", text(head.HealthBlockStart)},
-  };
   // Each block's start is shown only when the block has words.
   const struct {
     const char* count;
@@ -120,12 +105,10 @@ void printHeadSummary(Conversion& run, int32_t h) {
       {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.DioOutBlockCount,
        head.DioOutBlockStart},
   };
+  const std::string name = "    NOMhead(" + text(h);
   for (const auto& block : blocks) {
-    fields.emplace_back(block.count, text(block.words));
-    if (block.words >= 1) fields.emplace_back(block.start, text(block.first));
-  }
-  for (const auto& [label, value] : fields) {
-    PRINTBOTH(run, "    NOMhead(" + text(h) + label + value, run.notes, 1);
+    PRINTBOTH(run, name + block.count + text(block.words), run.notes, 1);
+    if (block.words >= 1) PRINTBOTH(run, name + block.start + text(block.first), run.notes, 1);
   }
 }
 

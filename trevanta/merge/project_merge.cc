@@ -94,6 +94,7 @@ void copySource(Merge& m, const char* progress, const char* file, bool renumber)
   run.console.write(progress + run.fullName(file));
   common::LineReader source;
   if (!source.open(run.hostFile(file))) {
+    run.console.line("");  // the report stands on a line of its own
     common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
   }
   int64_t count = 0;

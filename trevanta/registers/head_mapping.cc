@@ -34,19 +34,9 @@ std::string withoutLeadingBlanks(const std::string& textValue) {
 }
 
 void showHead(Conversion& run, int32_t h) {
+  printHeadHeading(run, h, "  *Found ");
   const NomHead& head = run.NOMhead[h];
-  PRINTBOTH(run, " ", run.notes, 1);
-  PRINTBOTH(run,
-            "  *Found " + head.partnumber + " v" + head.version + " in Local Rack Slot " +
-                text(head.position) + "    '" + head.Name + "'",
-            run.notes, 1);
   const std::vector<std::pair<const char*, std::string>> fields = {
-      {").HeadIP = ", head.HeadIP},
-      {").head_index = ", text(head.head_index)},
-      {").HVX6_IP = ", head.HVX6_IP},
-      {").HVX6_Drop = ", text(head.HVX6_Drop)},
-      {").MaintainInputs = ", text(head.MaintainInputs)},
-      {").HealthBlockStart = ", text(head.HealthBlockStart)},
       {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
       {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
       {").GlobalInBlockCount = ", text(head.GlobalInBlockCount)},
@@ -213,6 +203,26 @@ constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,
                                         "   No Specific Outputs"};
 
 }  // namespace
+
+void printHeadHeading(Conversion& run, int32_t h, std::string_view title) {
+  const NomHead& head = run.NOMhead[h];
+  PRINTBOTH(run, " ", run.notes, 1);
+  PRINTBOTH(run,
+            std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
+                text(head.position) + "    '" + head.Name + "'",
+            run.notes, 1);
+  const std::pair<const char*, std::string> fields[] = {
+      {").HeadIP = ", head.HeadIP},
+      {").head_index = ", text(head.head_index)},
+      {").HVX6_IP = ", head.HVX6_IP},
+      {").HVX6_Drop = ", text(head.HVX6_Drop)},
+      {").MaintainInputs = ", text(head.MaintainInputs)},
+      {").HealthBlockStart = ", text(head.HealthBlockStart)},
+  };
+  for (const auto& [label, value] : fields) {
+    PRINTBOTH(run, "    NOMhead(" + text(h) + label + value, run.notes, 1);
+  }
+}
 
 std::string restoreFileName(std::string_view hvx6Ip) {
   std::string address = common::UNDERSCOREIP(hvx6Ip);
