@@ -24,6 +24,7 @@ cd "$demo"
   -cpuhvx6ip192.168.10.30 -cpuhvx6drop1 \
   -nom1hvx6ip192.168.10.31 -nom1hvx6drop2 </dev/null
 echo
-xmllint --noout PLANT/unitpro.xef && echo "The converted project PLANT/unitpro.xef is well-formed XML."
+xmllint --noout PLANT/unitpro.xef
+echo "The converted project PLANT/unitpro.xef is well-formed XML."
 echo "Outputs: $(pwd)/PLANT_MBP.zef and the working folder $(pwd)/PLANT/:"
 ls PLANT
