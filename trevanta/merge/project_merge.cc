@@ -55,7 +55,7 @@ struct Merge {
   explicit Merge(Conversion& r) : run(r) {}
 
   Conversion& run;
-  int32_t lineNumber = 0;
+  int64_t lineNumber = 0;
   int32_t nomIndex = 1;
   int32_t region = kOutside;
   int32_t writing = kWrite;
