@@ -4,7 +4,7 @@
 
 namespace trevanta::testing {
 
-std::vector<std::string> linesOf(void (*push)(common::LineSink&)) {
+std::vector<std::string> linesOf(const std::function<void(common::LineSink&)>& push) {
   common::StringSink sink;
   push(sink);
   const std::string& text = sink.text();
