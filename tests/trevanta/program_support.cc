@@ -197,7 +197,8 @@ const std::set<std::string> kKnownNames = {
     // The target's functions and function blocks.
     "WORD_AS_BYTE", "INT_TO_WORD", "BYTE_TO_INT", "INT_TO_UINT", "WORD_TO_BOOL", "SHR",
     "CONCAT_STR", "LEN_INT", "RIGHT_INT", "INT_TO_STRING", "DATA_EXCH", "ADDMX", "WRITE_VAR",
-    "READ_VAR", "BCD_TO_INT", "UINT_TO_INT", "INT_TO_DINT"};
+    "READ_VAR", "BCD_TO_INT", "UINT_TO_INT", "INT_TO_DINT", "INT_TO_BCD", "WRITE_INPUT_INT",
+    "WRITE_INPUT_EBOOL"};
 
 }  // namespace
 

@@ -31,4 +31,22 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::vector<std::string>> structuredTextOf(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> programs;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (!inside && line.find_first_not_of('\t') != std::string::npos &&
+        line.substr(line.find_first_not_of('\t')) == "<STSource>") {
+      programs.emplace_back();
+      inside = true;
+    } else if (inside && line == "\t\t</STSource>") {
+      inside = false;
+    } else if (inside) {
+      programs.back().push_back(line);
+    }
+  }
+  EXPECT_FALSE(inside) << "a program without its closing line";
+  return programs;
+}
+
 }  // namespace trevanta::testing

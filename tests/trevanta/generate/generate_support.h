@@ -16,4 +16,9 @@ std::vector<std::string> linesOf(const std::function<void(common::LineSink&)>& p
 /// The lines joined again, each with CR LF.
 std::string joined(const std::vector<std::string>& lines);
 
+/// The Structured Text of every program section in `lines`: the lines after
+/// each "<STSource>" line (whatever its indentation) up to its closing
+/// "\t\t</STSource>" line.
+std::vector<std::vector<std::string>> structuredTextOf(const std::vector<std::string>& lines);
+
 }  // namespace trevanta::testing
