@@ -184,6 +184,9 @@ void PUSH_ALL_DDTS(LineSink& out) {
   PUSH_QDIO_HEALTH(out);
 }
 
+// ---------------------------------------------------------------------------
+// Variables of the heads and racks
+
 namespace {
 
 std::string text(int64_t value) { return std::to_string(value); }
