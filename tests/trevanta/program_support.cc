@@ -1,15 +1,20 @@
 #include "program_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "common/text.h"
 
 namespace testing_support {
 
@@ -118,6 +123,219 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = readFile(outPath);
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Structured Text
+
+namespace {
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The tokens of one line of code: based and plain numbers, system objects
+// (%SW50, %S21), names, two-character operators and single characters.
+std::vector<std::string> tokensOf(const std::string& code) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < code.size()) {
+    const char c = code[i];
+    size_t end = i + 1;
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (end < code.size() && std::isdigit(static_cast<unsigned char>(code[end]))) ++end;
+      if (end < code.size() && code[end] == '#') {
+        ++end;
+        while (end < code.size() &&
+               (std::isxdigit(static_cast<unsigned char>(code[end])) || code[end] == '_')) {
+          ++end;
+        }
+      }
+    } else if (c == '%' || isNameChar(c)) {
+      while (end < code.size() && isNameChar(code[end])) ++end;
+      if (c == '%' && end + 1 < code.size() && code[end] == '.' &&
+          std::isdigit(static_cast<unsigned char>(code[end + 1]))) {
+        end += 2;
+      }
+    } else if (code.compare(i, 2, ":=") == 0 || code.compare(i, 2, "<>") == 0 ||
+               code.compare(i, 2, ">=") == 0 || code.compare(i, 2, "<=") == 0) {
+      end = i + 2;
+    }
+    tokens.push_back(code.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// Whether `code` ends with the word `word`, ignoring case.
+bool endsWithWord(const std::string& code, const std::string& word) {
+  if (code.size() < word.size()) return false;
+  const size_t at = code.size() - word.size();
+  return common::upperCase(code.substr(at)) == word && (at == 0 || !isNameChar(code[at - 1]));
+}
+
+// Whether `code` starts with the word `word`, ignoring case.
+bool startsWithWord(const std::string& code, const std::string& word) {
+  return code.size() >= word.size() && common::upperCase(code.substr(0, word.size())) == word &&
+         (code.size() == word.size() || !isNameChar(code[word.size()]));
+}
+
+// Names the programs may use without declaring them: the language's words and
+// the target's functions and function blocks.
+const std::set<std::string> kKnownNames = {
+    // The language's words.
+    "IF", "THEN", "ELSIF", "ELSE", "END_IF", "CASE", "OF", "END_CASE", "FOR", "TO", "BY", "DO",
+    "END_FOR", "WHILE", "END_WHILE", "AND", "OR", "NOT", "XOR", "MOD", "TRUE", "FALSE",
+    // The target's functions and function blocks.
+    "WORD_AS_BYTE", "INT_TO_WORD", "BYTE_TO_INT", "INT_TO_UINT", "WORD_TO_BOOL", "SHR",
+    "CONCAT_STR", "LEN_INT", "RIGHT_INT", "INT_TO_STRING", "DATA_EXCH", "ADDMX", "WRITE_VAR",
+    "READ_VAR", "BCD_TO_INT", "UINT_TO_INT", "INT_TO_DINT", "INT_TO_BCD", "WRITE_INPUT_INT",
+    "WRITE_INPUT_EBOOL"};
+
+}  // namespace
+
+std::string withoutIndent(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first == std::string::npos ? "" : line.substr(first);
+}
+
+std::vector<std::string> programOf(const std::vector<std::string>& block, const std::string& open,
+                                   const std::string& close) {
+  const auto begin = std::find(block.begin(), block.end(), open);
+  const auto end = std::find(block.begin(), block.end(), close);
+  EXPECT_NE(begin, block.end());
+  EXPECT_NE(end, block.end());
+  if (begin == block.end() || end == block.end() || end < begin) return {};
+  return std::vector<std::string>(begin + 1, end);
+}
+
+std::set<std::string> declaredNames(const std::vector<std::string>& block) {
+  const std::string marker = "<variables name=\"";
+  std::set<std::string> names;
+  for (const std::string& line : block) {
+    if (line.find("<FBProgram") != std::string::npos) break;
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const size_t begin = at + marker.size();
+    names.insert(common::upperCase(line.substr(begin, line.find('"', begin) - begin)));
+  }
+  return names;
+}
+
+std::vector<size_t> findInOrder(const std::vector<std::string>& program,
+                                const std::vector<std::string>& wanted) {
+  std::vector<size_t> found;
+  size_t from = 0;
+  for (const std::string& line : wanted) {
+    size_t i = from;
+    while (i < program.size() && withoutIndent(program[i]) != line) ++i;
+    EXPECT_LT(i, program.size()) << "missing in order: \"" << line << "\"";
+    if (i == program.size()) break;
+    found.push_back(i);
+    from = i + 1;
+  }
+  return found;
+}
+
+void checkProgram(const std::vector<std::string>& program, const std::set<std::string>& declared) {
+  struct Open {
+    std::string word;
+    bool seenElse = false;
+  };
+  std::vector<Open> stack;
+  std::string expect;  // THEN, DO or OF still to come
+  int parens = 0;
+  int brackets = 0;
+  std::vector<std::string> statementEnds;
+
+  for (size_t n = 0; n < program.size(); ++n) {
+    SCOPED_TRACE("program line " + std::to_string(n + 1) + ": " + program[n]);
+    std::string text = program[n];
+    EXPECT_EQ(text.find('<'), std::string::npos);
+    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+      EXPECT_TRUE(text.compare(at, 4, "&gt;") == 0 || text.compare(at, 4, "&lt;") == 0);
+    }
+    replaceAll(text, "&gt;", ">");
+    replaceAll(text, "&lt;", "<");
+    // Comments, then string literals.
+    for (size_t open = text.find("(*"); open != std::string::npos; open = text.find("(*")) {
+      const size_t close = text.find("*)", open + 2);
+      ASSERT_NE(close, std::string::npos) << "comment not closed on its line";
+      text.erase(open, close + 2 - open);
+    }
+    for (size_t open = text.find('\''); open != std::string::npos; open = text.find('\'')) {
+      const size_t close = text.find('\'', open + 1);
+      ASSERT_NE(close, std::string::npos) << "string not closed on its line";
+      text.replace(open, close + 1 - open, "0");  // a literal like any other
+    }
+    std::string code = withoutIndent(text);
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    if (code.empty()) continue;
+
+    std::string previous;
+    for (const std::string& t : tokensOf(code)) {
+      const std::string word = common::upperCase(t);
+      if (t == "(") ++parens;
+      if (t == ")") --parens;
+      if (t == "[") ++brackets;
+      if (t == "]") --brackets;
+      EXPECT_GE(parens, 0);
+      EXPECT_GE(brackets, 0);
+      const bool isName = std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_';
+      if (isName && previous != ".") {
+        if (word == "IF" || word == "CASE" || word == "FOR" || word == "WHILE") {
+          EXPECT_TRUE(expect.empty());
+          stack.push_back({word});
+          expect = word == "IF" ? "THEN" : word == "CASE" ? "OF" : "DO";
+        } else if (word == "ELSIF") {
+          EXPECT_TRUE(!stack.empty() && stack.back().word == "IF" && !stack.back().seenElse);
+          expect = "THEN";
+        } else if (word == "ELSE") {
+          EXPECT_TRUE(!stack.empty() && (stack.back().word == "IF" || stack.back().word == "CASE"));
+          if (!stack.empty()) {
+            EXPECT_FALSE(stack.back().seenElse);
+            stack.back().seenElse = true;
+          }
+        } else if (word.rfind("END_", 0) == 0) {
+          ASSERT_FALSE(stack.empty()) << word << " without its opening";
+          EXPECT_EQ(word, "END_" + stack.back().word);
+          stack.pop_back();
+        } else if (word == "THEN" || word == "DO" || word == "OF") {
+          EXPECT_EQ(word, expect);
+          expect.clear();
+        } else if (!kKnownNames.count(word)) {
+          EXPECT_TRUE(declared.count(word)) << "undeclared name " << t;
+        }
+      }
+      previous = t;
+    }
+    statementEnds.push_back(code);
+  }
+  EXPECT_TRUE(stack.empty()) << stack.size() << " blocks left open, the last " << stack.back().word;
+  EXPECT_TRUE(expect.empty());
+  EXPECT_EQ(parens, 0);
+  EXPECT_EQ(brackets, 0);
+
+  // A line ends its statement, opens a block, or is continued by the next
+  // line's AND / OR.
+  for (size_t i = 0; i < statementEnds.size(); ++i) {
+    const std::string& code = statementEnds[i];
+    const bool ended = code.back() == ';' || endsWithWord(code, "THEN") ||
+                       endsWithWord(code, "DO") || endsWithWord(code, "ELSE") ||
+                       endsWithWord(code, "OF");
+    const bool continued =
+        i + 1 < statementEnds.size() &&
+        (startsWithWord(statementEnds[i + 1], "AND") || startsWithWord(statementEnds[i + 1], "OR"));
+    EXPECT_TRUE(ended || continued) << code;
+  }
 }
 
 }  // namespace testing_support

@@ -1,9 +1,10 @@
 // Helpers for tests that drive the built programs and their files: a
-// scratch folder per test, zip fixtures, and a child process run with its
-// console captured.
+// scratch folder per test, zip fixtures, a child process run with its
+// console captured, and a structure checker for generated Structured Text.
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,5 +48,31 @@ struct ProgramResult {
 /// standard input, and returns its exit status and standard output.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& cwd, const std::string& input = "");
+
+/// The line without its leading blanks and tabs.
+std::string withoutIndent(const std::string& line);
+
+/// The Structured Text lines of a block: between its first line `open` and
+/// its first line `close`.
+std::vector<std::string> programOf(const std::vector<std::string>& block, const std::string& open,
+                                   const std::string& close);
+
+/// Every name that `<variables name="...">` lines declare, in upper case,
+/// up to the first program of a function block: a block's parameters and
+/// local variables, or all the variables of a variables source.
+std::set<std::string> declaredNames(const std::vector<std::string>& block);
+
+/// Finds `wanted` (exact lines after their indentation) in `program` in this
+/// order; the line index of each.
+std::vector<size_t> findInOrder(const std::vector<std::string>& program,
+                                const std::vector<std::string>& wanted);
+
+/// Checks that a program is well formed Structured Text written for the XML
+/// file: comparisons as entities (no raw "<", "&" only in an entity), comments
+/// closed on their line, IF/CASE/FOR/WHILE nested and closed, THEN/DO/OF in
+/// their places, every statement ended by a semicolon, brackets balanced, and
+/// every name either in `declared` (upper case) or a word of the language or
+/// a function of the target. Each fault is a test failure.
+void checkProgram(const std::vector<std::string>& program, const std::set<std::string>& declared);
 
 }  // namespace testing_support

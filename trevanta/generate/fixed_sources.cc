@@ -7,7 +7,7 @@ namespace trevanta {
 
 void writeFixedSources(Conversion& run) {
   for (const char* file :
-       {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
+       {kConfigSectionsFile, kVariablesFile, kInputSectionsFile, kOutputSectionsFile}) {
     common::openOrFail(run.aux, run.hostFile(file));
     run.aux.close();
   }

@@ -6,6 +6,13 @@
 
 namespace trevanta {
 
+/// The working source files that the per-head phase appends to and the
+/// merge inserts into the project.
+inline constexpr const char* kConfigSectionsFile = "QDIO_CONFIG.xml";
+inline constexpr const char* kVariablesFile = "QDIO_VARS.xml";
+inline constexpr const char* kInputSectionsFile = "QDIO_INPUTS.xml";
+inline constexpr const char* kOutputSectionsFile = "QDIO_OUTPUTS.xml";
+
 /// Creates "QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml" and
 /// "QDIO_OUTPUTS.xml" empty, then writes "QDIO_DDT.xml" and "QDIO_FB.xml",
 /// each through file 3. A file that cannot be created ends the run with the

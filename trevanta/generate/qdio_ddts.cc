@@ -1,9 +1,13 @@
 #include "trevanta/generate/qdio_ddts.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "common/devconf.h"
+#include "trevanta/conversion.h"
 #include "trevanta/generate/source_text.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
 namespace {
@@ -178,6 +182,172 @@ void PUSH_ALL_DDTS(LineSink& out) {
   PUSH_QDIO_MODULE_STATUS(out);
   PUSH_QDIO_CONFIG_HEALTH(out);
   PUSH_QDIO_HEALTH(out);
+}
+
+// ---------------------------------------------------------------------------
+// Variables of the heads and racks
+
+namespace {
+
+std::string text(int64_t value) { return std::to_string(value); }
+
+std::string variableOpen(std::string_view name, std::string_view type) {
+  return joinText({"\t\t<variables name=\"", name, "\" typeName=\"", type, "\""});
+}
+
+void plainVariable(LineSink& out, std::string_view name, std::string_view type) {
+  out.line(variableOpen(name, type) + "></variables>");
+}
+
+// `first` is the block's first %MW register, without the located offset.
+void locatedVariable(const Conversion& run, LineSink& out, std::string_view name,
+                     std::string_view type, int32_t first) {
+  out.line(variableOpen(name, type) + " topologicalAddress=\"%MW" +
+           text(int64_t{run.locatedOffset} + first) + "\"></variables>");
+}
+
+std::string tabs(int depth) { return std::string(static_cast<size_t>(depth), '\t'); }
+
+void elementOpen(LineSink& out, int depth, std::string_view member) {
+  out.line(joinText({tabs(depth), "<instanceElementDesc name=\"", member, "\">"}));
+}
+
+void elementClose(LineSink& out, int depth) { out.line(tabs(depth) + "</instanceElementDesc>"); }
+
+// An initial value: the member's element with its value one level deeper.
+void initialValue(LineSink& out, int depth, std::string_view member, std::string_view value) {
+  elementOpen(out, depth, member);
+  out.line(joinText({tabs(depth + 1), "<value>", value, "</value>"}));
+  elementClose(out, depth);
+}
+
+// Slot members are written at depth 5, the elements of ConfigINT at 6.
+constexpr int kSlotMember = 5;
+
+// The analog module with 4 inputs and 2 outputs: the device expects its
+// configuration words 3 to 6 in another order, chosen by the low byte of
+// word 2.
+constexpr int32_t kAnalogInOutModule = 277;
+
+std::array<int32_t, 4> analogInOutWords(const QdioSlot& slot) {
+  const int32_t w3 = slot.ConfigINT[3];
+  const int32_t w4 = slot.ConfigINT[4];
+  const int32_t w5 = slot.ConfigINT[5];
+  const int32_t w6 = slot.ConfigINT[6];
+  switch (static_cast<uint32_t>(slot.ConfigINT[2]) & 0xFF) {
+    case 0x00:
+    case 0x05:
+    case 0x50:
+    case 0x55:
+      return {w5, w6, 0, 0};
+    case 0x0A:
+    case 0x5A:
+      return {w3, w5, w6, 0};
+    case 0xA0:
+    case 0xA5:
+      return {w4, w5, w6, 0};
+    default:
+      return {w3, w4, w5, w6};
+  }
+}
+
+// "16#" and the four upper-case hexadecimal digits of the word's low 16 bits.
+std::string configWordText(int32_t word) { return "16#" + common::hexWord(word).substr(1); }
+
+void slotConfigWords(LineSink& out, const QdioSlot& slot) {
+  std::array<int32_t, kMaxConfigWords + 1> words{};
+  for (int32_t k = 1; k <= slot.ConfigCount; ++k) words[static_cast<size_t>(k)] = slot.ConfigINT[k];
+  if (slot.ModuleID == kAnalogInOutModule) {
+    const std::array<int32_t, 4> moved = analogInOutWords(slot);
+    for (size_t i = 0; i < moved.size(); ++i) words[3 + i] = moved[i];
+  }
+  elementOpen(out, kSlotMember, "ConfigINT");
+  for (int32_t k = 1; k <= slot.ConfigCount; ++k) {
+    initialValue(out, kSlotMember + 1, "[" + text(k) + "]",
+                 configWordText(words[static_cast<size_t>(k)]));
+  }
+  elementClose(out, kSlotMember);
+}
+
+void slotValues(LineSink& out, int32_t s, const QdioSlot& slot) {
+  elementOpen(out, 4, "[" + text(s) + "]");
+  initialValue(out, kSlotMember, "PartNumber", slot.PartNumber);
+  initialValue(out, kSlotMember, "Description", slot.Description);
+  const std::pair<const char*, int32_t> numbers[] = {
+      {"ModuleID", slot.ModuleID},         {"InByteCount", slot.InByteCount},
+      {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
+      {"OutFlags", slot.OutFlags},         {"InStart", slot.InStart},
+      {"OutStart", slot.OutStart},         {"ConfigCount", slot.ConfigCount},
+  };
+  for (const auto& [member, value] : numbers) initialValue(out, kSlotMember, member, text(value));
+  if (slot.ConfigCount > 0) slotConfigWords(out, slot);
+  initialValue(out, kSlotMember, "InBpStart", text(slot.InBpStart));
+  initialValue(out, kSlotMember, "OutBpStart", text(slot.OutBpStart));
+  elementClose(out, 4);
+}
+
+}  // namespace
+
+std::string headPrefix(int32_t slot, int32_t node) {
+  return "HVX6_Hs" + text(slot) + "_Hn" + text(node);
+}
+
+std::string rackPrefix(const NodeConfig& rack) {
+  return "QDIO_Hs" + text(rack.headslotlocation) + "_Hn" + text(rack.HVX6_Drop) + "_Rn" +
+         text(rack.TargetDrop);
+}
+
+void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
+  const NomHead& head = run.NOMhead[h];
+  const std::string p = headPrefix(head.position, head.HVX6_Drop);
+  plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
+  out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
+  initialValue(out, 3, "HVX6_IPaddress", head.HVX6_IP);
+  initialValue(out, 3, "OutboundRoute", "0.0.3");
+  initialValue(out, 3, "MaintainInputs", text(head.MaintainInputs));
+  initialValue(out, 3, "Orig_Slot", text(head.position));
+  initialValue(out, 3, "Clear_Stats", "0");
+  out.line("\t\t</variables>");
+  locatedVariable(run, out, p + "_Health", "HVX6_Health", head.HealthBlockStart);
+
+  struct Block {
+    const char* suffix;
+    int32_t start;
+    int32_t count;
+  };
+  const Block blocks[] = {
+      {"_SpecificInputs", head.SpecificInBlockStart, head.SpecificInBlockCount},
+      {"_GlobalInputs", head.GlobalInBlockStart, head.GlobalInBlockCount},
+      {"_DioInputs", head.DioInBlockStart, head.DioInBlockCount},
+      {"_SpecificOutputs", head.SpecificOutBlockStart, head.SpecificOutBlockCount},
+      {"_GlobalOutputs", head.GlobalOutBlockStart, head.GlobalOutBlockCount},
+      {"_DioOutputs", head.DioOutBlockStart, head.DioOutBlockCount},
+  };
+  for (const Block& block : blocks) {
+    if (block.count <= 0) continue;
+    const int64_t last = int64_t{block.start} + block.count - 1;
+    locatedVariable(run, out, p + block.suffix,
+                    "ARRAY[" + text(block.start) + ".." + text(last) + "] OF INT", block.start);
+  }
+}
+
+void PUSH_VARIABLES(LineSink& out, const NodeConfig& rack) {
+  const std::string r = rackPrefix(rack);
+  plainVariable(out, r + "_Config_Health", "QDIO_Config_Health");
+  plainVariable(out, r + "_Control", "QDIO_Control");
+  out.line(variableOpen(r + "_Config", "QDIO_Config") + ">");
+  initialValue(out, 3, "TargetDrop", text(rack.TargetDrop));
+  initialValue(out, 3, "HoldUp", "3");
+  initialValue(out, 3, "MaintainInputs", "0");
+  elementOpen(out, 3, "Slot");
+  for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
+    const QdioSlot& slot = rack.Slot[s];
+    if (slot.ModuleID > 0 && (slot.InByteCount > 0 || slot.OutByteCount > 0)) {
+      slotValues(out, s, slot);
+    }
+  }
+  elementClose(out, 3);
+  out.line("\t\t</variables>");
 }
 
 }  // namespace trevanta

@@ -1,9 +1,21 @@
 // The generated program sections and the lookups that relate QDIO racks to
 // their heads.
+//
+// Per head, up to four Structured Text sections move its Peer Cop data
+// between the head's located arrays and the references the project's logic
+// uses, and one FBD section holds the head's watchdog and the control block
+// of each of its QDIO racks. Per rack, one Structured Text section copies its
+// input data from the head's mailbox into the modules' %I and %IW references
+// and one copies its %M and %MW data into the mailbox.
+//
+// Every section takes the next number of its section header list (inputs,
+// outputs or configuration) and stores its header line there, unless it has
+// nothing to write.
 #pragma once
 
 #include <cstdint>
 
+#include "common/line_sink.h"
 #include "trevanta/conversion.h"
 
 namespace trevanta {
@@ -18,5 +30,40 @@ int32_t FINDHEAD(const Conversion& run, int32_t headSlot);
 /// The first rack 1..RackCount of head `head` whose record names the head's
 /// slot and Modbus Plus node `node`; kNoRack when there is none.
 int32_t FINDNODE(const Conversion& run, int32_t head, int32_t node);
+
+/// Section "<head>_SI_Assign": each node's specific input words from the
+/// head's array into the node's references while the device reports the
+/// node fresh, else zero unless the head maintains its inputs. Nothing when
+/// the head has no specific input words.
+void SECTION_SPECIFC_INPUT(Conversion& run, common::LineSink& out, int32_t h);
+
+/// Section "<head>_SO_Assign": each node's specific output references into
+/// the head's array. Nothing when the head has no specific output words.
+void SECTION_SPECIFC_OUTPUT(Conversion& run, common::LineSink& out, int32_t h);
+
+/// Section "<head>_GI_Assign": as the specific inputs, for every sub-field
+/// of global data received from a node.
+void SECTION_GLOBAL_INPUT(Conversion& run, common::LineSink& out, int32_t h);
+
+/// Section "<head>_GO_Assign": the head's global output references into its
+/// array.
+void SECTION_GLOBAL_OUTPUT(Conversion& run, common::LineSink& out, int32_t h);
+
+/// Opens the head's FBD section "<head>_Config" with its watchdog block.
+void SECTION_CONFIG_HEAD(Conversion& run, common::LineSink& out, int32_t h);
+
+/// The rack's QDIO_Control block inside the open FBD section of its head.
+void SECTION_CONFIG(common::LineSink& out, const NodeConfig& rack);
+
+/// The text box and the closing lines of the open FBD section.
+void SECTION_CONFIG_TAIL(const Conversion& run, common::LineSink& out);
+
+/// Section "<rack>_Input_Assign" for the rack's input modules (its drop
+/// adapter left out). Nothing when the rack has no other input module.
+void SECTION_INPUT(Conversion& run, common::LineSink& out, const NodeConfig& rack);
+
+/// Section "<rack>_Output_Assign" for the rack's output modules. Nothing
+/// when the rack has none.
+void SECTION_OUTPUT(Conversion& run, common::LineSink& out, const NodeConfig& rack);
 
 }  // namespace trevanta

@@ -25,7 +25,7 @@ void appendRackEntries(Conversion& run, const char* file, int32_t node, int32_t 
 
 }  // namespace
 
-void QDIORACKS(Conversion& run, int32_t h) {
+void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
   NomHead& head = run.NOMhead[h];
   int32_t racks = 0;
   for (int32_t k = 1; k <= run.DIOdropCount; ++k) {
@@ -47,6 +47,7 @@ void QDIORACKS(Conversion& run, int32_t h) {
                       rack.DioInBlockCount);
     appendRackEntries(run, "HVX6_SO.hvx6", rack.TargetDrop, rack.DioOutBlockStart,
                       rack.DioOutBlockCount);
+    if (generate) generate(rack);
   }
   head.RackCount = racks;
 }

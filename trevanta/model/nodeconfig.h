@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "common/line_sink.h"
 
@@ -12,11 +13,15 @@ namespace trevanta {
 struct Conversion;
 struct NodeConfig;
 
+/// What is generated for a rack once its record, listing and device entries
+/// are done.
+using RackGenerators = std::function<void(const NodeConfig&)>;
+
 /// Configures every QDIO rack of head `h`: the drop records take over the
 /// head's addresses, each rack gets its record (numbered from 1), its
-/// listing and its device entries; the head's RackCount is the number of
-/// racks.
-void QDIORACKS(Conversion& run, int32_t h);
+/// listing, its device entries and then what `generate` writes for it; the
+/// head's RackCount is the number of racks.
+void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate = {});
 
 /// Fills `nodeconfig` from DIO drop `d` and the module records of every DIO
 /// drop with its drop number. Only the slot descriptions are cleared first.

@@ -8,7 +8,10 @@
 #include "common/text.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/conversion.h"
+#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/generate/qdio_restore.h"
+#include "trevanta/generate/qdio_sections.h"
 #include "trevanta/model/nodeconfig.h"
 #include "trevanta/registers/register_map.h"
 
@@ -181,6 +184,31 @@ void mapGlobalOutput(Conversion& run, NomHead& head) {
   run.console.line("   Global Output are Sent");
 }
 
+// Appends what `write` writes to a working source file, open as file 3 for
+// just this call.
+template <typename Write>
+void appendSource(Conversion& run, const char* file, Write write) {
+  common::openOrFail(run.aux, run.hostFile(file), common::OutFile::Mode::Append);
+  write(run.aux);
+  run.aux.close();
+}
+
+// One of the head's section operations, appended to `file`.
+void appendSection(Conversion& run, const char* file,
+                   void (*section)(Conversion&, common::LineSink&, int32_t), int32_t h) {
+  appendSource(run, file, [&](common::LineSink& out) { section(run, out, h); });
+}
+
+// A rack's control block, variables and input and output sections.
+void generateRack(Conversion& run, const NodeConfig& rack) {
+  appendSource(run, kConfigSectionsFile, [&](common::LineSink& out) { SECTION_CONFIG(out, rack); });
+  appendSource(run, kVariablesFile, [&](common::LineSink& out) { PUSH_VARIABLES(out, rack); });
+  appendSource(run, kInputSectionsFile,
+               [&](common::LineSink& out) { SECTION_INPUT(run, out, rack); });
+  appendSource(run, kOutputSectionsFile,
+               [&](common::LineSink& out) { SECTION_OUTPUT(run, out, rack); });
+}
+
 void writeRestoreFile(Conversion& run, int32_t h) {
   const std::string name = restoreFileName(run.NOMhead[h].HVX6_IP);
   run.console.line("  Build the HVX6_partial_Restore..." + run.fullName(name));
@@ -238,14 +266,23 @@ void MAPHEAD(Conversion& run, int32_t h) {
   emptyDataFiles(run);
   askAddresses(run, head);
   run.console.line("     ------ Peer Cop -----------");
+  appendSection(run, kInputSectionsFile, SECTION_SPECIFC_INPUT, h);
   mapSpecific(run, head, head.SpecificIn, kSpecificInputs);
+  appendSection(run, kOutputSectionsFile, SECTION_SPECIFC_OUTPUT, h);
   mapSpecific(run, head, head.SpecificOut, kSpecificOutputs);
+  appendSection(run, kInputSectionsFile, SECTION_GLOBAL_INPUT, h);
   mapGlobalInputs(run, head);
+  appendSection(run, kOutputSectionsFile, SECTION_GLOBAL_OUTPUT, h);
   mapGlobalOutput(run, head);
+  appendSource(run, kVariablesFile,
+               [&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run, out, h); });
+  appendSection(run, kConfigSectionsFile, SECTION_CONFIG_HEAD, h);
   if (run.DIOdropCount >= 1) {
     PRINTBOTH(run, "     ------ Quantum DIO -----------", run.notes, 1);
-    QDIORACKS(run, h);
+    QDIORACKS(run, h, [&](const NodeConfig& rack) { generateRack(run, rack); });
   }
+  appendSource(run, kConfigSectionsFile,
+               [&](common::LineSink& out) { SECTION_CONFIG_TAIL(run, out); });
   writeRestoreFile(run, h);
 }
 

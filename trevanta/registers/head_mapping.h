@@ -1,7 +1,8 @@
 // The per-head phase: every Modbus Plus head is shown, its missing device
 // addresses are asked for, its Peer Cop data are mapped onto the device's
-// configuration entries, its QDIO racks are configured and its partial
-// restore file is written.
+// configuration entries and its Peer Cop sections, its variables and its
+// configuration section are generated, its QDIO racks are configured with
+// their sections and variables, and its partial restore file is written.
 #pragma once
 
 #include <cstdint>

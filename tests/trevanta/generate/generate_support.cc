@@ -4,7 +4,7 @@
 
 namespace trevanta::testing {
 
-std::vector<std::string> linesOf(void (*push)(common::LineSink&)) {
+std::vector<std::string> linesOf(const std::function<void(common::LineSink&)>& push) {
   common::StringSink sink;
   push(sink);
   const std::string& text = sink.text();
@@ -29,6 +29,24 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::vector<std::vector<std::string>> structuredTextOf(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> programs;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (!inside && line.find_first_not_of('\t') != std::string::npos &&
+        line.substr(line.find_first_not_of('\t')) == "<STSource>") {
+      programs.emplace_back();
+      inside = true;
+    } else if (inside && line == "\t\t</STSource>") {
+      inside = false;
+    } else if (inside) {
+      programs.back().push_back(line);
+    }
+  }
+  EXPECT_FALSE(inside) << "a program without its closing line";
+  return programs;
 }
 
 }  // namespace trevanta::testing

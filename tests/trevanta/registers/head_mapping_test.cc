@@ -4,10 +4,13 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/generate/qdio_sections.h"
 #include "trevanta/model/nodeconfig.h"
 
 namespace trevanta {
@@ -423,6 +426,140 @@ TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
                              p + ".rowvalue = 0",
                              "",
                          }));
+}
+
+// The value after the first `name` + "=\"" on each line of `text` that holds
+// it, in line order; `name` may begin with its element ("<variables name").
+std::vector<std::string> valuesOf(const std::string& text, const std::string& name) {
+  std::vector<std::string> values;
+  const std::string marker = name + "=\"";
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const size_t begin = at + marker.size();
+    values.push_back(text.substr(begin, text.find('"', begin) - begin));
+    at = text.find('\n', at);
+    if (at == std::string::npos) break;
+  }
+  return values;
+}
+
+// The generated sources of a head with every kind of Peer Cop data and two
+// QDIO racks, then of a head whose only rack no module filled.
+TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
+  Conversion& run = this->run();
+  run.names.filetoopen = "PLANT.ZEF";
+  run.NOMcount = 1;
+  NomHead& head = cpuHead();
+  head.position = 3;
+  head.HeadIP = "192.168.1.20";
+  head.HVX6_IP = "192.168.1.30";
+  head.HVX6_Drop = 7;
+  head.SpecificIn[5] = {0, 1, "%IW", 101, 1013};
+  head.SpecificInBlockStart = 1013;
+  head.SpecificInBlockCount = 1;
+  head.GlobalIn[2].Words = 1;
+  head.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 60, 0};
+  head.GlobalInBlockStart = 1014;
+  head.GlobalInBlockCount = 1;
+  head.DioInBlockStart = 1015;
+  head.DioInBlockCount = 6;
+  head.SpecificOut[4] = {0, 1, "%MW", 70, 1021};
+  head.SpecificOutBlockStart = 1021;
+  head.SpecificOutBlockCount = 1;
+  head.GlobalOut = {0, 1, "%MW", 80, 0};
+  head.GlobalOutBlockStart = 1022;
+  head.GlobalOutBlockCount = 1;
+  head.DioOutBlockStart = 1023;
+  head.DioOutBlockCount = 1;
+  run.DIOdropCount = 3;
+  const int32_t drops[][4] = {{5, 1015, 1023, 11}, {9, 1018, 0, 22}};  // node, in, out, row
+  for (int32_t d = 1; d <= 2; ++d) {
+    DioDrop& drop = run.DIOdrop[d];
+    drop.dropnumber = drops[d - 1][0];
+    drop.HeadSlotLocation = 3;
+    drop.DioInBlockStart = drops[d - 1][1];
+    drop.DioOutBlockStart = drops[d - 1][2];
+    drop.rowvalue = drops[d - 1][3];
+    Module& adapter = module(drop.dropnumber, 1, "140CRA21XX0");
+    adapter.moduleID = 265;
+    adapter.inputNumber = 4;
+    Module& inputs = module(drop.dropnumber, 2, "140DAI34000");
+    inputs.moduleID = 27;
+    inputs.inputNumber = 2;
+    inputs.inputisregister = 1;
+    inputs.inputrefoffset = 1 + 16 * d;
+    inputs.DioInBlockStart = 2;
+  }
+  Module& outputs = module(5, 3, "140DDO35300");
+  outputs.moduleID = 10;
+  outputs.outputNumber = 2;
+  outputs.outputisregister = 1;
+  outputs.outputrefoffset = 1;
+  // Head 1 in slot 5 serves drop 7, which holds no module.
+  NomHead& nom = run.NOMhead[1];
+  nom.partnumber = "140NOM2XX00";
+  nom.position = 5;
+  nom.HeadIP = "192.168.1.20";
+  nom.HVX6_IP = "192.168.1.31";
+  nom.HVX6_Drop = 8;
+  run.DIOdrop[3].dropnumber = 7;
+  run.DIOdrop[3].HeadSlotLocation = 5;
+
+  MAPHEAD(run, 0);
+  MAPHEAD(run, 1);
+
+  using Names = std::vector<std::string>;
+  const std::string r5 = "QDIO_Hs3_Hn7_Rn5";
+  const std::string r9 = "QDIO_Hs3_Hn7_Rn9";
+  EXPECT_EQ(valuesOf(file("QDIO_INPUTS.xml"), "<identProgram name"),
+            (Names{"HVX6_Hs3_Hn7_SI_Assign", "HVX6_Hs3_Hn7_GI_Assign", r5 + "_Input_Assign",
+                   r9 + "_Input_Assign"}));
+  EXPECT_EQ(valuesOf(file("QDIO_INPUTS.xml"), " SectionOrder"), (Names{"1", "2", "3", "4"}));
+  EXPECT_EQ(valuesOf(file("QDIO_OUTPUTS.xml"), "<identProgram name"),
+            (Names{"HVX6_Hs3_Hn7_SO_Assign", "HVX6_Hs3_Hn7_GO_Assign", r5 + "_Output_Assign"}));
+  const std::string p = "HVX6_Hs3_Hn7";
+  EXPECT_EQ(valuesOf(file("QDIO_VARS.xml"), "<variables name"),
+            (Names{p + "_Watchdog",
+                   p + "_Config",
+                   p + "_Health",
+                   p + "_SpecificInputs",
+                   p + "_GlobalInputs",
+                   p + "_DioInputs",
+                   p + "_SpecificOutputs",
+                   p + "_GlobalOutputs",
+                   p + "_DioOutputs",
+                   r5 + "_Config_Health",
+                   r5 + "_Control",
+                   r5 + "_Config",
+                   r9 + "_Config_Health",
+                   r9 + "_Control",
+                   r9 + "_Config",
+                   "HVX6_Hs5_Hn8_Watchdog",
+                   "HVX6_Hs5_Hn8_Config",
+                   "HVX6_Hs5_Hn8_Health",
+                   "QDIO_Hs0_Hn0_Rn0_Config_Health",
+                   "QDIO_Hs0_Hn0_Rn0_Control",
+                   "QDIO_Hs0_Hn0_Rn0_Config"}));
+  // One FBD section per head: the watchdog, the racks' control blocks in
+  // their rows, and the text box. The empty record of head 1's rack gives
+  // its block, never head 0's rack.
+  const std::string config = file("QDIO_CONFIG.xml");
+  EXPECT_EQ(valuesOf(config, "<identProgram name"), (Names{p + "_Config", "HVX6_Hs5_Hn8_Config"}));
+  EXPECT_EQ(valuesOf(config, " instanceName"),
+            (Names{p + "_Watchdog", r5 + "_Control", r9 + "_Control", "HVX6_Hs5_Hn8_Watchdog",
+                   "QDIO_Hs0_Hn0_Rn0_Control"}));
+  EXPECT_EQ(valuesOf(config, " posY"), (Names{"3", "11", "22", "1", "3", "0", "1"}));
+  EXPECT_TRUE(config.ends_with(
+      crlf({"\t\t</textBox>", "\t\t</networkFBD>", "\t\t</FBDSource>", "\t</program>"})));
+
+  EXPECT_EQ(run.inputSectionCount, 4);
+  EXPECT_EQ(run.inputSectionHeader[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
+                                           "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
+  EXPECT_EQ(run.outputSectionCount, 3);
+  EXPECT_EQ(run.configSectionCount, 2);
+  // The racks of head 0 are still found after head 1 was handled.
+  EXPECT_EQ(FINDNODE(run, 0, 5), 1);
+  EXPECT_EQ(FINDNODE(run, 0, 9), 2);
+  EXPECT_EQ(FINDNODE(run, 1, 7), kNoRack);
 }
 
 }  // namespace
