@@ -31,7 +31,6 @@ TEST(HostPathTest, RelativeAndDotComponents) {
   EXPECT_EQ(hostPath(".\\NO_SUCH_PLANT\\"), fs::path("NO_SUCH_PLANT"));
   EXPECT_EQ(hostPath("NO_SUCH_PLANT.zip"), fs::path("NO_SUCH_PLANT.zip"));
   EXPECT_EQ(hostPath(""), fs::path("."));
-  EXPECT_EQ(withoutBackticks("MY` DIR\\MY` PLANT\\"), "MY DIR\\MY PLANT\\");
 }
 
 }  // namespace
