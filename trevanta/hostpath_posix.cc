@@ -9,7 +9,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+// Calls `visit` with every text between separators ("\\" or "/") of
+// `path`, empty ones included.
+template <typename Visit>
+void forEachComponent(std::string_view path, Visit visit) {
+  size_t start = 0;
+  for (;;) {
+    const size_t stop = path.find_first_of("\\/", start);
+    if (stop == std::string_view::npos) {
+      visit(path.substr(start));
+      return;
+    }
+    visit(path.substr(start, stop - start));
+    start = stop + 1;
+  }
+}
 
 // The entries of one folder, for matching names ignoring case.
 class Listing {
@@ -59,9 +73,8 @@ fs::path hostEntry(const fs::path& folder, std::string_view name) {
 fs::path hostPath(std::string_view windowsPath) {
   if (windowsPath.empty()) return ".";
   fs::path result;
-  std::string component;
   bool first = true;
-  auto flush = [&]() {
+  forEachComponent(windowsPath, [&](std::string_view component) {
     if (first) {
       first = false;
       if (component.empty()) {
@@ -73,18 +86,9 @@ fs::path hostPath(std::string_view windowsPath) {
     if (component == "..") {
       result /= component;
     } else {
-      result /= matchEntry(result, component);
+      result /= matchEntry(result, std::string(component));
     }
-  };
-  for (char c : windowsPath) {
-    if (isSeparator(c)) {
-      flush();
-      component.clear();
-    } else {
-      component.push_back(c);
-    }
-  }
-  flush();
+  });
   if (result.empty()) result = ".";
   return result;
 }
@@ -104,9 +108,8 @@ HostTree::~HostTree() = default;
 
 fs::path HostTree::resolve(std::string_view relative) {
   Folder* folder = root_.get();
-  std::string component;
   std::string entry;  // the last component as found
-  auto step = [&]() {
+  forEachComponent(relative, [&](std::string_view component) {
     if (component.empty() || component == ".") return;
     if (!entry.empty()) {
       // The previous component is a folder on the way: descend into it.
@@ -118,21 +121,12 @@ fs::path HostTree::resolve(std::string_view relative) {
       folder->entries.read(folder->path);
       folder->listed = true;
     }
-    entry = folder->entries.match(component);
+    entry = folder->entries.match(std::string(component));
     if (entry.empty()) {
       entry = component;
       folder->entries.add(entry);
     }
-  };
-  for (char c : relative) {
-    if (isSeparator(c)) {
-      step();
-      component.clear();
-    } else {
-      component.push_back(c);
-    }
-  }
-  step();
+  });
   return entry.empty() ? folder->path : folder->path / entry;
 }
 
