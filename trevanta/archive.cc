@@ -99,10 +99,10 @@ std::string refusal(std::string_view name) {
 // A new empty file in `folder` whose name begins with `stem` and no other
 // file has; empty with a reason when none can be made.
 fs::path createUniqueFile(const fs::path& folder, const std::string& stem, std::string& error) {
-  std::random_device random;
+  std::random_device randomBits;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(randomBits()));
     const fs::path candidate = folder / (stem + suffix);
     // "x": created here, never an existing file opened.
     if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
