@@ -29,7 +29,7 @@ std::string hexWord(int32_t word) {
 
 std::string byteWord(int32_t high, int32_t low) { return "x" + hex2(high) + hex2(low); }
 
-std::string entryLine(int32_t index, int32_t value) {
+std::string entryLine(int32_t index, int64_t value) {
   return std::to_string(index) + "=" + std::to_string(value);
 }
 
@@ -56,7 +56,7 @@ void writeRegisterDumpHead(LineSink& out) { out.line("[4x:255:0]"); }
 
 void writeEnd(LineSink& out) { out.line("[End]"); }
 
-void writeEntry(LineSink& out, int32_t index, int32_t value) { out.line(entryLine(index, value)); }
+void writeEntry(LineSink& out, int32_t index, int64_t value) { out.line(entryLine(index, value)); }
 
 void writeHexEntry(LineSink& out, int32_t index, int32_t word) {
   out.line(hexEntryLine(index, word));
@@ -105,7 +105,7 @@ int32_t writeTextEntries(LineSink& out, int32_t index, std::string_view text) {
 // ---------------------------------------------------------------------------
 // Tables written by both programs
 
-void writeMbPlusConfig(LineSink& out, int32_t nodeEntry, bool withSettings) {
+void writeMbPlusConfig(LineSink& out, int64_t nodeEntry, bool withSettings) {
   constexpr int32_t kSettings[] = {
       13, 1,  100, 0, 2,  128, 1000, 100,  // entries 1 to 8
       0,  10, 0,   0, 0,  0,   0,    0,    // 9 to 16

@@ -83,7 +83,7 @@ std::string hexWord(int32_t word);
 std::string byteWord(int32_t high, int32_t low);
 
 /// Entry line with a decimal value: "1=13".
-std::string entryLine(int32_t index, int32_t value);
+std::string entryLine(int32_t index, int64_t value);
 
 /// Entry line with a word: "0=x0065".
 std::string hexEntryLine(int32_t index, int32_t word);
@@ -106,7 +106,7 @@ void writeRegisterDumpHead(LineSink& out);
 /// "[End]".
 void writeEnd(LineSink& out);
 
-void writeEntry(LineSink& out, int32_t index, int32_t value);
+void writeEntry(LineSink& out, int32_t index, int64_t value);
 void writeHexEntry(LineSink& out, int32_t index, int32_t word);
 void writeByteEntry(LineSink& out, int32_t index, int32_t high, int32_t low);
 
@@ -136,7 +136,7 @@ int32_t writeTextEntries(LineSink& out, int32_t index, std::string_view text);
 /// Table 22301. Entry 0 is `nodeEntry` as given: the proxy reader writes the
 /// device's Modbus Plus node, the converter node + 256. With `withSettings`
 /// (the proxy reader) the fixed settings 1 to 31 follow.
-void writeMbPlusConfig(LineSink& out, int32_t nodeEntry, bool withSettings);
+void writeMbPlusConfig(LineSink& out, int64_t nodeEntry, bool withSettings);
 
 /// The proxy reader's part of table 23303 (entries 3 to 12 and 17 to 19).
 struct ProxyTimings {
@@ -151,7 +151,7 @@ struct ProxyConfiguration {
   Octets target{};          // entries 0, 1: the Ethernet target (converter: HeadIP)
   int32_t node = 0;         // entry 2: 255 (proxy reader) or the device's node (converter)
   int32_t flags = 0;        // entry 13, written as a word: x8025 from the converter
-  int32_t healthStart = 0;  // entry 14: the Peer Cop health block start
+  int64_t healthStart = 0;  // entry 14: the Peer Cop health block start
   bool hasTimings = false;  // proxy reader: entries 3 to 12 and 17 to 19 are written
   ProxyTimings timings;
 };

@@ -12,4 +12,11 @@ namespace common {
 
 int32_t readNumber(std::string_view text);
 
+/// Sum and product of two 64-bit values; a result beyond the 64-bit range
+/// stays at the end of the range on its side. Exact wherever the exact
+/// result fits, for values that multiply without bound (sizes of types
+/// nested in types).
+int64_t saturatingAdd(int64_t a, int64_t b);
+int64_t saturatingMultiply(int64_t a, int64_t b);
+
 }  // namespace common

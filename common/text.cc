@@ -29,7 +29,7 @@ std::string zeroPadded(std::string_view text, int32_t width) {
   return padLeft(copy, width, '0');
 }
 
-std::string spacePadded(int32_t value, int32_t width) {
+std::string spacePadded(int64_t value, int32_t width) {
   return spacePadded(std::to_string(value), width);
 }
 

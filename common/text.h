@@ -22,7 +22,7 @@ std::string spacePadded(std::string_view text, int32_t width);
 std::string zeroPadded(std::string_view text, int32_t width);
 
 /// A number's decimal text padded with blanks to `width` (a table column).
-std::string spacePadded(int32_t value, int32_t width);
+std::string spacePadded(int64_t value, int32_t width);
 
 /// The text in upper case (ASCII letters only).
 std::string upperCase(std::string_view text);

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "common/text.h"
@@ -40,6 +45,8 @@ bool isAbsoluteName(std::string_view name) {
   return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
 }
 
+bool isSeparatorChar(char c) { return c == '/' || c == '\\'; }
+
 bool hasParentComponent(std::string_view name) {
   size_t start = 0;
   while (start <= name.size()) {
@@ -51,7 +58,8 @@ bool hasParentComponent(std::string_view name) {
   return false;
 }
 
-bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::string& error) {
+bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::vector<char>& chunk,
+               std::string& error) {
   std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) {
     error = zip_strerror(archive);
@@ -62,7 +70,6 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
     error = "cannot write " + target.string();
     return false;
   }
-  std::vector<char> chunk(1 << 16);
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
     if (got < 0) {
@@ -80,75 +87,38 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
   return true;
 }
 
-}  // namespace
-
-bool copyFileOver(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) {
-    error = "no such file";
-    return false;
+// Why an entry name cannot be expanded, or empty when it can.
+std::string refusal(std::string_view name) {
+  if (name.empty()) return "the archive holds an entry with an empty name";
+  if (isAbsoluteName(name) || hasParentComponent(name)) {
+    return "the entry '" + std::string(name) + "' would land outside the working folder";
   }
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  return true;
+  return std::string();
 }
 
-void removeQuietly(const fs::path& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
+// A new empty file in `folder` whose name begins with `stem` and no other
+// file has; empty with a reason when none can be made.
+fs::path createUniqueFile(const fs::path& folder, const std::string& stem, std::string& error) {
+  std::random_device randomBits;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(randomBits()));
+    const fs::path candidate = folder / (stem + suffix);
+    // "x": created here, never an existing file opened.
+    if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
+      std::fclose(file);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      error = std::strerror(errno);
+      return fs::path();
+    }
+  }
+  error = "no unique temporary name is free";
+  return fs::path();
 }
 
-bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
-  int code = 0;
-  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
-  if (!archive) {
-    error = zipErrorText(code);
-    return false;
-  }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  std::vector<std::string> names;
-  bool hasProject = false;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-    if (name == nullptr) {
-      error = zip_strerror(archive.get());
-      return false;
-    }
-    if (isAbsoluteName(name) || hasParentComponent(name)) {
-      error = std::string("the entry '") + name + "' would land outside the working folder";
-      return false;
-    }
-    if (common::equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
-    names.emplace_back(name);
-  }
-  if (!hasProject) {
-    error = "the archive holds no unitpro.xef";
-    return false;
-  }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    const bool isFolder = name.back() == '/' || name.back() == '\\';
-    const fs::path target = hostPath(folder.string() + "/" + name);
-    fs::create_directories(isFolder ? target : target.parent_path(), ec);
-    if (ec) {
-      error = ec.message();
-      return false;
-    }
-    if (!isFolder && !copyEntry(archive.get(), i, target, error)) return false;
-  }
-  return true;
-}
-
-bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
+bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& error) {
   std::error_code ec;
   std::vector<fs::path> entries;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -199,6 +169,95 @@ bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::st
   }
   (void)archive.release();  // zip_close freed it
   return true;
+}
+
+}  // namespace
+
+bool copyFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) {
+    error = "no such file";
+    return false;
+  }
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+void removeQuietly(const fs::path& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+  int code = 0;
+  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+  if (!archive) {
+    error = zipErrorText(code);
+    return false;
+  }
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<std::string> names;
+  bool hasProject = false;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+    if (name == nullptr) {
+      error = zip_strerror(archive.get());
+      return false;
+    }
+    error = refusal(name);
+    if (!error.empty()) return false;
+    if (common::equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
+    names.emplace_back(name);
+  }
+  if (!hasProject) {
+    error = "the archive holds no unitpro.xef";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  HostTree tree(folder);
+  std::unordered_set<std::string> madeFolders;  // folders known to exist
+  auto makeFolder = [&](const fs::path& path) {
+    if (madeFolders.count(path.native()) != 0) return true;
+    fs::create_directories(path, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+    madeFolders.insert(path.native());
+    return true;
+  };
+  std::vector<char> chunk(1 << 16);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const bool isFolder = isSeparatorChar(name.back());
+    const fs::path target = tree.resolve(name);
+    if (!makeFolder(isFolder ? target : target.parent_path())) return false;
+    if (!isFolder && !copyEntry(archive.get(), i, target, chunk, error)) return false;
+  }
+  return true;
+}
+
+bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
+  const fs::path temporary =
+      createUniqueFile(archivePath.parent_path(), "." + archivePath.filename().string(), error);
+  if (temporary.empty()) return false;
+  std::error_code ec;
+  if (writeZip(folder, temporary, error)) {
+    fs::rename(temporary, archivePath, ec);
+    if (!ec) return true;
+    error = ec.message();
+  }
+  fs::remove(temporary, ec);
+  return false;
 }
 
 }  // namespace trevanta

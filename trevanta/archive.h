@@ -16,15 +16,20 @@ bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path
 void removeQuietly(const std::filesystem::path& path);
 
 /// Expands the zip archive `archive` into `folder` (created when missing),
-/// adding and overwriting files. Every entry is checked before anything is
-/// written: an absolute name or a ".." component is refused, and the archive
-/// must hold a unitpro.xef at its top level (any case). False with a reason.
+/// adding and overwriting files; entry names match existing files and
+/// folders ignoring case. Every entry is checked before anything is
+/// written: an empty name, an absolute name or a ".." component is refused,
+/// and the archive must hold a unitpro.xef at its top level (any case).
+/// The work grows linearly with the number of entries. False with a reason.
 bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    std::string& error);
 
 /// Compresses the content of `folder` (its files and subfolders, with names
-/// relative to it) into a new zip `archive`, deflated at the fastest level.
-/// The archive appears only when complete. False with a reason.
+/// relative to it) into the zip `archive`, deflated at the fastest level.
+/// The zip is written under a new unique name in the archive's folder and
+/// renamed to `archive` only when complete, so an earlier `archive` is
+/// replaced only by a complete one and no other file there is touched.
+/// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                     std::string& error);
 

@@ -18,6 +18,15 @@ std::string withBackticks(std::string_view text) {
   return result;
 }
 
+// The text before `separator` without trailing separators; "." when there
+// is no separator.
+std::string folderPart(const std::string& name, size_t separator) {
+  if (separator == std::string::npos) return std::string(1, '.');
+  std::string folder = name.substr(0, separator);
+  while (!folder.empty() && isSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
 RunNames splitRunNames(const std::string& filetoopen) {
@@ -28,21 +37,15 @@ RunNames splitRunNames(const std::string& filetoopen) {
   n.zeffilename = filetoopen.substr(0, stop);
   n.orig_zeffilename = n.zeffilename;
   const size_t separator = n.zeffilename.find_last_of("\\/");
-  if (separator == std::string::npos) {
-    n.zeffilepath = ".";
-    n.powershellname = withBackticks(n.zeffilename);
-  } else {
-    n.zeffilepath = n.zeffilename.substr(0, separator);
-    while (!n.zeffilepath.empty() && isSeparator(n.zeffilepath.back())) n.zeffilepath.pop_back();
-    n.powershellname = withBackticks(n.zeffilename.substr(separator + 1));
-  }
+  const size_t base = separator == std::string::npos ? 0 : separator + 1;
+  n.basename = n.zeffilename.substr(base);
+  n.zeffilepath = folderPart(n.zeffilename, separator);
+  n.powershellname = withBackticks(n.basename);
   n.powershellpath = withBackticks(n.zeffilepath) + "\\" + n.powershellname + "\\";
   return n;
 }
 
-fs::path Conversion::hostFile(std::string_view file) const {
-  return hostPath(withoutBackticks(fullName(file)));
-}
+fs::path Conversion::hostFile(std::string_view file) const { return hostEntry(workFolder, file); }
 
 void PRINTBOTH(Conversion& run, std::string_view text, common::LineSink& file, int echo) {
   if (echo == 1) run.console.line(text);

@@ -21,6 +21,9 @@ namespace trevanta {
 
 /// The names derived from the archive token. Printed names keep the
 /// operator's spelling (upper case, backslashes, backticks before blanks).
+/// Files are found by the names as typed: `zeffilename` and `basename` hold
+/// no inserted backtick, and a backtick that the operator typed is part of
+/// the name.
 struct RunNames {
   std::string filetoopen;
   std::string zeffextension;
@@ -29,6 +32,7 @@ struct RunNames {
   std::string orig_zeffilename;
   std::string powershellname;
   std::string powershellpath;
+  std::string basename;  // `powershellname` as typed; empty when the name ends in a separator
 };
 
 /// Splits `filetoopen` into the run names; "\" and "/" both separate folders.
@@ -43,11 +47,15 @@ struct Conversion {
   std::string fullName(std::string_view file) const {
     return names.powershellpath + std::string(file);
   }
-  /// Where a working file is on this host.
+  /// Where a working file is on this host: in `workFolder`, matched
+  /// ignoring case.
   std::filesystem::path hostFile(std::string_view file) const;
 
   common::Console& console;
   RunNames names;
+  // The working folder on this host, a subfolder of the archive's folder;
+  // set once when the archive is expanded.
+  std::filesystem::path workFolder;
   std::string optionValue;  // what the last matching option left after its name
   int32_t locatedOffset = 0;
 

@@ -6,15 +6,39 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace trevanta {
 
 std::filesystem::path hostPath(std::string_view windowsPath);
 
-/// The path with every backtick removed: the backticks that the printed
-/// folder names put before blanks name no real character.
-std::string withoutBackticks(std::string_view text);
+/// The entry `name` (one component) of `folder`, matched as hostPath does.
+std::filesystem::path hostEntry(const std::filesystem::path& folder, std::string_view name);
+
+/// Resolves many names below one folder as hostPath does, listing each
+/// folder at most once, so that the work grows with the names resolved and
+/// not with the entries already there. A component that does not exist is
+/// kept as written and remembered as an entry of its folder: the caller is
+/// about to create it, and a later name that differs from it only in case
+/// then lands in the same place, as it would on Windows.
+class HostTree {
+ public:
+  explicit HostTree(std::filesystem::path root);
+  ~HostTree();
+  HostTree(const HostTree&) = delete;
+  HostTree& operator=(const HostTree&) = delete;
+
+  /// The host path of `relative` ("\" or "/" between components; empty and
+  /// "." components are skipped) below the root.
+  std::filesystem::path resolve(std::string_view relative);
+
+ private:
+  struct Folder;
+  std::unique_ptr<Folder> root_;
+};
 
 }  // namespace trevanta

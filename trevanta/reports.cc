@@ -10,7 +10,7 @@
 namespace trevanta {
 namespace {
 
-std::string text(int32_t value) { return std::to_string(value); }
+std::string text(int64_t value) { return std::to_string(value); }
 
 void writeBus(Conversion& run, int32_t b) {
   const QuantumBus& bus = run.qbus[b];
@@ -37,7 +37,7 @@ void writeBus(Conversion& run, int32_t b) {
 // The lines of one direction of a module's data ("Input" or "Output"); the
 // PLC address lines only when the module has a reference offset.
 void addData(std::vector<std::string>& lines, const std::string& kind, int32_t bytes,
-             int32_t refOffset, int32_t isRegister, int32_t blockStart, int32_t blockCount,
+             int32_t refOffset, int32_t isRegister, int64_t blockStart, int64_t blockCount,
              const std::string& plcStart, const std::string& plcStop) {
   if (bytes < 1) return;
   const std::string indent = "           ";
@@ -90,8 +90,8 @@ void printHeadSummary(Conversion& run, int32_t h) {
   const struct {
     const char* count;
     const char* start;
-    int32_t words;
-    int32_t first;
+    int64_t words;
+    int64_t first;
   } blocks[] = {
       {").SpecificInBlockCount = ", ").SpecificInBlockStart = ", head.SpecificInBlockCount,
        head.SpecificInBlockStart},

@@ -48,17 +48,20 @@ void nameArchive(Conversion& run) {
   console.line("  powershellpath = " + inQuotes(n.powershellpath));
 }
 
-// Phase 4: the archive is copied to a .zip name and expanded into the
-// working folder; the .zip copy is removed again.
+// Phase 4: the archive is expanded into the working folder, the subfolder
+// of the archive's folder named by its base name. The command lines of the
+// copy to a .zip name are shown as always, but the archive is expanded
+// straight from the .zef: no file beside it is created or removed.
 void expandProject(Conversion& run) {
   const RunNames& n = run.names;
   common::Console& console = run.console;
   const std::string zipName = n.zeffilename + ".zip";
-  const fs::path zipPath = hostPath(zipName);
   auto fail = [&](const std::string& reason) {
     console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
     common::endRunAfterKey(run.console);
   };
+  // Without a base name the working folder would be the archive's own.
+  if (n.basename.empty()) fail("the archive name has no base name");
   std::string error;
 
   console.line(
@@ -68,17 +71,13 @@ void expandProject(Conversion& run) {
                ".zef' -Destination '" + zipName + "'\"");
   const fs::path archive = hostPath(n.orig_zeffilename + ".zef");
   if (!fs::is_regular_file(archive)) fail("the archive does not exist");
-  if (!copyFileOver(archive, zipPath, error)) fail(error);
 
   console.line("powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath '" +
                zipName + "' -Destination '" + n.powershellpath + "'\"");
-  if (!expandArchive(zipPath, hostPath(withoutBackticks(n.powershellpath)), error)) {
-    removeQuietly(zipPath);
-    fail(error);
-  }
+  run.workFolder = hostEntry(archive.parent_path(), n.basename);
+  if (!expandArchive(archive, run.workFolder, error)) fail(error);
 
   console.line("del " + zipName);
-  removeQuietly(zipPath);
 }
 
 // Phase 5: the project for reading, the notes and the modified project for
@@ -127,9 +126,7 @@ void repack(Conversion& run) {
   run.project.close();
 
   const std::string target = n.orig_zeffilename + "_MBP.zef";
-  const fs::path zipPath = hostPath(n.zeffilename + "_MBP.zip");
   auto fail = [&](const std::string& reason) {
-    removeQuietly(zipPath);
     run.console.line("  ERROR: Unable to build '" + target + "': " + reason);
     common::endRunAfterKey(run.console);
   };
@@ -143,10 +140,10 @@ void repack(Conversion& run) {
     fail(error);
   }
   removeQuietly(run.hostFile("m_unitpro.xef"));
-  if (!compressFolder(hostPath(withoutBackticks(n.powershellpath)), zipPath, error)) fail(error);
-  std::error_code ec;
-  fs::rename(zipPath, hostPath(target), ec);
-  if (ec) fail(ec.message());
+  const fs::path archiveFolder = run.workFolder.parent_path();
+  if (!compressFolder(run.workFolder, hostEntry(archiveFolder, n.basename + "_MBP.zef"), error)) {
+    fail(error);
+  }
 }
 
 void convert(Conversion& run, const std::vector<std::string>& args) {

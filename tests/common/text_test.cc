@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/number.h"
 
 namespace common {
@@ -81,6 +83,29 @@ TEST(NumberTest, ReadsTheDecimalNumberAtTheStartRoundedHalfEven) {
       {"7.", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << c.text;
+}
+
+TEST(NumberTest, SaturatingSumsAndProductsAreExactUntilTheEndOfTheRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t a;
+    int64_t b;
+    int64_t sum;
+    int64_t product;
+  };
+  const Case cases[] = {
+      {4294967296, 2147483647, 4294967296 + 2147483647, 9223372032559808512},
+      {kMax, 1, kMax, kMax},
+      {kMax, -1, kMax - 1, -kMax},
+      {kMin, -1, kMin, kMax},
+      {4294967296, -4294967296, 0, kMin},
+      {-4294967296, -4294967296, -8589934592, kMax},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(saturatingMultiply(c.a, c.b), c.product) << c.a << " x " << c.b;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,16 @@ std::string contentOf(const ZipEntries& entries, const std::string& name) {
   return "<missing>";
 }
 
+// The names in `folder`, sorted.
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    result.push_back(entry.path().filename().string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -206,6 +216,13 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
        },
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
+      {"empty entry name",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"", "nameless"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the archive holds an entry with an empty "
+           "name\r\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -236,7 +253,88 @@ TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
   EXPECT_NE(result.out.find("  ERROR: Unable to build 'PLANT_MBP.zef': "), std::string::npos)
       << result.out;
   EXPECT_TRUE(fs::is_directory(at("PLANT_MBP.zef/occupied")));
-  EXPECT_FALSE(fs::exists(at("PLANT_MBP.zip")));
+  // Nothing else is left beside the archive, no temporary file either.
+  EXPECT_EQ(listing(dir_.path()),
+            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "plant.zef"}));
+}
+
+TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
+  writeZip(at("plant.zef"), kArchive);
+  writeFile(at("plant.zip"), "my own zip");
+  writeFile(at("Plant_MBP.zip"), "my own packed zip");
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(at("plant.zip")), "my own zip");
+  EXPECT_EQ(readFile(at("Plant_MBP.zip")), "my own packed zip");
+  EXPECT_EQ(listing(dir_.path()),
+            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "Plant_MBP.zip", "plant.zef",
+                                      "plant.zip"}));
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
+}
+
+// Archive names that once let the working folder be the archive's own
+// folder or an unrelated one. The working folder is always the subfolder
+// named by the base name as typed; the archive and its neighbours keep
+// their content, though the archive holds entries of the same names.
+TEST_F(RunTest, HostileArchiveNames) {
+  struct Case {
+    const char* what;
+    const char* archive;                   // where the archive lies, also the token
+    const char* neighbour;                 // a file of the user's beside it
+    const char* workFolder;                // empty: refused
+    std::vector<std::string> besideAfter;  // the archive's folder after the run
+  };
+  const Case cases[] = {
+      {"lone backtick",
+       "sub/`.zef",
+       "sub/precious.txt",
+       "sub/`",
+       {"`", "`.zef", "`_MBP.zef", "precious.txt"}},
+      {"backtick inside",
+       "a`b.zef",
+       "AB/precious.txt",
+       "A`B",
+       {"AB", "A`B", "A`B_MBP.zef", "a`b.zef"}},
+      {"blanks",
+       "my dir/my plant.zef",
+       "my dir/MY` PLANT/precious.txt",
+       "my dir/MY PLANT",
+       {"MY PLANT", "MY PLANT_MBP.zef", "MY` PLANT", "my plant.zef"}},
+      {"empty base name", "sub/.zef", "sub/precious.txt", "", {".zef", "precious.txt"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path archive = dir.path() / c.archive;
+    const fs::path neighbour = dir.path() / c.neighbour;
+    fs::create_directories(archive.parent_path());
+    fs::create_directories(neighbour.parent_path());
+    writeZip(archive, {{"unitpro.xef", kProject},
+                       {"precious.txt", "from the archive"},
+                       {archive.filename().string(), "from the archive"}});
+    const std::string archiveBytes = readFile(archive);
+    writeFile(neighbour, "mine");
+
+    const auto result = runProgram(TREVANTA_EXE, {c.archive}, dir.path());
+    EXPECT_EQ(readFile(archive), archiveBytes) << c.what;
+    EXPECT_EQ(readFile(neighbour), "mine") << c.what;
+    EXPECT_EQ(listing(archive.parent_path()), c.besideAfter) << c.what;
+    if (std::string(c.workFolder).empty()) {
+      EXPECT_EQ(result.status, 1) << c.what;
+      EXPECT_TRUE(endsWith(result.out, crlf({"  powershellpath = 'SUB\\\\'",
+                                             "  ERROR: Unable to expand 'SUB/.zef': the archive "
+                                             "name has no base name"})))
+          << c.what << "\n"
+          << result.out;
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out;
+    const fs::path work = dir.path() / c.workFolder;
+    EXPECT_EQ(readFile(work / "orig_unitpro.xef"), kProject) << c.what;
+    EXPECT_EQ(readFile(work / "precious.txt"), "from the archive") << c.what;
+    EXPECT_EQ(readFile(work / archive.filename()), "from the archive") << c.what;
+    EXPECT_EQ(contentOf(readZip(work.string() + "_MBP.zef"), "precious.txt"), "from the archive")
+        << c.what;
+  }
 }
 
 // The text's lines without their CR LF ends.

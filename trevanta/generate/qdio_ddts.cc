@@ -201,7 +201,7 @@ void plainVariable(LineSink& out, std::string_view name, std::string_view type) 
 
 // `first` is the block's first %MW register, without the located offset.
 void locatedVariable(const Conversion& run, LineSink& out, std::string_view name,
-                     std::string_view type, int32_t first) {
+                     std::string_view type, int64_t first) {
   out.line(variableOpen(name, type) + " topologicalAddress=\"%MW" +
            text(int64_t{run.locatedOffset} + first) + "\"></variables>");
 }
@@ -312,8 +312,8 @@ void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
 
   struct Block {
     const char* suffix;
-    int32_t start;
-    int32_t count;
+    int64_t start;
+    int64_t count;
   };
   const Block blocks[] = {
       {"_SpecificInputs", head.SpecificInBlockStart, head.SpecificInBlockCount},
@@ -325,7 +325,7 @@ void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
   };
   for (const Block& block : blocks) {
     if (block.count <= 0) continue;
-    const int64_t last = int64_t{block.start} + block.count - 1;
+    const int64_t last = block.start + block.count - 1;
     locatedVariable(run, out, p + block.suffix,
                     "ARRAY[" + text(block.start) + ".." + text(last) + "] OF INT", block.start);
   }

@@ -71,7 +71,7 @@ void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
   common::writeProxyConfiguration(out, proxy);
 
   out.line("");
-  common::writeMbPlusConfig(out, d + 256, false);
+  common::writeMbPlusConfig(out, int64_t{d} + 256, false);
 
   out.line("");
   common::writeTableHead(out, common::kProxySpecificIns);

@@ -17,9 +17,9 @@ struct BlockSide {
   std::string QuantumSlot::*address;
   const char* wordPrefix;
   int32_t QuantumSlot::*bytes;
-  int32_t QuantumSlot::*blockStart;
+  int64_t QuantumSlot::*blockStart;
   int32_t QuantumSlot::*blockCount;
-  int32_t QuantumDrop::*wordCount;
+  int64_t QuantumDrop::*wordCount;
   int64_t firstPosition;
 };
 
@@ -53,11 +53,11 @@ void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>&
     if (start < 1) continue;
     const bool wordModule = address.starts_with(side.wordPrefix);
     if (!wordModule && (start - 1) % 16 != 0 && start == lastBit + 1) --counter;
-    slot.*side.blockStart = static_cast<int32_t>(counter);
+    slot.*side.blockStart = counter;
     slot.*side.blockCount = wordsOf(n);
     counter += wordsOf(n);
     if (!wordModule) lastBit = int64_t{n} * 8 + start - 1;
-    drop.*side.wordCount = static_cast<int32_t>(counter);
+    drop.*side.wordCount = counter;
   }
 }
 
@@ -251,7 +251,7 @@ void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
   auto text = [&](const char* name, const std::string& value) {
     file.line(head + name + " = " + inQuotes(value));
   };
-  auto number = [&](const char* name, int32_t value) {
+  auto number = [&](const char* name, int64_t value) {
     file.line(head + name + " = " + to_string(value));
   };
   text("family", rec.family);

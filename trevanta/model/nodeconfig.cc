@@ -9,18 +9,24 @@ namespace trevanta {
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-std::string quoted(int32_t value) { return "'" + std::to_string(value) + "'"; }
+std::string quoted(int64_t value) { return "'" + std::to_string(value) + "'"; }
 
 // The three entries of a rack's node in a specific input or output file,
 // when its block was placed.
-void appendRackEntries(Conversion& run, const char* file, int32_t node, int32_t start,
-                       int32_t count) {
+void appendRackEntries(Conversion& run, const char* file, int32_t node, int64_t start,
+                       int64_t count) {
   if (start < 1 || count < 1) return;
   common::openOrFail(run.aux, run.hostFile(file), common::OutFile::Mode::Append);
   common::writeEntry(run.aux, 3 * node - 3, 0);
   common::writeEntry(run.aux, 3 * node - 2, start);
   common::writeEntry(run.aux, 3 * node - 1, count);
   run.aux.close();
+}
+
+// A slot's flag word: 128 coil, 64 BCD, 8 DPM, 32 simple, from the module's
+// values as the project gives them.
+int64_t flags(int64_t coil, int64_t bcd, int64_t dpm, int64_t simple) {
+  return 128 * coil + 64 * bcd + 8 * dpm + 32 * simple;
 }
 
 }  // namespace
@@ -80,10 +86,10 @@ int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
     slot.ModuleID = module.moduleID;
     slot.InByteCount = module.inputNumber;
     slot.OutByteCount = module.outputNumber;
-    slot.InFlags = 128 * module.inputisregister + 64 * module.conversionmodeinput +
-                   8 * module.inputFormatDPM + 32 * module.inputFormatSimple;
-    slot.OutFlags = 128 * module.outputisregister + 64 * module.conversionmodeoutput +
-                    8 * module.outputFormatDPM + 32 * module.outputFormatSimple;
+    slot.InFlags = flags(module.inputisregister, module.conversionmodeinput, module.inputFormatDPM,
+                         module.inputFormatSimple);
+    slot.OutFlags = flags(module.outputisregister, module.conversionmodeoutput,
+                          module.outputFormatDPM, module.outputFormatSimple);
     slot.InStart = module.inputrefoffset;
     slot.OutStart = module.outputrefoffset;
     slot.ConfigCount = module.lengthofmodparamwords;
@@ -103,7 +109,7 @@ void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) 
   file.line(p + ").HVX6_IP = " + quoted(rack.HVX6_IP));
   file.line(p + ").HVX6_Drop = " + std::to_string(rack.HVX6_Drop));
   file.line(p + ").OutboundRoute = " + quoted(rack.OutboundRoute));
-  const std::pair<const char*, int32_t> numbers[] = {
+  const std::pair<const char*, int64_t> numbers[] = {
       {"TargetDrop", rack.TargetDrop},
       {"Holdup", rack.Holdup},
       {"MaintainInputs", rack.MaintainInputs},
@@ -125,7 +131,7 @@ void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) 
     const std::string s = p + ").Slot(" + std::to_string(k) + ").";
     file.line(s + "PartNumber = " + quoted(slot.PartNumber));
     file.line(s + "Description = " + quoted(slot.Description));
-    const std::pair<const char*, int32_t> head[] = {
+    const std::pair<const char*, int64_t> head[] = {
         {"ModuleID", slot.ModuleID},         {"InByteCount", slot.InByteCount},
         {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
         {"OutFlags", slot.OutFlags},         {"InStart", slot.InStart},
@@ -135,7 +141,7 @@ void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) 
     for (int32_t j = 1; j <= slot.ConfigCount; ++j) {
       file.line(s + "ConfigINT(" + std::to_string(j) + ") = " + quoted(slot.ConfigINT[j]));
     }
-    const std::pair<const char*, int32_t> tail[] = {
+    const std::pair<const char*, int64_t> tail[] = {
         {"InBpStart", slot.InBpStart},
         {"OutBpStart", slot.OutBpStart},
         {"DioInBlockStart", slot.DioInBlockStart},

@@ -1,4 +1,6 @@
-// The Peer Cop data of a Modbus Plus network, as its head keeps it.
+// The Peer Cop data of a Modbus Plus network, as its head keeps it. Values
+// read from the project are 32-bit; offsets and extents summed from them
+// are 64-bit.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ struct PeerCopEntry {
   int32_t Words = 0;
   std::string Reference;  // "%MW", "%IW", "%M"...; padded to three characters once printed
   int32_t Register = 0;
-  int32_t BlockStart = 0;  // offset inside its block; absolute %MW once laid out
+  int64_t BlockStart = 0;  // offset inside its block; absolute %MW once laid out
 };
 
 /// One sub-field of the global data received from a node.
@@ -28,13 +30,13 @@ struct GlobalInputField {
   int32_t Index = 0;  // offset inside the node's global data, from 0
   std::string Reference;
   int32_t Register = 0;
-  int32_t BlockStart = 0;  // Index + the node's BlockStart
+  int64_t BlockStart = 0;  // Index + the node's BlockStart
 };
 
 /// The global data received from one node.
 struct GlobalInputNode {
-  int32_t Words = 0;  // largest Index + Words over the valid sub-fields
-  int32_t BlockStart = 0;
+  int64_t Words = 0;  // largest Index + Words over the valid sub-fields
+  int64_t BlockStart = 0;
   common::FixedTable<GlobalInputField, kMaxSubField> SubField{"SubField"};
 };
 

@@ -1,7 +1,10 @@
 // Record types of the Quantum structure, of the Modbus Plus heads, of the
 // Quantum DIO drops and of the modules in their racks. Every table is a
 // common::FixedTable: an index beyond its bound ends the run with the fatal
-// report.
+// report. Word counts and block positions are sums of numbers from the
+// project, and flag words are products of them: they are 64-bit, so that
+// they are exact for any project values; the layout and the register map
+// then decide what fits.
 #pragma once
 
 #include <cstdint>
@@ -75,8 +78,8 @@ struct QuantumSlot {
   int32_t qlistentry = 0;  // catalog row found, -1 when none
   // Word position of the module's data inside its drop's blocks; the block
   // layout later turns them into absolute %MW numbers.
-  int32_t BlockInputStart = 0;
-  int32_t BlockOutputStart = 0;
+  int64_t BlockInputStart = 0;
+  int64_t BlockOutputStart = 0;
   int32_t BlockInputCount = 0;
   int32_t BlockOutputCount = 0;
 };
@@ -101,10 +104,10 @@ struct QuantumDrop {
   std::string version;
   std::string topoAddress;
   int32_t position = 0;
-  int32_t BlockInputWordCount = 0;
-  int32_t BlockOutputWordCount = 0;
-  int32_t BlockInputStart = 0;
-  int32_t BlockOutputStart = 0;
+  int64_t BlockInputWordCount = 0;
+  int64_t BlockOutputWordCount = 0;
+  int64_t BlockInputStart = 0;
+  int64_t BlockOutputStart = 0;
   common::FixedTable<QuantumRack, kMaxRack> rack{"rack"};
 };
 
@@ -116,13 +119,13 @@ struct QuantumBus {
   std::string version;
   std::string topoAddress;
   int32_t position = 0;
-  int32_t InputWordCount = 0;
-  int32_t OutputWordCount = 0;
-  int32_t BlockInputWordCount = 0;
-  int32_t BlockOutputWordCount = 0;
-  int32_t BlockInputStart = 0;
-  int32_t BlockOutputStart = 0;
-  int32_t BlockHealthStart = 0;
+  int64_t InputWordCount = 0;
+  int64_t OutputWordCount = 0;
+  int64_t BlockInputWordCount = 0;
+  int64_t BlockOutputWordCount = 0;
+  int64_t BlockInputStart = 0;
+  int64_t BlockOutputStart = 0;
+  int64_t BlockHealthStart = 0;
   common::FixedTable<QuantumDrop, kMaxDrop> drop{"drop"};
 };
 
@@ -140,7 +143,7 @@ struct NomHead {
   int32_t HVX6_Drop = 0;   // the replacing device's Modbus Plus node
   std::string HeadIP;      // the M580 CPU's IP address
   int32_t head_index = 0;  // the M580 CPU's Modbus/TCP index
-  int32_t HealthBlockStart = 0;
+  int64_t HealthBlockStart = 0;
   // The Peer Cop configuration of the head's Modbus Plus network.
   std::string Name;
   std::string Comment;
@@ -151,18 +154,18 @@ struct NomHead {
   int32_t TimeValue = 0;
   int32_t InputFallBackMode = 0;
   // Words of each kind of data and where the layout puts them.
-  int32_t SpecificInBlockCount = 0;
-  int32_t SpecificOutBlockCount = 0;
-  int32_t SpecificInBlockStart = 0;
-  int32_t SpecificOutBlockStart = 0;
-  int32_t GlobalInBlockCount = 0;
-  int32_t GlobalOutBlockCount = 0;
-  int32_t GlobalInBlockStart = 0;
-  int32_t GlobalOutBlockStart = 0;
-  int32_t DioInBlockCount = 0;   // DIO input words of the head's drops
-  int32_t DioOutBlockCount = 0;  // DIO output words of the head's drops
-  int32_t DioInBlockStart = 0;
-  int32_t DioOutBlockStart = 0;
+  int64_t SpecificInBlockCount = 0;
+  int64_t SpecificOutBlockCount = 0;
+  int64_t SpecificInBlockStart = 0;
+  int64_t SpecificOutBlockStart = 0;
+  int64_t GlobalInBlockCount = 0;
+  int64_t GlobalOutBlockCount = 0;
+  int64_t GlobalInBlockStart = 0;
+  int64_t GlobalOutBlockStart = 0;
+  int64_t DioInBlockCount = 0;   // DIO input words of the head's drops
+  int64_t DioOutBlockCount = 0;  // DIO output words of the head's drops
+  int64_t DioInBlockStart = 0;
+  int64_t DioOutBlockStart = 0;
   int32_t MaintainInputs = 0;
 };
 
@@ -180,12 +183,12 @@ struct DioDrop {
   int32_t HVX6_Drop = 0;
   std::string Head_IP;
   int32_t Head_Index = 0;
-  int32_t HealthBlockStart = 0;
-  int32_t DioInBlockStart = 0;
-  int32_t DioOutBlockStart = 0;
+  int64_t HealthBlockStart = 0;
+  int64_t DioInBlockStart = 0;
+  int64_t DioOutBlockStart = 0;
   int32_t rowvalue = 0;
-  int32_t InBlockCount = 0;
-  int32_t OutBlockCount = 0;
+  int64_t InBlockCount = 0;
+  int64_t OutBlockCount = 0;
 };
 
 /// One module in the racks of the DIO drops.
@@ -220,8 +223,8 @@ struct Module {
   int32_t moduleID = 0;
   int32_t DioInBlockCount = 0;
   int32_t DioOutBlockCount = 0;
-  int32_t DioInBlockStart = 0;   // position inside the drop's input block
-  int32_t DioOutBlockStart = 0;  // position inside the drop's output block
+  int64_t DioInBlockStart = 0;   // position inside the drop's input block
+  int64_t DioOutBlockStart = 0;  // position inside the drop's output block
 };
 
 }  // namespace trevanta
@@ -241,17 +244,17 @@ struct QdioSlot {
   int32_t ModuleID = 0;
   int32_t InByteCount = 0;
   int32_t OutByteCount = 0;
-  int32_t InFlags = 0;   // 8 DPM, 16 interrupt, 32 simple, 64 BCD, 128 coil
-  int32_t OutFlags = 0;  // 8 DPM, 16 hold, 32 simple, 64 BCD, 128 coil
+  int64_t InFlags = 0;   // 8 DPM, 16 interrupt, 32 simple, 64 BCD, 128 coil
+  int64_t OutFlags = 0;  // 8 DPM, 16 hold, 32 simple, 64 BCD, 128 coil
   int32_t InStart = 0;
   int32_t OutStart = 0;
   int32_t ConfigCount = 0;
   common::FixedTable<int32_t, kMaxConfigWords> ConfigINT{"ConfigINT"};
   int32_t InBpStart = 0;
   int32_t OutBpStart = 0;
-  int32_t DioInBlockStart = 0;  // word position inside the rack's blocks
+  int64_t DioInBlockStart = 0;  // word position inside the rack's blocks
   int32_t DioInBlockCount = 0;
-  int32_t DioOutBlockStart = 0;
+  int64_t DioOutBlockStart = 0;
   int32_t DioOutBlockCount = 0;
 };
 
@@ -266,11 +269,11 @@ struct NodeConfig {
   int32_t TargetDrop = 0;  // the rack's drop number, also its Modbus Plus node
   int32_t Holdup = 0;
   int32_t MaintainInputs = 0;
-  int32_t HealthBlockStart = 0;
-  int32_t DioInBlockStart = 0;
-  int32_t DioOutBlockStart = 0;
-  int32_t DioInBlockCount = 0;
-  int32_t DioOutBlockCount = 0;
+  int64_t HealthBlockStart = 0;
+  int64_t DioInBlockStart = 0;
+  int64_t DioOutBlockStart = 0;
+  int64_t DioInBlockCount = 0;
+  int64_t DioOutBlockCount = 0;
   int32_t rowvalue = 0;
   common::FixedTable<QdioSlot, kMaxRackSlot> Slot{"Slot"};
 };

@@ -71,11 +71,6 @@ int32_t number(const Conversion& run, std::string_view name) {
   return common::readNumber(text(run, name));
 }
 
-// A running total; wraps instead of overflowing on absurd project values.
-void addTo(int32_t& total, int32_t value) {
-  total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(value));
-}
-
 // `prefix` and the number zero-padded to six digits.
 std::string address(const char* prefix, int64_t value) {
   std::string digits = std::to_string(value);
@@ -218,12 +213,12 @@ void completeModule(Conversion& run, IoPass& pass) {
 
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
-  if (slot.inputRefOffset >= 1) addTo(bus.InputWordCount, in);
-  addTo(bus.BlockInputWordCount, wordsOf(in));
-  addTo(drop.BlockInputWordCount, wordsOf(in));
-  if (slot.outputRefOffset >= 1) addTo(bus.OutputWordCount, out);
-  addTo(bus.BlockOutputWordCount, wordsOf(out));
-  addTo(drop.BlockOutputWordCount, wordsOf(out));
+  if (slot.inputRefOffset >= 1) bus.InputWordCount += in;
+  bus.BlockInputWordCount += wordsOf(in);
+  drop.BlockInputWordCount += wordsOf(in);
+  if (slot.outputRefOffset >= 1) bus.OutputWordCount += out;
+  bus.BlockOutputWordCount += wordsOf(out);
+  drop.BlockOutputWordCount += wordsOf(out);
 
   if (slot.inputIsRegister == 1) {
     slot.PlcInputsStart = address("%I", slot.inputRefOffset);

@@ -31,10 +31,11 @@ void specificRow(Conversion& run, int32_t node, PeerCopEntry& entry) {
 
 void globalInputRow(Conversion& run, int32_t node, int32_t k, GlobalInputField& field) {
   note(run, "  " + common::spacePadded(node, 2) + "      " + std::to_string(k) + "       " +
-                common::spacePadded(field.Index + 1, 2) + "     " + binBcdLabel(field.BinBcd) +
-                "       " + common::spacePadded(field.Words, 2) + "      " +
-                common::SPACEPAD(field.Reference, 3) + common::spacePadded(field.Register, 6) +
-                "      " + common::spacePadded(field.BlockStart, 4));
+                common::spacePadded(int64_t{field.Index} + 1, 2) + "     " +
+                binBcdLabel(field.BinBcd) + "       " + common::spacePadded(field.Words, 2) +
+                "      " + common::SPACEPAD(field.Reference, 3) +
+                common::spacePadded(field.Register, 6) + "      " +
+                common::spacePadded(field.BlockStart, 4));
 }
 
 void globalOutputRow(Conversion& run, PeerCopEntry& entry) {
@@ -58,7 +59,7 @@ void specificEntry(Conversion& run, SecondPassState& pass, bool input) {
   entry.Reference = EXTRACTREF(attribute(run, 3));
   entry.Register = EXTRACTREG(attribute(run, 3));
   if (!isValid(entry)) return;
-  int32_t& offset = input ? pass.inputOffset : pass.outputOffset;
+  int64_t& offset = input ? pass.inputOffset : pass.outputOffset;
   (input ? head.SpecificInBlockCount : head.SpecificOutBlockCount) += entry.Words;
   entry.BlockStart = offset;
   offset += entry.Words;
@@ -124,8 +125,8 @@ void globalInputLine(Conversion& run, SecondPassState& pass) {
   field.Index = readNumber(attribute(run, 3));
   field.Reference = EXTRACTREF(attribute(run, 4));
   field.Register = EXTRACTREG(attribute(run, 4));
-  if (isValid(field) && field.Index + field.Words > node.Words)
-    node.Words = field.Index + field.Words;
+  const int64_t extent = int64_t{field.Index} + field.Words;
+  if (isValid(field) && extent > node.Words) node.Words = extent;
 }
 
 void globalInputEnd(Conversion& run, SecondPassState& pass) {

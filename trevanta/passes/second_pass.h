@@ -24,9 +24,9 @@ struct SecondPassState {
   std::string ethernetName;  // the current Quantum Ethernet network
   bool headMatched = false;
   int32_t head = 0;         // the head of the current Modbus Plus network
-  int32_t inputOffset = 0;  // running offsets inside the head's blocks
-  int32_t globalOffset = 0;
-  int32_t outputOffset = 0;  // shared by specific outputs and the global output
+  int64_t inputOffset = 0;  // running offsets inside the head's blocks
+  int64_t globalOffset = 0;
+  int64_t outputOffset = 0;  // shared by specific outputs and the global output
   int32_t entry = 0;         // node number of the last entry line
   int32_t subField = 0;      // sub-field number inside the current global input node
   bool specificInPrinted = false;
@@ -35,7 +35,7 @@ struct SecondPassState {
 
   // Variables and program sections.
   std::string ddtName;
-  int32_t structureSize = 0;
+  int64_t structureSize = 0;
   int32_t alignment = -1;  // -1 while no member has set it
 };
 

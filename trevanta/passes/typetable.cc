@@ -8,7 +8,7 @@ namespace trevanta {
 TypeTable::TypeTable() {
   struct Start {
     const char* name;
-    int32_t size;
+    int64_t size;
     uint8_t aligned;
   };
   static constexpr Start kStart[] = {
@@ -20,7 +20,7 @@ TypeTable::TypeTable() {
   for (const Start& row : kStart) ADDVARS(*this, row.name, row.size, row.aligned);
 }
 
-int32_t ADDVARS(TypeTable& table, std::string_view name, int32_t size, uint8_t aligned) {
+int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned) {
   TypeRow& row = table.rows[table.used];
   row.name = std::string(name);
   row.size = size;
@@ -41,9 +41,9 @@ int32_t FINDVARSNUM(TypeTable& table, std::string_view name) {
   return 0;
 }
 
-int32_t memberSize(const TypeTable& table, int32_t row) {
+int64_t memberSize(const TypeTable& table, int32_t row) {
   const TypeRow& type = table.rows[row];
-  return type.size + (((type.aligned & 1) != 0 && type.size % 2 != 0) ? 1 : 0);
+  return common::saturatingAdd(type.size, ((type.aligned & 1) != 0 && type.size % 2 != 0) ? 1 : 0);
 }
 
 }  // namespace trevanta

@@ -13,7 +13,7 @@ namespace trevanta {
 
 struct TypeRow {
   std::string name;     // upper case
-  int32_t size = 0;     // bytes
+  int64_t size = 0;     // bytes; sizes of types built from huge arrays stay at the 64-bit end
   uint8_t aligned = 0;  // bit 0: word-aligned (odd sizes rounded up inside structures)
 };
 
@@ -28,13 +28,13 @@ struct TypeTable {
 };
 
 /// Stores a row at the next free index; returns the number of rows used.
-int32_t ADDVARS(TypeTable& table, std::string_view name, int32_t size, uint8_t aligned);
+int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned);
 
 /// The first row from 1 on named `name`. A "STRING[n]" not yet known is
 /// added with n bytes. 0 when the type is unknown.
 int32_t FINDVARSNUM(TypeTable& table, std::string_view name);
 
 /// The bytes a row takes as an array element or structure member.
-int32_t memberSize(const TypeTable& table, int32_t row);
+int64_t memberSize(const TypeTable& table, int32_t row);
 
 }  // namespace trevanta

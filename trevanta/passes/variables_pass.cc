@@ -1,7 +1,6 @@
 // Variables and program sections checks of the second pass: the sizes of
 // the project's data types, the registers of located %MW variables and every
 // %MW that a program section names.
-#include <cmath>
 #include <string>
 
 #include "common/number.h"
@@ -25,16 +24,33 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 // How many elements of which type row a type text stands for.
 struct TypeUse {
-  int32_t count = 1;
+  int64_t count = 1;
   int32_t row = 0;
 };
 
+// The elements of an array type text: high - low + 1, exact for any bounds.
+int64_t elementCount(std::string_view type) {
+  return int64_t{FINDARRAYHIGH(type)} - FINDARRAYLOW(type) + 1;
+}
+
 TypeUse typeUse(TypeTable& types, std::string_view type) {
   if (startsWith(type, "ARRAY[")) {
-    return {FINDARRAYHIGH(type) - FINDARRAYLOW(type) + 1,
-            FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(type)))};
+    return {elementCount(type), FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(type)))};
   }
   return {1, FINDVARSNUM(types, common::upperCase(type))};
+}
+
+// The bytes of `count` elements of type row `row`.
+int64_t bytesOf(const TypeTable& types, int64_t count, int32_t row) {
+  return common::saturatingMultiply(count, memberSize(types, row));
+}
+
+// Half of `bytes`, rounded to the nearest whole number, a half to the even
+// neighbour: the words that `bytes` bytes take in %MW registers.
+int64_t wordsOfBytes(int64_t bytes) {
+  int64_t words = bytes / 2;  // toward zero
+  if (bytes % 2 != 0 && words % 2 != 0) words += bytes < 0 ? -1 : 1;
+  return words;
 }
 
 void dataTypeLine(Conversion& run, SecondPassState& pass) {
@@ -42,11 +58,9 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
   TypeTable& types = run.types;
   if (r.openname == "array" && r.closename == "/array") {
     const std::string& text = r.elementText;
-    const int32_t count = FINDARRAYHIGH(text) - FINDARRAYLOW(text) + 1;
+    const int64_t count = elementCount(text);
     const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(text)));
-    if (row >= 1) {
-      ADDVARS(types, pass.ddtName, count * memberSize(types, row), types.rows[row].aligned);
-    }
+    if (row >= 1) ADDVARS(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].aligned);
   } else if (r.openname == "structure") {
     pass.state = kStructure;
     pass.structureSize = 0;
@@ -55,7 +69,8 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
     // A member counts at its opening line, whether or not its closing tag
     // stands there too (members with a comment are written over lines).
     const TypeUse use = typeUse(types, r.attrValue[2]);
-    pass.structureSize += use.count * memberSize(types, use.row);
+    pass.structureSize =
+        common::saturatingAdd(pass.structureSize, bytesOf(types, use.count, use.row));
     if (pass.alignment < 0) pass.alignment = types.rows[use.row].aligned;
   } else if (r.openname == "/structure") {
     if (pass.state == kStructure) {
@@ -77,8 +92,8 @@ void locatedVariable(Conversion& run) {
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
   const TypeUse use = typeUse(run.types, r.attrValue[2]);
-  const double words = std::nearbyint(run.types.rows[use.row].size / 2.0 * use.count);
-  UPDATE_REGUSED(run, "Located variable: " + r.attrValue[1], first, static_cast<int32_t>(words));
+  const int64_t bytes = common::saturatingMultiply(run.types.rows[use.row].size, use.count);
+  UPDATE_REGUSED(run, "Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
 }
 
 void sectionHeader(Conversion& run) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kHealthWords = 13;
 
-std::string text(int32_t value) { return std::to_string(value); }
+std::string text(int64_t value) { return std::to_string(value); }
 
 // The words of one direction (inputs or outputs) of a head's DIO drops.
 struct Direction {
@@ -27,7 +27,7 @@ class Layout {
  public:
   explicit Layout(Conversion& run) : run_(run) {}
 
-  void placeHead(int32_t h, int32_t& cursor) {
+  void placeHead(int32_t h, int64_t& cursor) {
     NomHead& head = run_.NOMhead[h];
     const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.HVX6_Drop);
     head.HealthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
@@ -38,7 +38,7 @@ class Layout {
     if (head.GlobalInBlockCount > 0) {
       head.GlobalInBlockStart = cursor;
       for (int32_t n = 1; n <= kMaxNode; ++n) {
-        const int32_t words = head.GlobalIn[n].Words;
+        const int64_t words = head.GlobalIn[n].Words;
         if (words > 0)
           reserve("QDIO" + prefix + "_Node" + text(n) + "_Global_INPUTS", cursor, words);
       }
@@ -64,15 +64,15 @@ class Layout {
  private:
   // Reserves `count` registers at the cursor, moves it past them and
   // returns where they begin.
-  int32_t reserve(const std::string& owner, int32_t& cursor, int32_t count) {
-    const int32_t first = cursor;
+  int64_t reserve(const std::string& owner, int64_t& cursor, int64_t count) {
+    const int64_t first = cursor;
     UPDATE_REGUSED(run_, owner, first, count);
     cursor += count;
     return first;
   }
 
   void placeSpecific(common::FixedTable<PeerCopEntry, kMaxNode>& entries, const std::string& prefix,
-                     const char* suffix, int32_t& cursor) {
+                     const char* suffix, int64_t& cursor) {
     for (int32_t n = 1; n <= kMaxNode; ++n) {
       PeerCopEntry& entry = entries[n];
       if (entry.Words <= 0 || entry.Register <= 0) continue;
@@ -83,7 +83,7 @@ class Layout {
   // The DIO buses served from the head's slot get the block start; every
   // DIO drop record of the head, in record order, gets its piece, and the
   // matching drops and slots of those buses follow it.
-  void placeDrops(const NomHead& head, const Direction& direction, int32_t& cursor) {
+  void placeDrops(const NomHead& head, const Direction& direction, int64_t& cursor) {
     std::vector<int32_t> buses;
     for (int32_t b = 1; b <= kMaxBus; ++b) {
       QuantumBus& bus = run_.qbus[b];
@@ -108,7 +108,7 @@ class Layout {
         record.DioOutBlockStart = cursor;
       }
       for (int32_t b : buses) placeDrop(run_.qbus[b].drop[record.dropnumber], direction, cursor);
-      const int32_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
+      const int64_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
       reserve("QDIO_Hs" + text(record.HeadSlotLocation) + "_Hn" + text(record.HVX6_Drop) + "_Rn" +
                   text(record.dropnumber) + direction.suffix,
               cursor, words);
@@ -121,7 +121,7 @@ class Layout {
 
   // The slots' block starts so far hold the word offset of the module's data
   // inside its drop's data; they become absolute register numbers.
-  static void placeDrop(QuantumDrop& drop, const Direction& direction, int32_t cursor) {
+  static void placeDrop(QuantumDrop& drop, const Direction& direction, int64_t cursor) {
     (direction.input ? drop.BlockInputStart : drop.BlockOutputStart) = cursor;
     for (int32_t r = 1; r <= kMaxRack; ++r) {
       QuantumRack& rack = drop.rack[r];
@@ -140,16 +140,16 @@ class Layout {
 }  // namespace
 
 void FIXAUTOREGS(Conversion& run) {
-  int32_t inCount = 0;
-  int32_t outCount = 0;
+  int64_t inCount = 0;
+  int64_t outCount = 0;
   for (int32_t h = 0; h <= run.NOMcount; ++h) {
     const NomHead& head = run.NOMhead[h];
     inCount +=
         kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount + head.DioInBlockCount;
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
   }
-  const int32_t total = inCount + outCount;
-  const int32_t start = FINDEMPTYBLOCK(run, total + 2);
+  const int64_t total = inCount + outCount;
+  const int64_t start = FINDEMPTYBLOCK(run, total + 2);
 
   const std::vector<std::string> report = {
       "   CPU + NOM Count = " + text(run.NOMcount + 1),
@@ -179,7 +179,7 @@ void FIXAUTOREGS(Conversion& run) {
     common::endRunAfterKey(run.console);
   }
   Layout layout(run);
-  int32_t cursor = start;
+  int64_t cursor = start;
   for (int32_t h = 0; h <= run.NOMcount; ++h) layout.placeHead(h, cursor);
 }
 

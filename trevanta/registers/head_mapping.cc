@@ -23,7 +23,7 @@ constexpr const char* kSpecificOutFile = "HVX6_SO.hvx6";
 constexpr const char* kGlobalInFile = "HVX6_GI.hvx6";
 constexpr const char* kGlobalOutFile = "HVX6_GO.hvx6";
 
-std::string text(int32_t value) { return std::to_string(value); }
+std::string text(int64_t value) { return std::to_string(value); }
 
 // How a notes line of a Peer Cop entry ends: its BIN/BCD label for word
 // references, a blank otherwise.

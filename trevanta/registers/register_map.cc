@@ -20,18 +20,17 @@ size_t findMW(std::string_view text, size_t from) {
 
 int32_t topRegister(const Conversion& run) { return std::min(run.totalNum4x, kMaxRegister); }
 
-void UPDATE_REGUSED(Conversion& run, std::string_view name, int32_t first, int32_t count) {
+void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64_t count) {
   if (count >= 1) {
-    const int64_t last = int64_t{first} + count - 1;
-    if (first < 1 || last > kMaxRegister) return;
-    for (int32_t r = first; r <= last; ++r) {
+    // first + count - 1 <= 65535, asked so that nothing can overflow
+    if (first < 1 || first > kMaxRegister || count > kMaxRegister - first + 1) return;
+    for (int64_t r = first; r < first + count; ++r) {
       if (run.regUsed[r] != 0) return;
     }
   }
   ++run.regUsedCount;
   run.regUsedName.emplace_back(name);
-  for (int32_t r = first; int64_t{r} < int64_t{first} + count; ++r)
-    run.regUsed[r] = run.regUsedCount;
+  for (int64_t r = first; r < first + count; ++r) run.regUsed[r] = run.regUsedCount;
 }
 
 int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count) {
@@ -48,7 +47,7 @@ int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name
   return last;
 }
 
-int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count) {
+int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count) {
   int64_t start = int64_t{topRegister(run)} - count + 1;
   while (start >= 1) {
     int64_t taken = 0;
@@ -62,7 +61,7 @@ int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count) {
     run.console.line("  used = " + std::to_string(run.regUsed[taken]));
     start = taken - count;
   }
-  const int32_t result = start >= 1 ? static_cast<int32_t>(start) : 0;
+  const int64_t result = start >= 1 ? start : 0;
   run.console.line("---- findemptyblock(" + std::to_string(count) +
                    ") = " + std::to_string(result));
   return result;

@@ -23,7 +23,7 @@ constexpr int kMaxRegister = 65535;
 /// or nothing and silently: when one of them already has an owner or lies
 /// outside 1..65535, nothing changes. A count of 0 or less reserves no
 /// register but still makes a new owner.
-void UPDATE_REGUSED(Conversion& run, std::string_view name, int32_t first, int32_t count);
+void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64_t count);
 
 /// Reserves `count` registers from the number of every "%MW" reference in
 /// `text` (any case), each reference as its own owner `name`. Returns the
@@ -33,7 +33,7 @@ int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name
 /// The first register of the highest free run of `count` registers ending
 /// at or below the top register, or 0 when there is none. Prints a
 /// "  used = " line for every owner met on the way down and the result line.
-int32_t FINDEMPTYBLOCK(Conversion& run, int32_t count);
+int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count);
 
 /// Writes the reserved registers from 1 to the top register, grouped by
 /// owner, to `file`.

@@ -39,6 +39,7 @@ class FixedSourcesTest : public ::testing::Test {
   std::unique_ptr<Conversion> runIn(const std::string& folder) {
     auto run = std::make_unique<Conversion>(console_);
     run->names.powershellpath = (root_ / folder).string() + "/";
+    run->workFolder = root_ / folder;
     return run;
   }
 

@@ -48,6 +48,7 @@ class ProjectMergeTest : public testing::ConversionFixture {
   // Merges `project` and returns the modified project.
   std::string merge(const Lines& project) {
     run().names.powershellpath = folder().string() + "/";
+    run().workFolder = folder();
     writeFile("unitpro.xef", crlf(project));
     EXPECT_TRUE(run().project.open(folder() / "unitpro.xef"));
     EXPECT_TRUE(run().modified.open(folder() / "m_unitpro.xef"));

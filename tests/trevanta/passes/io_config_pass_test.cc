@@ -107,6 +107,22 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   EXPECT_EQ(run().totalNum4x, 1000);
 }
 
+// Byte counts at the top of the range: the totals are exact sums.
+TEST_F(IoPassTest, TotalsOfHugeModulesAreExactSums) {
+  const std::string huge =
+      "inputRefOffset=\"1\" outputRefOffset=\"0\" inputNumber=\"2147483647\" "
+      "outputNumber=\"2147483647\"";
+  passText(dioRack(moduleLines("GENIO", 2, huge) + moduleLines("GENIO", 3, huge)));
+  const QuantumBus& bus = run().qbus[1];
+  EXPECT_EQ(bus.InputWordCount, 4294967294);       // 2 x 2147483647 bytes
+  EXPECT_EQ(bus.BlockInputWordCount, 2147483648);  // 2 x (2147483647 + 1) / 2
+  EXPECT_EQ(bus.OutputWordCount, 0);               // reference 0
+  EXPECT_EQ(bus.BlockOutputWordCount, 2147483648);
+  EXPECT_EQ(bus.drop[1].BlockInputWordCount, 2147483648);
+  EXPECT_EQ(bus.drop[1].BlockOutputWordCount, 2147483648);
+  EXPECT_EQ(slot(1, 1, 1, 2).PlcInputsStop, "%IW1073741824");  // 1073741824 + 1 - 1
+}
+
 TEST_F(IoPassTest, LookupByIdentifierOrPartNumber) {
   passText(dioRack(moduleLines("ABC", 1, "moduleID=\"27\"") +
                    moduleLines("140NOM2XX00", 2, "moduleID=\"0\"") +

@@ -562,5 +562,41 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   EXPECT_EQ(FINDNODE(run, 1, 7), kNoRack);
 }
 
+// Format values at the top of the 32-bit range: the flag words are exact.
+TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
+  Conversion& run = this->run();
+  run.DIOdropCount = 1;
+  run.DIOdrop[1].dropnumber = 5;
+  Module& m = module(5, 2, "140DAI34000");
+  m.inputNumber = 2;
+  m.inputisregister = 2147483647;
+  m.inputFormatSimple = 1;
+  m.outputisregister = 2147483647;
+  m.outputFormatDPM = 1;
+  NodeConfig& rack = run.racks[0].nodeconfig[1];
+  LOADNODECONFIG(run, rack, 1);
+  PRINTNODECONFIG(run.notes, rack, 1);
+  const std::string notes = notesText();
+  // 128 x 2147483647 + 32 and 128 x 2147483647 + 8
+  EXPECT_NE(notes.find("     nodeconfig(1).Slot(2).InFlags = '274877906848'\r\n"),
+            std::string::npos)
+      << notes;
+  EXPECT_NE(notes.find("     nodeconfig(1).Slot(2).OutFlags = '274877906824'\r\n"),
+            std::string::npos)
+      << notes;
+}
+
+// A device node given as -CPUHVX6DROP2147483647: its Modbus Plus entry is
+// the node + 256.
+TEST_F(HeadMappingTest, NodeEntryOfAHugeNodeIsExact) {
+  NomHead& head = cpuHead();
+  head.HeadIP = "10.0.0.1";
+  head.HVX6_IP = "10.0.0.2";
+  head.HVX6_Drop = 2147483647;
+  MAPHEAD(run(), 0);
+  const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
+  EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=2147483903"})), std::string::npos) << restore;
+}
+
 }  // namespace
 }  // namespace trevanta
