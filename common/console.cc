@@ -28,18 +28,6 @@ std::optional<std::string> Console::readLine() {
   return text;
 }
 
-void Console::bell() {
-  if (!errorIsTerminal) return;
-  err_.put('\a');
-  err_.flush();
-}
-
-void Console::clearScreen() {
-  if (!outputIsTerminal) return;
-  out_ << "\x1b[2J\x1b[H";
-  out_.flush();
-}
-
 void endRunAfterKey(Console& console) {
   console.waitKey();
   endRun(1);

@@ -1,4 +1,5 @@
-// POSIX side of the console: terminal detection and the single key wait.
+// POSIX side of the console: terminal detection, the single key wait, the
+// bell and the screen clearing.
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,18 @@ void Console::waitKey() {
   char key = 0;
   [[maybe_unused]] ssize_t n = read(STDIN_FILENO, &key, 1);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void Console::bell() {
+  if (!errorIsTerminal) return;
+  err_.put('\a');
+  err_.flush();
+}
+
+void Console::clearScreen() {
+  if (!outputIsTerminal) return;
+  out_ << "\x1b[2J\x1b[H";
+  out_.flush();
 }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/fatal.h"
+#include "common/host_file.h"
 
 namespace common {
 namespace {
@@ -16,7 +17,7 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::filesystem::path& path) {
   close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = openHostFile(path, "rb");
   if (file_ == nullptr) return false;
   buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
@@ -81,7 +82,7 @@ OutFile::~OutFile() {
 
 bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   if (file_ != nullptr) close();
-  file_ = std::fopen(path.c_str(), mode == Mode::Write ? "wb" : "ab");
+  file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab");
   if (file_ == nullptr) return false;
   std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
   path_ = path;

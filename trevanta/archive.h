@@ -1,6 +1,6 @@
-// The archive steps of a run: copying, expanding, removing and compressing.
-// They are done in-process (files with std::filesystem, zip with libzip); the
-// run still prints the command lines that name each step.
+// The in-process work of the archive steps on a POSIX host (archive_posix.cc,
+// used by archive_steps_posix.cc): copying, expanding, removing and
+// compressing, files with std::filesystem and zip with libzip.
 #pragma once
 
 #include <filesystem>

@@ -1,8 +1,10 @@
 // Paths as the operator writes them (Windows style, upper-cased, "\" or "/"
-// between folders) turned into paths of this host. Where a component does
-// not exist in the exact case, the existing entry whose name matches it
-// ignoring case is used, as Windows would; the first such entry in byte
-// order wins. Components that do not exist yet are kept as written.
+// between folders) turned into paths of this host. On Windows they are used
+// as they are (hostpath_win32.cc). On a POSIX host (hostpath_posix.cc), where
+// a component does not exist in the exact case, the existing entry whose
+// name matches it ignoring case is used, as Windows would; the first such
+// entry in byte order wins. Components that do not exist yet are kept as
+// written.
 #pragma once
 
 #include <filesystem>
@@ -19,12 +21,13 @@ std::filesystem::path hostPath(std::string_view windowsPath);
 /// The entry `name` (one component) of `folder`, matched as hostPath does.
 std::filesystem::path hostEntry(const std::filesystem::path& folder, std::string_view name);
 
-/// Resolves many names below one folder as hostPath does, listing each
-/// folder at most once, so that the work grows with the names resolved and
-/// not with the entries already there. A component that does not exist is
-/// kept as written and remembered as an entry of its folder: the caller is
-/// about to create it, and a later name that differs from it only in case
-/// then lands in the same place, as it would on Windows.
+/// POSIX hosts only (the in-process expansion): resolves many names below
+/// one folder as hostPath does, listing each folder at most once, so that
+/// the work grows with the names resolved and not with the entries already
+/// there. A component that does not exist is kept as written and
+/// remembered as an entry of its folder: the caller is about to create it,
+/// and a later name that differs from it only in case then lands in the
+/// same place, as it would on Windows.
 class HostTree {
  public:
   explicit HostTree(std::filesystem::path root);

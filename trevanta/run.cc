@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/fatal.h"
-#include "trevanta/archive.h"
+#include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/conversion.h"
 #include "trevanta/generate/fixed_sources.h"
@@ -21,12 +21,6 @@ namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Working files removed before the folder is packed again.
-constexpr const char* kScratchFiles[] = {
-    "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",  "QDIO_FB.xml",
-    "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml", "QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_DDT.xml",
-};
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -49,35 +43,29 @@ void nameArchive(Conversion& run) {
 }
 
 // Phase 4: the archive is expanded into the working folder, the subfolder
-// of the archive's folder named by its base name. The command lines of the
-// copy to a .zip name are shown as always, but the archive is expanded
-// straight from the .zef: no file beside it is created or removed.
-void expandProject(Conversion& run) {
+// of the archive's folder named by its base name; each command line is
+// shown as its work begins.
+void expandProject(Conversion& run, ArchiveSteps& archive) {
   const RunNames& n = run.names;
   common::Console& console = run.console;
-  const std::string zipName = n.zeffilename + ".zip";
   auto fail = [&](const std::string& reason) {
     console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
     common::endRunAfterKey(run.console);
   };
   // Without a base name the working folder would be the archive's own.
   if (n.basename.empty()) fail("the archive name has no base name");
-  std::string error;
 
   console.line(
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
-  console.line("powershell.exe -Nop -NonI -Command \"Copy-Item -Force '" + n.orig_zeffilename +
-               ".zef' -Destination '" + zipName + "'\"");
-  const fs::path archive = hostPath(n.orig_zeffilename + ".zef");
-  if (!fs::is_regular_file(archive)) fail("the archive does not exist");
-
-  console.line("powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath '" +
-               zipName + "' -Destination '" + n.powershellpath + "'\"");
-  run.workFolder = hostEntry(archive.parent_path(), n.basename);
-  if (!expandArchive(archive, run.workFolder, error)) fail(error);
-
-  console.line("del " + zipName);
+  const fs::path archiveFile = hostPath(n.orig_zeffilename + ".zef");
+  run.workFolder = hostEntry(archiveFile.parent_path(), n.basename);
+  std::string error;
+  if (!archive.expand(
+          expandStep(n, archiveFile, run.workFolder),
+          [&](const std::string& line) { console.line(line); }, error)) {
+    fail(error);
+  }
 }
 
 // Phase 5: the project for reading, the notes and the modified project for
@@ -113,9 +101,8 @@ void writeReports(Conversion& run) {
 }
 
 // Phase 13: the working sources are removed, the modified project replaces
-// the project, and the folder is packed into NAME_MBP.zef. The earlier
-// NAME_MBP.zef is replaced only by a complete new archive.
-void repack(Conversion& run) {
+// the project, and the folder is packed into NAME_MBP.zef.
+void repack(Conversion& run, ArchiveSteps& archive) {
   const RunNames& n = run.names;
   PRINTBOTH(run,
             " *************************** building " + n.zeffilename +
@@ -125,31 +112,17 @@ void repack(Conversion& run) {
   run.notes.close();
   run.project.close();
 
-  const std::string target = n.orig_zeffilename + "_MBP.zef";
-  auto fail = [&](const std::string& reason) {
-    run.console.line("  ERROR: Unable to build '" + target + "': " + reason);
-    common::endRunAfterKey(run.console);
-  };
   std::string error;
-  for (const char* file : kScratchFiles) removeQuietly(run.hostFile(file));
-  if (!copyFileOver(run.hostFile("unitpro.xef"), run.hostFile("orig_unitpro.xef"), error)) {
-    fail(error);
-  }
-  removeQuietly(run.hostFile("unitpro.xef"));
-  if (!copyFileOver(run.hostFile("m_unitpro.xef"), run.hostFile("unitpro.xef"), error)) {
-    fail(error);
-  }
-  removeQuietly(run.hostFile("m_unitpro.xef"));
-  const fs::path archiveFolder = run.workFolder.parent_path();
-  if (!compressFolder(run.workFolder, hostEntry(archiveFolder, n.basename + "_MBP.zef"), error)) {
-    fail(error);
+  if (!archive.repack(repackStep(n, run.workFolder), error)) {
+    run.console.line("  ERROR: Unable to build '" + n.orig_zeffilename + "_MBP.zef': " + error);
+    common::endRunAfterKey(run.console);
   }
 }
 
-void convert(Conversion& run, const std::vector<std::string>& args) {
+void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps& archive) {
   PARSECOMMAND(run, args);
   nameArchive(run);
-  expandProject(run);
+  expandProject(run, archive);
   openWorkingFiles(run);
   ioConfigurationPass(run);
   extractHeadsAndDrops(run);
@@ -160,15 +133,20 @@ void convert(Conversion& run, const std::vector<std::string>& args) {
   reopenProject(run);
   mergeProject(run);
   writeReports(run);
-  repack(run);
+  repack(run, archive);
 }
 
 }  // namespace
 
 int runConversion(common::Console& console, const std::vector<std::string>& args) {
+  return runConversion(console, args, *makeHostArchiveSteps());
+}
+
+int runConversion(common::Console& console, const std::vector<std::string>& args,
+                  ArchiveSteps& archive) {
   auto run = std::make_unique<Conversion>(console);
   try {
-    convert(*run, args);
+    convert(*run, args, archive);
     return 0;
   } catch (const common::RunEnded& ended) {
     return ended.status;
