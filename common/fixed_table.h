@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/fatal.h"
@@ -15,14 +16,14 @@ class FixedTable {
  public:
   explicit FixedTable(const char* name) : name_(name) {}
 
-  T& operator[](long index) { return slots_[checked(index)]; }
-  const T& operator[](long index) const { return slots_[checked(index)]; }
+  T& operator[](int64_t index) { return slots_[checked(index)]; }
+  const T& operator[](int64_t index) const { return slots_[checked(index)]; }
 
   static constexpr int bound() { return Bound; }
   const char* name() const { return name_; }
 
  private:
-  size_t checked(long index) const {
+  size_t checked(int64_t index) const {
     if (index < 0 || index > Bound) {
       fatal(FatalKind::OutOfBounds, std::string(name_) + "(" + std::to_string(index) + ")");
     }

@@ -14,6 +14,14 @@ constexpr int32_t kLengthEnd = 6;
 
 }  // namespace
 
+int32_t NETRECEIVESTRING(NetSocket socket, std::string& data) {
+  data.clear();
+  std::vector<char> buffer(kReceiveBufferSize);
+  const int32_t got = receiveSome(socket, buffer.data(), kReceiveBufferSize);
+  if (got > 0) data.append(buffer.data(), static_cast<size_t>(got));
+  return got;
+}
+
 int32_t receiveFrame(NetSocket socket, std::string& data, int32_t timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

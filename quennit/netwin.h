@@ -1,7 +1,7 @@
 // The client's socket layer: one blocking TCP connection that carries byte
 // strings. Only this header is seen by the rest of the program; the
-// platform's socket calls stand behind it in netwin_posix.cc (a Winsock
-// build puts its own file in its place), so no platform type leaks upward.
+// platform's socket calls stand behind it in netwin_posix.cc and
+// netwin_win32.cc (Winsock), so no platform type leaks upward.
 #pragma once
 
 #include <cstdint>

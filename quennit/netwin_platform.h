@@ -1,5 +1,6 @@
-// The two platform calls under the frame reader of netwin.cc; each platform
-// file (netwin_posix.cc) implements them beside the public socket calls.
+// The two platform calls under the receives of netwin.cc; each platform
+// file (netwin_posix.cc, netwin_win32.cc) implements them beside the public
+// socket calls.
 #pragma once
 
 #include <cstdint>

@@ -49,14 +49,6 @@ int32_t NETSENDSTRING(NetSocket socket, const std::string& data) {
   return static_cast<int32_t>(sent);
 }
 
-int32_t NETRECEIVESTRING(NetSocket socket, std::string& data) {
-  data.clear();
-  std::vector<char> buffer(kReceiveBufferSize);
-  const int32_t got = receiveSome(socket, buffer.data(), kReceiveBufferSize);
-  if (got > 0) data.append(buffer.data(), static_cast<size_t>(got));
-  return got;
-}
-
 int32_t receiveSome(NetSocket socket, char* buffer, int32_t size) {
   ssize_t got;
   do {

@@ -167,7 +167,7 @@ void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args) {
     common::endRunAfterKey(run.console);
   }
   const auto firstEmpty = std::find(args.begin(), args.end(), std::string());
-  const long used = firstEmpty - args.begin();
+  const int64_t used = firstEmpty - args.begin();
   if (used > kMaxArguments) {
     common::fatal(common::FatalKind::OutOfBounds, "argument(" + std::to_string(used) + ")");
   }

@@ -10,7 +10,9 @@ TEST(FixedTableTest, IndexBeyondTheBoundIsTheFatalReport) {
   drop[0] = 1;
   drop[64] = 2;
   EXPECT_EQ(drop[64], 2);
-  for (long index : {-1L, 65L}) {
+  // Indexes are 64-bit everywhere: one that only its high bits put out of
+  // bounds must not be cut to a valid one.
+  for (int64_t index : {int64_t{-1}, int64_t{65}, (int64_t{1} << 32) + 5}) {
     try {
       drop[index] = 3;
       ADD_FAILURE() << index;

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, headless and quiet, in its own wine
+# prefix: scripts/wine.sh PREFIX PROGRAM.exe [arguments...]
+# The prefix is made on first use (a few seconds); its wine server ends by
+# itself shortly after the last program.
+set -euo pipefail
+prefix=$1
+shift
+mkdir -p "$prefix"
+export WINEPREFIX
+WINEPREFIX=$(cd "$prefix" && pwd)
+export WINEDEBUG=-all
+# No display, no installer dialogs for the .NET and HTML runtimes.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+exec wine "$@"
