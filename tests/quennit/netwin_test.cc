@@ -1,52 +1,49 @@
 #include "quennit/netwin.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "quennit/loopback.h"
+
 namespace quennit {
 namespace {
+
+using testing::acceptPeer;
+using testing::closePeer;
+using testing::kNoPeer;
+using testing::listenLoopback;
+using testing::Peer;
+using testing::receivePeer;
+using testing::sendPeer;
 
 // A listening loopback socket and the one connection accepted from it: the
 // far end of the client socket under test.
 class NetwinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener_, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = 0;
+    listener_ = listenLoopback(port);
     client_ = openSocket();
     ASSERT_NE(client_, kNoSocket);
-    ASSERT_TRUE(connectSocket(client_, "127.0.0.1", ntohs(address.sin_port)));
-    peer_ = ::accept(listener_, nullptr, nullptr);
-    ASSERT_GE(peer_, 0);
+    ASSERT_TRUE(connectSocket(client_, "127.0.0.1", port));
+    peer_ = acceptPeer(listener_);
+    ASSERT_NE(peer_, kNoPeer);
   }
   void TearDown() override {
     closeSocket(client_);
-    if (peer_ >= 0) ::close(peer_);
-    ::close(listener_);
+    closePeer(peer_);
+    closePeer(listener_);
   }
-  void peerSends(const std::string& data) {
-    ASSERT_EQ(::send(peer_, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
-  }
-  void closePeer() {
-    ::close(peer_);
-    peer_ = -1;
+  void peerSends(const std::string& data) { ASSERT_TRUE(sendPeer(peer_, data)); }
+  void peerCloses() {
+    closePeer(peer_);
+    peer_ = kNoPeer;
   }
 
-  int listener_ = -1;
-  int peer_ = -1;
+  Peer listener_ = kNoPeer;
+  Peer peer_ = kNoPeer;
   NetSocket client_ = kNoSocket;
 };
 
@@ -55,7 +52,7 @@ TEST_F(NetwinTest, SendAndReceiveBytesWithZeros) {
   const std::string data("\x00\x01\x00\xFF", 4);
   EXPECT_EQ(NETSENDSTRING(client_, data), 4);
   char buffer[8];
-  EXPECT_EQ(::recv(peer_, buffer, sizeof buffer, 0), 4);
+  EXPECT_EQ(receivePeer(peer_, buffer, sizeof buffer), 4);
   EXPECT_EQ(std::string(buffer, 4), data);
 
   peerSends(data);
@@ -65,7 +62,7 @@ TEST_F(NetwinTest, SendAndReceiveBytesWithZeros) {
 }
 
 TEST_F(NetwinTest, ClosedPeerGivesAnEmptyReply) {
-  closePeer();
+  peerCloses();
   std::string received = "old";
   EXPECT_EQ(NETRECEIVESTRING(client_, received), 0);
   EXPECT_EQ(received, "");
@@ -93,7 +90,7 @@ TEST_F(NetwinTest, FrameOverSeveralPiecesAndNothingBeyondIt) {
 
 TEST_F(NetwinTest, PeerClosingWithinTheFrameGivesTheBytesThatCame) {
   peerSends(std::string("\x00\x07\x00\x00\x00\x05\xFF\x03", 8));
-  closePeer();
+  peerCloses();
   std::string received;
   EXPECT_EQ(receiveFrame(client_, received), 8);
   EXPECT_EQ(received.size(), 8u);
@@ -110,7 +107,7 @@ TEST_F(NetwinTest, IncompleteFrameIsAnErrorAtTheDeadline) {
 }
 
 TEST_F(NetwinTest, SendToAClosedPeerIsAnErrorNotASignal) {
-  closePeer();
+  peerCloses();
   // The first send may still be taken by the system; the reset makes a
   // later one fail. The process must not be ended by a signal.
   int32_t result = 0;
@@ -123,15 +120,8 @@ TEST_F(NetwinTest, SendToAClosedPeerIsAnErrorNotASignal) {
 
 TEST(NetwinConnectTest, RefusedBadAddressAndBadPort) {
   // A port that was free a moment ago: nothing listens there.
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  const int freePort = ntohs(address.sin_port);
-  ::close(probe);
+  int freePort = 0;
+  closePeer(listenLoopback(freePort));
 
   struct Case {
     const char* ip;

@@ -1,8 +1,7 @@
 #include "quennit/run_support.h"
 
-#include <unistd.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "common/console.h"
@@ -51,7 +50,7 @@ void loadProxyImage(TestServer& server) { server.registers = proxyImage(); }
 void ProxyRunTest::SetUp() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder_ = fs::temp_directory_path() /
-            ("quennit_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+            ("quennit_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
   fs::remove_all(folder_);
   fs::create_directories(folder_);
   previous_ = fs::current_path();

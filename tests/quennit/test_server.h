@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "quennit/loopback.h"
+
 namespace quennit::testing {
 
 class TestServer {
@@ -47,12 +49,12 @@ class TestServer {
 
  private:
   void serve();
-  void serveConnection(int connection);
+  void serveConnection(Peer connection);
   // What to send for `request`; false when the connection is to be closed.
   bool answer(const std::string& request, std::string& reply, bool& split) const;
 
-  int listener_ = -1;
   int port_ = 0;
+  Peer listener_ = kNoPeer;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   mutable std::mutex mutex_;

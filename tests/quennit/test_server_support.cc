@@ -1,12 +1,7 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <stdexcept>
 
+#include "quennit/loopback.h"
 #include "quennit/test_server.h"
 
 namespace quennit::testing {
@@ -36,38 +31,13 @@ std::string exceptionPdu(int function, int code) {
   return {static_cast<char>(function | 0x80), static_cast<char>(code)};
 }
 
-void sendAll(int connection, const std::string& data) {
-  size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-}
-
 }  // namespace
 
-TestServer::TestServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (listener_ < 0) throw std::runtime_error("socket");
-  int on = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 4) != 0) {
-    throw std::runtime_error("bind");
-  }
-  socklen_t length = sizeof address;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-}
+TestServer::TestServer() : listener_(listenLoopback(port_)) {}
 
 TestServer::~TestServer() {
   stop();
-  if (listener_ >= 0) ::close(listener_);
+  closePeer(listener_);
 }
 
 void TestServer::start() {
@@ -90,22 +60,20 @@ std::vector<std::string> TestServer::requests() const {
 
 void TestServer::serve() {
   while (!stopping_) {
-    pollfd entry{listener_, POLLIN, 0};
-    if (::poll(&entry, 1, kPollMs) <= 0) continue;
-    const int connection = ::accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
+    if (!readableWithin(listener_, kPollMs)) continue;
+    const Peer connection = acceptPeer(listener_);
+    if (connection == kNoPeer) continue;
     serveConnection(connection);
-    ::close(connection);
+    closePeer(connection);
   }
 }
 
-void TestServer::serveConnection(int connection) {
+void TestServer::serveConnection(Peer connection) {
   std::string pending;
   char buffer[512];
   while (!stopping_) {
-    pollfd entry{connection, POLLIN, 0};
-    if (::poll(&entry, 1, kPollMs) <= 0) continue;
-    const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+    if (!readableWithin(connection, kPollMs)) continue;
+    const int got = receivePeer(connection, buffer, sizeof buffer);
     if (got <= 0) return;
     pending.append(buffer, static_cast<size_t>(got));
     while (pending.size() >= 6) {
@@ -121,11 +89,11 @@ void TestServer::serveConnection(int connection) {
       bool split = false;
       if (!answer(request, reply, split)) return;
       if (split && reply.size() > 5) {
-        sendAll(connection, reply.substr(0, 5));
+        sendPeer(connection, reply.substr(0, 5));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sendAll(connection, reply.substr(5));
+        sendPeer(connection, reply.substr(5));
       } else {
-        sendAll(connection, reply);
+        sendPeer(connection, reply);
       }
     }
   }

@@ -1,6 +1,8 @@
 // Helpers for tests that drive the built programs and their files: a
-// scratch folder per test, zip fixtures, a child process run with its
-// console captured, and a structure checker for generated Structured Text.
+// scratch folder per test, zip fixtures, a converter run with its console
+// captured, and a structure checker for generated Structured Text. The
+// platform parts are in program_posix_support.cc and
+// program_win32_support.cc.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +29,8 @@ class ScratchDir {
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
 /// Writes a zip archive holding `entries` (name, content); a name ending in
-/// "/" is a folder entry.
+/// "/" is a folder entry. (On Windows the entries are stored, not
+/// compressed, and only such archives are read.)
 void writeZip(const std::filesystem::path& path, const ZipEntries& entries);
 
 /// The entries of a zip archive (name, content), in archive order.
@@ -44,10 +47,22 @@ struct ProgramResult {
   std::string out;
 };
 
-/// Runs `program` with `args` in the folder `cwd`, with `input` on its
-/// standard input, and returns its exit status and standard output.
+/// POSIX hosts: runs `program` with `args` in the folder `cwd`, with
+/// `input` on its standard input, and returns its exit status and standard
+/// output.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& cwd, const std::string& input = "");
+
+/// Runs the converter with `args` in the folder `cwd` as runProgram does:
+/// the built program on a POSIX host; on Windows, where the program's
+/// archive steps start PowerShell, the conversion in the test process with
+/// the in-process archive steps (archive_double.h).
+ProgramResult runConverter(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                           const std::string& input = "");
+
+/// Checks `file` with xmllint (POSIX hosts; Windows has none, and the
+/// POSIX build checks the same output).
+void expectWellFormedXml(const std::filesystem::path& file);
 
 /// The line without its leading blanks and tabs.
 std::string withoutIndent(const std::string& line);

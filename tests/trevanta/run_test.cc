@@ -1,89 +1,24 @@
-// The converter driven through the built program, on fixture archives in a
-// scratch folder.
+// Whole conversions on fixture archives in a scratch folder: the built
+// program, or on Windows the conversion with the in-process archive steps
+// (run_fixture.h). The archive steps of POSIX hosts have their own tests in
+// archive_posix_test.cc.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <functional>
 #include <sstream>
 
 #include "common/line_sink.h"
 #include "common/text.h"
-#include "program_support.h"
+#include "run_fixture.h"
 #include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/generate/qdio_fbs.h"
 
-namespace trevanta {
+namespace trevanta::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::crlf;
 using testing_support::readFile;
 using testing_support::readZip;
-using testing_support::runProgram;
-using testing_support::ScratchDir;
 using testing_support::writeFile;
 using testing_support::writeZip;
-using testing_support::ZipEntries;
-
-const std::string kProject = crlf({
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
-    "<ZEFExchangeFile>",
-    "\t<fileHeader company=\"Plant\" product=\"Exchange\" dateTime=\"date_and_time#2025-1-1\">",
-    "\t</fileHeader>",
-    "\t<section2 totalNum4x=\"1024\"></section2>",
-    "</ZEFExchangeFile>",
-});
-
-const ZipEntries kArchive = {
-    {"DTM/", ""},
-    {"DTM/FDTDTMTopology.xml", "<topology/>"},
-    {"props.xml", "<props/>"},
-    {"unitpro.xef", kProject},
-};
-
-std::vector<std::string> names(const ZipEntries& entries) {
-  std::vector<std::string> result;
-  for (const auto& entry : entries) result.push_back(entry.first);
-  std::sort(result.begin(), result.end());
-  return result;
-}
-
-std::string contentOf(const ZipEntries& entries, const std::string& name) {
-  for (const auto& entry : entries) {
-    if (entry.first == name) return entry.second;
-  }
-  return "<missing>";
-}
-
-// The names in `folder`, sorted.
-std::vector<std::string> listing(const fs::path& folder) {
-  std::vector<std::string> result;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    result.push_back(entry.path().filename().string());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-class RunTest : public ::testing::Test {
- protected:
-  testing_support::ProgramResult trevanta(const std::vector<std::string>& args) {
-    return runProgram(TREVANTA_EXE, args, dir_.path());
-  }
-  fs::path at(const std::string& name) const { return dir_.path() / name; }
-
-  ScratchDir dir_;
-};
 
 TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   writeZip(at("plant.zef"), kArchive);
@@ -151,18 +86,6 @@ TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
   EXPECT_EQ(contentOf(readZip(at("MY PLANT_MBP.zef")), "unitpro.xef"), kProject);
 }
 
-TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
-  fs::create_directories(at("Site"));
-  writeZip(at("Site/plant.zef"), kArchive);
-  const auto result = trevanta({"site/plant.zef"});
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_NE(result.out.find("     zeffilepath = 'SITE'\r\n"), std::string::npos);
-  EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
-  EXPECT_TRUE(fs::exists(at("Site/PLANT/orig_unitpro.xef")));
-  EXPECT_TRUE(fs::exists(at("Site/PLANT_MBP.zef")));
-  EXPECT_FALSE(fs::exists(at("SITE")));
-}
-
 TEST_F(RunTest, ASecondRunReplacesTheEarlierOutputs) {
   writeZip(at("PLANT.zef"), kArchive);
   ASSERT_EQ(trevanta({"PLANT.ZEF"}).status, 0);
@@ -184,159 +107,6 @@ TEST_F(RunTest, TheExtensionMustBeZef) {
   EXPECT_FALSE(fs::exists(at("PLANT")));
 }
 
-// Archives that cannot be expanded: the error names the archive, the later
-// command lines are not shown, and nothing is left behind.
-TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
-  const std::string copyLine =
-      "powershell.exe -Nop -NonI -Command \"Copy-Item -Force 'PLANT.zef' -Destination "
-      "'PLANT.zip'\"\r\n";
-  const std::string expandLine =
-      "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
-      "-Destination '.\\PLANT\\'\"\r\n";
-  struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-    std::string tail;
-  };
-  const Case cases[] = {
-      {"missing", [](const fs::path&) {},
-       copyLine + "  ERROR: Unable to expand 'PLANT.zef': the archive does not exist\r\n"},
-      {"not a zip", [](const fs::path& p) { writeFile(p, "this is no archive"); },
-       copyLine + expandLine + "  ERROR: Unable to expand 'PLANT.zef': Not a zip archive\r\n"},
-      {"escaping entry",
-       [](const fs::path& p) {
-         writeZip(p, {{"unitpro.xef", kProject}, {"../evil.txt", "x"}});
-       },
-       copyLine + expandLine +
-           "  ERROR: Unable to expand 'PLANT.zef': the entry '../evil.txt' would land outside "
-           "the working folder\r\n"},
-      {"no project",
-       [](const fs::path& p) {
-         writeZip(p, {{"props.xml", "<props/>"}});
-       },
-       copyLine + expandLine +
-           "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
-      {"empty entry name",
-       [](const fs::path& p) {
-         writeZip(p, {{"unitpro.xef", kProject}, {"", "nameless"}});
-       },
-       copyLine + expandLine +
-           "  ERROR: Unable to expand 'PLANT.zef': the archive holds an entry with an empty "
-           "name\r\n"},
-  };
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    c.make(dir.path() / "plant.zef");
-    const auto result = runProgram(TREVANTA_EXE, {"plant.zef"}, dir.path());
-    EXPECT_EQ(result.status, 1) << c.what;
-    EXPECT_TRUE(endsWith(result.out, c.tail)) << c.what << "\n" << result.out;
-    EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << c.what;
-    EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;
-    EXPECT_FALSE(fs::exists(dir.path() / "evil.txt")) << c.what;
-  }
-}
-
-TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
-  fs::create_directories(at("PLANT"));
-  writeFile(at("PLANT/unitpro.xef"), "stale\r\n");
-  writeZip(at("plant.zef"), {{"UnitPro.XEF", kProject}});
-  const auto result = trevanta({"plant.zef"});
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), kProject);
-}
-
-TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
-  writeZip(at("plant.zef"), kArchive);
-  fs::create_directories(at("PLANT_MBP.zef/occupied"));
-  const auto result = trevanta({"plant.zef"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("  ERROR: Unable to build 'PLANT_MBP.zef': "), std::string::npos)
-      << result.out;
-  EXPECT_TRUE(fs::is_directory(at("PLANT_MBP.zef/occupied")));
-  // Nothing else is left beside the archive, no temporary file either.
-  EXPECT_EQ(listing(dir_.path()),
-            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "plant.zef"}));
-}
-
-TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
-  writeZip(at("plant.zef"), kArchive);
-  writeFile(at("plant.zip"), "my own zip");
-  writeFile(at("Plant_MBP.zip"), "my own packed zip");
-  const auto result = trevanta({"plant.zef"});
-  ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(readFile(at("plant.zip")), "my own zip");
-  EXPECT_EQ(readFile(at("Plant_MBP.zip")), "my own packed zip");
-  EXPECT_EQ(listing(dir_.path()),
-            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "Plant_MBP.zip", "plant.zef",
-                                      "plant.zip"}));
-  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
-}
-
-// Archive names that once let the working folder be the archive's own
-// folder or an unrelated one. The working folder is always the subfolder
-// named by the base name as typed; the archive and its neighbours keep
-// their content, though the archive holds entries of the same names.
-TEST_F(RunTest, HostileArchiveNames) {
-  struct Case {
-    const char* what;
-    const char* archive;                   // where the archive lies, also the token
-    const char* neighbour;                 // a file of the user's beside it
-    const char* workFolder;                // empty: refused
-    std::vector<std::string> besideAfter;  // the archive's folder after the run
-  };
-  const Case cases[] = {
-      {"lone backtick",
-       "sub/`.zef",
-       "sub/precious.txt",
-       "sub/`",
-       {"`", "`.zef", "`_MBP.zef", "precious.txt"}},
-      {"backtick inside",
-       "a`b.zef",
-       "AB/precious.txt",
-       "A`B",
-       {"AB", "A`B", "A`B_MBP.zef", "a`b.zef"}},
-      {"blanks",
-       "my dir/my plant.zef",
-       "my dir/MY` PLANT/precious.txt",
-       "my dir/MY PLANT",
-       {"MY PLANT", "MY PLANT_MBP.zef", "MY` PLANT", "my plant.zef"}},
-      {"empty base name", "sub/.zef", "sub/precious.txt", "", {".zef", "precious.txt"}},
-  };
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    const fs::path archive = dir.path() / c.archive;
-    const fs::path neighbour = dir.path() / c.neighbour;
-    fs::create_directories(archive.parent_path());
-    fs::create_directories(neighbour.parent_path());
-    writeZip(archive, {{"unitpro.xef", kProject},
-                       {"precious.txt", "from the archive"},
-                       {archive.filename().string(), "from the archive"}});
-    const std::string archiveBytes = readFile(archive);
-    writeFile(neighbour, "mine");
-
-    const auto result = runProgram(TREVANTA_EXE, {c.archive}, dir.path());
-    EXPECT_EQ(readFile(archive), archiveBytes) << c.what;
-    EXPECT_EQ(readFile(neighbour), "mine") << c.what;
-    EXPECT_EQ(listing(archive.parent_path()), c.besideAfter) << c.what;
-    if (std::string(c.workFolder).empty()) {
-      EXPECT_EQ(result.status, 1) << c.what;
-      EXPECT_TRUE(endsWith(result.out, crlf({"  powershellpath = 'SUB\\\\'",
-                                             "  ERROR: Unable to expand 'SUB/.zef': the archive "
-                                             "name has no base name"})))
-          << c.what << "\n"
-          << result.out;
-      continue;
-    }
-    ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out;
-    const fs::path work = dir.path() / c.workFolder;
-    EXPECT_EQ(readFile(work / "orig_unitpro.xef"), kProject) << c.what;
-    EXPECT_EQ(readFile(work / "precious.txt"), "from the archive") << c.what;
-    EXPECT_EQ(readFile(work / archive.filename()), "from the archive") << c.what;
-    EXPECT_EQ(contentOf(readZip(work.string() + "_MBP.zef"), "precious.txt"), "from the archive")
-        << c.what;
-  }
-}
-
 // The text's lines without their CR LF ends.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -346,17 +116,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-// The full name of a program found on the PATH, empty when there is none.
-std::string onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder) / program;
-    if (fs::is_regular_file(candidate)) return candidate.string();
-  }
-  return {};
 }
 
 // The value of attribute `name` in `line`, empty when it has none.
@@ -388,10 +147,8 @@ TEST_F(RunTest, TheBundledExampleBecomesACompleteProject) {
   EXPECT_EQ(original, archive[1].second);
   EXPECT_EQ(contentOf(packed, "qbus.txt").rfind("Quantum Hardware...\r\n", 0), 0u);
 
-  const std::string xmllint = onPath("xmllint");
-  ASSERT_FALSE(xmllint.empty()) << "xmllint is missing (scripts/setup.sh installs it)";
   writeFile(at("converted.xef"), project);
-  EXPECT_EQ(runProgram(xmllint, {"--noout", "converted.xef"}, dir_.path()).status, 0);
+  testing_support::expectWellFormedXml(at("converted.xef"));
 
   // The fixed sources stand whole in the project.
   common::StringSink types;
@@ -460,4 +217,4 @@ TEST_F(RunTest, TooManyArgumentsEndWithTheFatalReport) {
 }
 
 }  // namespace
-}  // namespace trevanta
+}  // namespace trevanta::testing

@@ -1,7 +1,7 @@
 // The first pass and the extraction inside a whole conversion run.
 #include <gtest/gtest.h>
 
-#include "trevanta/archive.h"
+#include "trevanta/archive_double.h"
 #include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
 
@@ -14,18 +14,16 @@ using testing::crlf;
 class FirstPassRunTest : public testing::ConversionFixture {
  protected:
   // Packs `project` as the unitpro.xef of PLANT.ZEF in the test folder and
-  // converts it; returns the exit status.
+  // converts it in this process; returns the exit status.
   int convert(const char* project) {
-    const fs::path source = folder() / "source";
-    fs::create_directories(source);
-    fs::copy_file(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project,
-                  source / "unitpro.xef");
-    std::string error;
-    EXPECT_TRUE(compressFolder(source, folder() / "PLANT.ZEF", error)) << error;
+    testing_support::writeZip(
+        folder() / "PLANT.ZEF",
+        {{"unitpro.xef", readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project)}});
     std::ostringstream out;
     std::istringstream in;
     common::Console console(out, in, out);
-    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string()});
+    testing_support::InProcessArchive archive;
+    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string()}, archive);
     printed_ = out.str();
     return status;
   }

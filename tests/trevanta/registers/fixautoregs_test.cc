@@ -170,9 +170,8 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
   });
   testing_support::ScratchDir dir;
   testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
-  const auto result = testing_support::runProgram(
-      TREVANTA_EXE, {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"},
-      dir.path());
+  const auto result = testing_support::runConverter(
+      {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"}, dir.path());
   const std::string report = crlf({
       "   CPU + NOM Count = 1",
       "       InBlockCount = 23",

@@ -1,8 +1,7 @@
-#include "trevanta/hostpath.h"
-
 #include <gtest/gtest.h>
 
 #include "program_support.h"
+#include "trevanta/hostpath.h"
 
 namespace trevanta {
 namespace {

@@ -1,0 +1,185 @@
+// The archive steps of a POSIX host, done in-process, through the built
+// program: what they refuse, what they keep, and the names that must not
+// lead them outside the working folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "run_fixture.h"
+
+namespace trevanta::testing {
+namespace {
+
+using testing_support::readFile;
+using testing_support::readZip;
+using testing_support::runProgram;
+using testing_support::writeFile;
+using testing_support::writeZip;
+
+TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
+  fs::create_directories(at("Site"));
+  writeZip(at("Site/plant.zef"), kArchive);
+  const auto result = trevanta({"site/plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("     zeffilepath = 'SITE'\r\n"), std::string::npos);
+  EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(at("Site/PLANT/orig_unitpro.xef")));
+  EXPECT_TRUE(fs::exists(at("Site/PLANT_MBP.zef")));
+  EXPECT_FALSE(fs::exists(at("SITE")));
+}
+
+// Archives that cannot be expanded: the error names the archive, the later
+// command lines are not shown, and nothing is left behind.
+TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
+  const std::string copyLine =
+      "powershell.exe -Nop -NonI -Command \"Copy-Item -Force 'PLANT.zef' -Destination "
+      "'PLANT.zip'\"\r\n";
+  const std::string expandLine =
+      "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
+      "-Destination '.\\PLANT\\'\"\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {},
+       copyLine + "  ERROR: Unable to expand 'PLANT.zef': the archive does not exist\r\n"},
+      {"not a zip", [](const fs::path& p) { writeFile(p, "this is no archive"); },
+       copyLine + expandLine + "  ERROR: Unable to expand 'PLANT.zef': Not a zip archive\r\n"},
+      {"escaping entry",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"../evil.txt", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry '../evil.txt' would land outside "
+           "the working folder\r\n"},
+      {"no project",
+       [](const fs::path& p) {
+         writeZip(p, {{"props.xml", "<props/>"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
+      {"empty entry name",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"", "nameless"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the archive holds an entry with an empty "
+           "name\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    c.make(dir.path() / "plant.zef");
+    const auto result = runProgram(TREVANTA_EXE, {"plant.zef"}, dir.path());
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_TRUE(endsWith(result.out, c.tail)) << c.what << "\n" << result.out;
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "evil.txt")) << c.what;
+  }
+}
+
+TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
+  fs::create_directories(at("PLANT"));
+  writeFile(at("PLANT/unitpro.xef"), "stale\r\n");
+  writeZip(at("plant.zef"), {{"UnitPro.XEF", kProject}});
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), kProject);
+}
+
+TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
+  writeZip(at("plant.zef"), kArchive);
+  fs::create_directories(at("PLANT_MBP.zef/occupied"));
+  const auto result = trevanta({"plant.zef"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("  ERROR: Unable to build 'PLANT_MBP.zef': "), std::string::npos)
+      << result.out;
+  EXPECT_TRUE(fs::is_directory(at("PLANT_MBP.zef/occupied")));
+  // Nothing else is left beside the archive, no temporary file either.
+  EXPECT_EQ(listing(dir_.path()),
+            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "plant.zef"}));
+}
+
+TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
+  writeZip(at("plant.zef"), kArchive);
+  writeFile(at("plant.zip"), "my own zip");
+  writeFile(at("Plant_MBP.zip"), "my own packed zip");
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(readFile(at("plant.zip")), "my own zip");
+  EXPECT_EQ(readFile(at("Plant_MBP.zip")), "my own packed zip");
+  EXPECT_EQ(listing(dir_.path()),
+            (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "Plant_MBP.zip", "plant.zef",
+                                      "plant.zip"}));
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
+}
+
+// Archive names that once let the working folder be the archive's own
+// folder or an unrelated one. The working folder is always the subfolder
+// named by the base name as typed; the archive and its neighbours keep
+// their content, though the archive holds entries of the same names.
+TEST_F(RunTest, HostileArchiveNames) {
+  struct Case {
+    const char* what;
+    const char* archive;                   // where the archive lies, also the token
+    const char* neighbour;                 // a file of the user's beside it
+    const char* workFolder;                // empty: refused
+    std::vector<std::string> besideAfter;  // the archive's folder after the run
+  };
+  const Case cases[] = {
+      {"lone backtick",
+       "sub/`.zef",
+       "sub/precious.txt",
+       "sub/`",
+       {"`", "`.zef", "`_MBP.zef", "precious.txt"}},
+      {"backtick inside",
+       "a`b.zef",
+       "AB/precious.txt",
+       "A`B",
+       {"AB", "A`B", "A`B_MBP.zef", "a`b.zef"}},
+      {"blanks",
+       "my dir/my plant.zef",
+       "my dir/MY` PLANT/precious.txt",
+       "my dir/MY PLANT",
+       {"MY PLANT", "MY PLANT_MBP.zef", "MY` PLANT", "my plant.zef"}},
+      {"empty base name", "sub/.zef", "sub/precious.txt", "", {".zef", "precious.txt"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path archive = dir.path() / c.archive;
+    const fs::path neighbour = dir.path() / c.neighbour;
+    fs::create_directories(archive.parent_path());
+    fs::create_directories(neighbour.parent_path());
+    writeZip(archive, {{"unitpro.xef", kProject},
+                       {"precious.txt", "from the archive"},
+                       {archive.filename().string(), "from the archive"}});
+    const std::string archiveBytes = readFile(archive);
+    writeFile(neighbour, "mine");
+
+    const auto result = runProgram(TREVANTA_EXE, {c.archive}, dir.path());
+    EXPECT_EQ(readFile(archive), archiveBytes) << c.what;
+    EXPECT_EQ(readFile(neighbour), "mine") << c.what;
+    EXPECT_EQ(listing(archive.parent_path()), c.besideAfter) << c.what;
+    if (std::string(c.workFolder).empty()) {
+      EXPECT_EQ(result.status, 1) << c.what;
+      EXPECT_TRUE(endsWith(result.out, crlf({"  powershellpath = 'SUB\\\\'",
+                                             "  ERROR: Unable to expand 'SUB/.zef': the archive "
+                                             "name has no base name"})))
+          << c.what << "\n"
+          << result.out;
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << c.what << "\n" << result.out;
+    const fs::path work = dir.path() / c.workFolder;
+    EXPECT_EQ(readFile(work / "orig_unitpro.xef"), kProject) << c.what;
+    EXPECT_EQ(readFile(work / "precious.txt"), "from the archive") << c.what;
+    EXPECT_EQ(readFile(work / archive.filename()), "from the archive") << c.what;
+    EXPECT_EQ(contentOf(readZip(work.string() + "_MBP.zef"), "precious.txt"), "from the archive")
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace trevanta::testing
