@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -108,8 +109,12 @@ TEST_F(ProxyRunTest, FileThatCannotBeCreated) {
   ASSERT_GE(console.size(), 2u);
   EXPECT_EQ(console[console.size() - 2],
             "  Log file 'Proxy_127_0_0_1_Node_12.txt' open successful...");
+  // The system's own error number for a folder opened as a file.
+  errno = 0;
+  EXPECT_EQ(std::fopen((std::string(kBase) + ".reg").c_str(), "wb"), nullptr);
+  const int folderError = errno;
   EXPECT_EQ(console.back(), "  ERROR: Log file 'Proxy_127_0_0_1_Node_12.reg' open FAIL... Err = " +
-                                std::to_string(EISDIR));
+                                std::to_string(folderError));
   EXPECT_FALSE(exists(confName()));
 }
 

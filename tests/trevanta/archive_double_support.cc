@@ -44,8 +44,9 @@ bool InProcessArchive::repack(const trevanta::RepackStep& step, std::string& err
   const fs::path& folder = step.workFolder;
   std::error_code ec;
   for (const std::string& source : step.sources) fs::remove(folder / source, ec);
-  fs::copy_file(folder / "unitpro.xef", folder / "orig_unitpro.xef",
-                fs::copy_options::overwrite_existing, ec);
+  // Removed first: the MinGW library cannot copy over an existing file.
+  fs::remove(folder / "orig_unitpro.xef", ec);
+  if (!ec) fs::copy_file(folder / "unitpro.xef", folder / "orig_unitpro.xef", ec);
   if (!ec) fs::remove(folder / "unitpro.xef", ec);
   if (!ec) fs::rename(folder / "m_unitpro.xef", folder / "unitpro.xef", ec);
   if (ec) {

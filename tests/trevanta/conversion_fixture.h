@@ -24,7 +24,11 @@ class ConversionFixture : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
-  ~ConversionFixture() override { std::filesystem::remove_all(folder_); }
+  ~ConversionFixture() override {
+    run_.reset();  // its files are closed first: Windows removes no open file
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
 
   Conversion& run() { return *run_; }
   std::string consoleText() const { return out_.str(); }
