@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the example need.
+# Installs the Debian packages that the build, the tests and the example need,
+# the Windows cross-compiler and wine among them.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   libzip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pymodbus python3-serial python3-serial-asyncio
   libxml2-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64
 )
 
 missing=()
