@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
