@@ -20,12 +20,13 @@ targets=("$@")
 status=0
 report=()
 for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
-  findings=build-fuzz/findings/$target
-  log=build-fuzz/findings/$target.log
+  # Absolute names: the targets work in temporary folders of their own.
+  corpus=$PWD/build-fuzz/corpus/$target
+  findings=$PWD/build-fuzz/findings/$target
+  log=$PWD/build-fuzz/findings/$target.log
   mkdir -p "$corpus" "$findings"
-  inputs=("$corpus" "build-fuzz/fuzz/seeds/$target")
-  [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
+  inputs=("$corpus" "$PWD/build-fuzz/fuzz/seeds/$target")
+  [ -d "fuzz/regressions/$target" ] && inputs+=("$PWD/fuzz/regressions/$target")
   echo "Fuzzing $target for $seconds s (log: $log)"
   "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" >"$log" 2>&1 || true
