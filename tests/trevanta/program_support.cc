@@ -51,6 +51,30 @@ void writeZip(const fs::path& path, const ZipEntries& entries) {
   if (zip_close(archive) < 0) throw std::runtime_error("cannot write " + path.string());
 }
 
+void markSymbolicLink(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  constexpr zip_uint32_t kLink = 0120777;  // a symbolic link's file mode
+  if (index < 0 ||
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       kLink << 16) < 0 ||
+      zip_close(archive) < 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot mark " + name);
+  }
+}
+
+void replaceBytes(const fs::path& path, const std::string& from, const std::string& to) {
+  if (from.size() != to.size()) throw std::runtime_error("replaceBytes needs equal lengths");
+  std::string bytes = readFile(path);
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+    bytes.replace(at, to.size(), to);
+  }
+  writeFile(path, bytes);
+}
+
 ZipEntries readZip(const fs::path& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -73,6 +97,20 @@ ZipEntries readZip(const fs::path& path) {
   }
   zip_discard(archive);
   return entries;
+}
+
+ZipEntries exampleEntries() {
+  const fs::path example = fs::path(TEST_SOURCE_DIR) / "../examples/plant";
+  ZipEntries entries;
+  for (const char* name : {"props.xml", "unitpro.xef"}) {
+    entries.emplace_back(name, readFile(example / name));
+  }
+  return entries;
+}
+
+std::vector<std::string> exampleArguments(const std::string& archive) {
+  return {archive,         "-cpuip192.168.10.20",      "-cpuindex1",    "-cpuhvx6ip192.168.10.30",
+          "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"};
 }
 
 std::string readFile(const fs::path& path) {
