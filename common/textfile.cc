@@ -105,7 +105,9 @@ void OutFile::close() {
 }
 
 void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {
-  if (!file.open(path, mode)) fatal(FatalKind::FileNotFound, path.string());
+  std::error_code ec;
+  const bool vanished = mode == OutFile::Mode::Append && !std::filesystem::exists(path, ec);
+  if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, path.string());
 }
 
 }  // namespace common

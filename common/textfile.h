@@ -62,7 +62,9 @@ class OutFile : public LineSink {
 };
 
 /// Opens `path` for writing or appending, or ends the run with the fatal
-/// report ("file not found") when it cannot be opened.
+/// report ("file not found") when it cannot be opened. A file to append to
+/// must exist: an append continues a working file made earlier in the run,
+/// and one that vanished since is not made anew without what it held.
 void openOrFail(OutFile& file, const std::filesystem::path& path,
                 OutFile::Mode mode = OutFile::Mode::Write);
 

@@ -1,5 +1,7 @@
 #include "quennit/modbus.h"
 
+#include <algorithm>
+
 #include "common/devconf.h"
 
 namespace quennit {
@@ -9,6 +11,12 @@ constexpr int32_t kFunctionByte = 8;
 constexpr int32_t kExceptionCodeByte = 9;
 constexpr int32_t kUnitByte = 7;
 constexpr int32_t kFirstRegisterByte = 10;
+constexpr int32_t kByteCountByte = 9;
+constexpr size_t kLengthEnd = 6;  // the header up to its length field
+
+int32_t word(const std::string& frame, int32_t position) {
+  return replyByte(frame, position) * 256 + replyByte(frame, position + 1);
+}
 
 void putWord(std::string& frame, int32_t word) {
   frame.push_back(static_cast<char>((word >> 8) & 0xFF));
@@ -65,6 +73,30 @@ std::string receivedLine(const std::string& reply) {
 int32_t replyRegister(const std::string& reply, int32_t k) {
   return replyByte(reply, kFirstRegisterByte + 2 * k) * 256 +
          replyByte(reply, kFirstRegisterByte + 2 * k + 1);
+}
+
+std::string frameFault(const std::string& request, const std::string& reply) {
+  if (reply.empty()) return "The proxy closed the connection.";
+  if (reply.size() < kLengthEnd ||
+      reply.size() < kLengthEnd + static_cast<size_t>(word(reply, 5))) {
+    return "The proxy closed the connection within a reply.";
+  }
+  const int32_t sent = word(request, 1);
+  const int32_t received = word(reply, 1);
+  if (received != sent) {
+    return "The proxy's reply carries the transaction identifier " + std::to_string(received) +
+           " instead of " + std::to_string(sent) + ".";
+  }
+  return std::string();
+}
+
+std::string registerFault(const std::string& reply, int32_t count) {
+  const int64_t wanted = 2 * static_cast<int64_t>(count);
+  const int64_t counted = replyByte(reply, kByteCountByte);
+  const int64_t carried = std::max<int64_t>(static_cast<int64_t>(reply.size()) - kByteCountByte, 0);
+  if (counted == wanted && carried == wanted) return std::string();
+  return "holds " + std::to_string(carried) + " register bytes and the byte count " +
+         std::to_string(counted) + " where " + std::to_string(wanted) + " were asked for";
 }
 
 }  // namespace quennit

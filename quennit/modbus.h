@@ -30,4 +30,16 @@ std::string receivedLine(const std::string& reply);
 /// byte 11 + 2k.
 int32_t replyRegister(const std::string& reply, int32_t k);
 
+/// Why `reply` cannot be the answer to `request`, or empty when it can: the
+/// connection ended before it or within it (the frame is shorter than its
+/// header and length field say), or it carries another transaction
+/// identifier.
+std::string frameFault(const std::string& request, const std::string& reply);
+
+/// Why the read reply `reply` (not an exception) cannot hold `count`
+/// registers, or empty when it can: its byte count and its size must both
+/// give exactly 2 x `count` bytes of registers ("holds 2 register bytes and
+/// the byte count 2 where 4 were asked for").
+std::string registerFault(const std::string& reply, int32_t count);
+
 }  // namespace quennit

@@ -17,11 +17,16 @@ constexpr const char* kUnusedRoute = "  0.  0.  0.  0.  0";
 constexpr int32_t kObjectCountByte = 14;
 constexpr int32_t kFirstObjectByte = 15;
 
-// Sends `request` and receives its reply; a receive error ends the run.
-// Returns false when the send failed.
+// Sends `request` and receives its reply. A receive error ends the run, and
+// so does a reply that cannot be the answer to the request: no reply since
+// the connection ended, a frame cut short or another transaction's reply.
+// Its values would be taken for the proxy's. Returns false when the send
+// failed.
 bool exchange(ProxyRun& run, const std::string& request, std::string& reply) {
   if (NETSENDSTRING(run.socket, request) < 0) return false;
   if (receiveFrame(run.socket, reply) < 0) failRun(run, "client: error NetReceiveString !");
+  const std::string fault = frameFault(request, reply);
+  if (!fault.empty()) failRun(run, "ERROR: " + fault);
   return true;
 }
 
@@ -181,6 +186,11 @@ void readItem(ProxyRun& run, RegisterItem& item) {
       failRun(run, "ERROR: Unable to read the Modbus Plus node of the proxy.");
     return;
   }
+  // Registers missing from the reply, or more of them than were asked for,
+  // must not be written as the proxy's values.
+  const std::string fault = registerFault(reply, item.count);
+  if (!fault.empty())
+    failRun(run, "ERROR: The proxy's reply for '" + item.name + "' " + fault + ".");
 
   RowDecoding row{item, "", 0, {}, 0};
   dumpLine(run, "");

@@ -18,8 +18,10 @@ void removeQuietly(const std::filesystem::path& path);
 /// Expands the zip archive `archive` into `folder` (created when missing),
 /// adding and overwriting files; entry names match existing files and
 /// folders ignoring case. Every entry is checked before anything is
-/// written: an empty name, an absolute name or a ".." component is refused,
-/// and the archive must hold a unitpro.xef at its top level (any case).
+/// written: an empty name, an absolute name, a ".." component, a symbolic
+/// link and an entry that would land where an earlier one does (ignoring
+/// case: two files, or a file and a folder) are refused, and the archive
+/// must hold a unitpro.xef at its top level (any case).
 /// The work grows linearly with the number of entries. False with a reason.
 bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    std::string& error);

@@ -1,5 +1,4 @@
-#include "trevanta/archive.h"
-
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -11,10 +10,12 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "common/text.h"
+#include "trevanta/archive.h"
 #include "trevanta/hostpath.h"
 
 namespace trevanta {
@@ -65,11 +66,15 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
     error = zip_strerror(archive);
     return false;
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  // The reason is the system's, as the failed call left it (a full disk).
+  auto cannotWrite = [&] {
     error = "cannot write " + target.string();
+    if (errno != 0) error += std::string(": ") + std::strerror(errno);
     return false;
-  }
+  };
+  errno = 0;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return cannotWrite();
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
     if (got < 0) {
@@ -77,13 +82,12 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
       return false;
     }
     if (got == 0) break;
-    out.write(chunk.data(), got);
+    errno = 0;
+    if (!out.write(chunk.data(), got)) return cannotWrite();
   }
+  errno = 0;
   out.close();
-  if (!out) {
-    error = "cannot write " + target.string();
-    return false;
-  }
+  if (!out) return cannotWrite();
   return true;
 }
 
@@ -95,6 +99,60 @@ std::string refusal(std::string_view name) {
   }
   return std::string();
 }
+
+bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) return false;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The places that the entries take in the working folder, named by their
+// components in upper case ("DTM/TOPOLOGY.XML"), as the host matches names
+// ignoring case: two files must not take one place, nor a file and a folder
+// (a folder entry, or a folder on the way to an entry). One would replace
+// the other, and its content would be lost from the new archive.
+class Places {
+ public:
+  // Takes the places of entry `name`; why it cannot, or empty.
+  std::string take(const std::string& name) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= name.size()) {
+      size_t stop = name.find_first_of("/\\", start);
+      if (stop == std::string::npos) stop = name.size();
+      const std::string component = name.substr(start, stop - start);
+      if (!component.empty() && component != ".")
+        components.push_back(common::upperCase(component));
+      start = stop + 1;
+    }
+    const bool isFolder = isSeparatorChar(name.back());
+    if (components.empty() && !isFolder) return "the entry '" + name + "' names no file";
+    std::string place;
+    for (size_t i = 0; i < components.size(); ++i) {
+      if (i > 0) place += '/';
+      place += components[i];
+      const bool last = i + 1 == components.size();
+      if (auto file = files_.find(place); file != files_.end()) return clash(file->second, name);
+      if (!last || isFolder) {
+        folders_.emplace(place, name);
+      } else if (auto folder = folders_.find(place); folder != folders_.end()) {
+        return clash(folder->second, name);
+      } else {
+        files_.emplace(place, name);
+      }
+    }
+    return std::string();
+  }
+
+ private:
+  static std::string clash(const std::string& earlier, const std::string& name) {
+    return "the entries '" + earlier + "' and '" + name + "' would land in the same place";
+  }
+
+  std::unordered_map<std::string, std::string> files_;    // place -> its entry
+  std::unordered_map<std::string, std::string> folders_;  // place -> the first entry in it
+};
 
 // A new empty file in `folder` whose name begins with `stem` and no other
 // file has; empty with a reason when none can be made.
@@ -201,6 +259,7 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
   }
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   std::vector<std::string> names;
+  Places places;
   bool hasProject = false;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
@@ -209,6 +268,10 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
       return false;
     }
     error = refusal(name);
+    if (error.empty() && isSymbolicLink(archive.get(), static_cast<zip_uint64_t>(i))) {
+      error = "the entry '" + std::string(name) + "' is a symbolic link";
+    }
+    if (error.empty()) error = places.take(name);
     if (!error.empty()) return false;
     if (common::equalIgnoringCase(name, "unitpro.xef")) hasProject = true;
     names.emplace_back(name);

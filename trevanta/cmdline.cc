@@ -79,8 +79,8 @@ void PRINTHELP(common::Console& console) {
       "     -NOMxHVX6IPpa.b.c.d for HVX6 to replace Quantum CPU IP Address (a.b.c.d)",
       "     -NOMxHVX6dropx MB+ node x for HVX6 to replace Quantum CPU IP Address (a.b.c.d)",
       "     -? for Help",
-      "  Example: >trevanta test.zef -cpuip192.168.15.20 -cpuhvx6ip192.168.15.18 "
-      "-cpuhvx6drop18 -offset",
+      ("  Example: >trevanta test.zef -cpuip192.168.15.20 -cpuhvx6ip192.168.15.18 "
+       "-cpuhvx6drop18 -offset"),
   };
   for (const char* line : kHelp) console.line(line);
 }

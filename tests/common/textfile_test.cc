@@ -59,6 +59,9 @@ TEST_F(TextFileTest, AFileThatCannotBeOpenedIsFatalWhereTheRunNeedsIt) {
   OutFile out;
   EXPECT_FALSE(out.open(path_ / "no" / "such" / "folder"));
   EXPECT_THROW(openOrFail(out, path_ / "no" / "folder"), FatalError);
+  // An append continues a file; one that is gone is not made anew.
+  EXPECT_THROW(openOrFail(out, path_, OutFile::Mode::Append), FatalError);
+  EXPECT_FALSE(fs::exists(path_));
   LineReader reader;
   EXPECT_FALSE(reader.open(path_ / "missing"));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "common/console.h"
@@ -90,26 +92,98 @@ TEST_F(ProxyRunTest, ReplySplitAcrossTwoSendsIsReadWhole) {
       "   Global Data Input Node[ 2] Subfield  1 = %MW    500, Index =  1, length =  4, BIN"));
 }
 
-TEST_F(ProxyRunTest, ShortReplyReadsTheMissingRegistersAsZero) {
-  loadProxyImage(server_);
-  // Header, unit, function, byte count and one register of the two.
-  server_.shortAt[24007] = 11;
-  ASSERT_EQ(runWith({"127.0.0.1:@"}), 0);
-  EXPECT_TRUE(contains(consoleLines(), "IP Address = 192.168.  0.  0"));
-  const std::vector<std::string> dump = fileLines(std::string(kBase) + ".reg");
-  EXPECT_TRUE(contains(dump, "24008=x0000"));
-}
-
-TEST_F(ProxyRunTest, ClosedConnectionGivesZerosThenEndsTheRun) {
-  loadProxyImage(server_);
-  server_.closeAt = {24009};  // Subnet Mask
-  EXPECT_EQ(runWith({"127.0.0.1:@"}), 1);
-  const std::vector<std::string> console = consoleLines();
-  EXPECT_TRUE(contains(console, "Subnet Mask =   0.  0.  0.  0"));
-  ASSERT_FALSE(console.empty());
-  EXPECT_TRUE(console.back() == "client: error NetSendString !" ||
-              console.back() == "client: error NetReceiveString !")
-      << console.back();
+// Replies that cannot be the answer to the request end the run at that row
+// with a message: their values would be taken for the proxy's. The rows
+// before stay in the files, which never get their "[End]".
+TEST_F(ProxyRunTest, RepliesThatCannotBeTheAnswerEndTheRun) {
+  // The reply with its length field and its byte count set to hold `bytes`.
+  auto withRegisterBytes = [](size_t bytes, int byteCount) {
+    return [bytes, byteCount](const std::string& reply) {
+      std::string changed = reply.substr(0, 9) + std::string(bytes, '\x11');
+      changed[4] = static_cast<char>((changed.size() - 6) >> 8);
+      changed[5] = static_cast<char>((changed.size() - 6) & 0xFF);
+      changed[8] = static_cast<char>(byteCount);
+      return changed;
+    };
+  };
+  auto withTransaction = [](int transaction) {
+    return [transaction](const std::string& reply) {
+      std::string changed = reply;
+      changed[0] = static_cast<char>(transaction >> 8);
+      changed[1] = static_cast<char>(transaction & 0xFF);
+      return changed;
+    };
+  };
+  auto cut = [](size_t size) {
+    return [size](const std::string& reply) { return reply.substr(0, size); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TestServer&)> fault;
+    const char* message;
+    bool filesExist;
+  };
+  const Case cases[] = {
+      {"closed before the reply", [](TestServer& s) { s.closeAt = {24007}; },
+       "ERROR: The proxy closed the connection.", true},
+      {"closed before the identity reply",
+       [](TestServer& s) { s.closeAt = {TestServer::kIdentity}; },
+       "ERROR: The proxy closed the connection.", false},
+      {"closed within the reply",
+       [&](TestServer& s) {
+         s.rewriteAt[24007] = cut(10);
+         s.closeAfterAt = {24007};
+       },
+       "ERROR: The proxy closed the connection within a reply.", true},
+      {"closed within the header",
+       [&](TestServer& s) {
+         s.rewriteAt[24007] = cut(4);
+         s.closeAfterAt = {24007};
+       },
+       "ERROR: The proxy closed the connection within a reply.", true},
+      {"short frame", [](TestServer& s) { s.shortAt[24007] = 11; },
+       "ERROR: The proxy's reply for 'IP Address' holds 2 register bytes and the byte count 4 "
+       "where 4 were asked for.",
+       true},
+      {"short byte count", [&](TestServer& s) { s.rewriteAt[24007] = withRegisterBytes(4, 2); },
+       "ERROR: The proxy's reply for 'IP Address' holds 4 register bytes and the byte count 2 "
+       "where 4 were asked for.",
+       true},
+      {"a register more", [&](TestServer& s) { s.rewriteAt[24007] = withRegisterBytes(6, 6); },
+       "ERROR: The proxy's reply for 'IP Address' holds 6 register bytes and the byte count 6 "
+       "where 4 were asked for.",
+       true},
+      {"largest frame", [&](TestServer& s) { s.rewriteAt[24007] = withRegisterBytes(65532, 4); },
+       "ERROR: The proxy's reply for 'IP Address' holds 65532 register bytes and the byte count 4 "
+       "where 4 were asked for.",
+       true},
+      // Identity 1, then Modbus Plus Node 2, Ethernet Framing 3, IP Address 4.
+      {"another transaction", [&](TestServer& s) { s.rewriteAt[24007] = withTransaction(0x105); },
+       "ERROR: The proxy's reply carries the transaction identifier 261 instead of 4.", true},
+      {"another transaction for the identity",
+       [&](TestServer& s) { s.rewriteAt[TestServer::kIdentity] = withTransaction(0); },
+       "ERROR: The proxy's reply carries the transaction identifier 0 instead of 1.", false},
+  };
+  for (const Case& c : cases) {
+    TestServer server;
+    loadProxyImage(server);
+    c.fault(server);
+    server.start();
+    std::ostringstream out;
+    std::ostringstream err;
+    std::istringstream in;
+    common::Console console(out, in, err);
+    std::filesystem::remove(confName());
+    const int status = runProxyReader(console, {"127.0.0.1:" + std::to_string(server.port())});
+    const std::vector<std::string> lines = crlfLines(out.str());
+    EXPECT_EQ(status, 1) << c.what;
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.back(), c.message) << c.what;
+    EXPECT_FALSE(contains(lines, "IP Address = 192.168. 10. 55")) << c.what;
+    const std::vector<std::string> conf = fileLines(confName());
+    EXPECT_EQ(conf.empty(), !c.filesExist) << c.what;
+    EXPECT_FALSE(contains(conf, "[End]")) << c.what;
+  }
 }
 
 TEST_F(ProxyRunTest, SilentServerIsAReceiveErrorWithinTheTimeout) {

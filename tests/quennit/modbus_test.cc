@@ -69,6 +69,53 @@ TEST(ModbusTest, IdentityObjectsWithinTheReplyOnly) {
   EXPECT_EQ(parseIdentityObjects("", objects), 0);
 }
 
+TEST(ModbusTest, FramesThatCannotAnswerTheRequest) {
+  const std::string request = readRequest(0x0102, 255, 24007, 2);
+  const std::string reply = bytes({1, 2, 0, 0, 0, 7, 0xFF, 0x03, 4, 0xC0, 0xA8, 0x0A, 0x37});
+  struct Case {
+    std::string reply;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {reply, ""},
+      {"", "The proxy closed the connection."},
+      {reply.substr(0, 5), "The proxy closed the connection within a reply."},
+      {reply.substr(0, 12), "The proxy closed the connection within a reply."},
+      {bytes({1, 2, 0, 0, 0, 0}), ""},  // a frame; what it lacks is for the caller
+      {bytes({1, 3}) + reply.substr(2),
+       "The proxy's reply carries the transaction identifier 259 instead of 258."},
+      {bytes({2, 1}) + reply.substr(2),
+       "The proxy's reply carries the transaction identifier 513 instead of 258."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frameFault(request, c.reply), c.fault) << c.reply.size() << " bytes";
+  }
+}
+
+TEST(ModbusTest, RegisterBytesMustBeWhatWasAskedFor) {
+  const std::string head = bytes({0, 2, 0, 0, 0, 7, 0xFF, 0x03});
+  struct Case {
+    std::string reply;
+    int32_t count;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {head + bytes({4, 1, 2, 3, 4}), 2, ""},
+      {head + bytes({0}), 0, ""},
+      {head + bytes({4, 1, 2}), 2,
+       "holds 2 register bytes and the byte count 4 where 4 were asked for"},
+      {head + bytes({2, 1, 2, 3, 4}), 2,
+       "holds 4 register bytes and the byte count 2 where 4 were asked for"},
+      {head + bytes({6, 1, 2, 3, 4, 5, 6}), 2,
+       "holds 6 register bytes and the byte count 6 where 4 were asked for"},
+      {head, 1, "holds 0 register bytes and the byte count 0 where 2 were asked for"},
+      {head.substr(0, 6), 1, "holds 0 register bytes and the byte count 0 where 2 were asked for"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(registerFault(c.reply, c.count), c.fault) << receivedLine(c.reply);
+  }
+}
+
 TEST(ModbusTest, RouteNumberFromTheName) {
   EXPECT_EQ(routeNumber("Routing Entry[  1]"), 1);
   EXPECT_EQ(routeNumber("Routing Entry[250]"), 250);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/devconf_lines.h"
+#include "quennit/proxy_image.h"
 #include "quennit/test_server.h"
 
 namespace quennit::testing {
@@ -24,11 +25,6 @@ bool isExtractDateLine(const std::string& line);
 
 /// The table headers of `lines` in order.
 std::vector<std::string> tableHeaders(const std::vector<std::string>& lines);
-
-/// A proxy at node 12, 192.168.10.55, with three routing entries, Peer Cop
-/// entries and a legacy offset of 1 (the registers of the run tests).
-std::map<int, uint16_t> proxyImage();
-void loadProxyImage(TestServer& server);
 
 /// The output files of a run against the test server at node 12 are named
 /// after this.

@@ -2,12 +2,15 @@
 // 127.0.0.1 on a port the system picks, answers read device identification
 // (43/14) with configurable objects and read holding registers (3) from a
 // register image, and misbehaves on request: exceptions, replies split
-// across two sends, a closed connection, silence, short replies. Configure
-// it, then start(); it stops when stopped or destroyed.
+// across two sends, a closed connection, silence, short replies, replies
+// rewritten in any way (cut, lengthened, another transaction) and a
+// connection closed after a reply. Configure it, then start(); it stops
+// when stopped or destroyed.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,6 +39,13 @@ class TestServer {
   /// The requests received so far, whole frames.
   std::vector<std::string> requests() const;
 
+  /// The bytes sent for `request`, faults that rewrite a reply included
+  /// (empty when the server would send nothing).
+  std::string replyTo(const std::string& request) const;
+
+  /// The key of the identity request in the maps keyed by read address.
+  static constexpr int kIdentity = -1;
+
   // Set before start().
   std::vector<std::string> objects{"Schneider-Electric", "TCSEGDB23F24Fx", "V1.2"};
   int objectCountOverride = -1;  // announced object count instead of objects.size()
@@ -46,12 +56,18 @@ class TestServer {
   std::set<int> closeAt;          // read address -> connection closed, no reply
   std::set<int> silentAt;         // read address -> no reply
   std::map<int, int> shortAt;     // read address -> only the first n bytes of the reply
+  // Read address or kIdentity -> the reply as sent instead of the right one.
+  std::map<int, std::function<std::string(const std::string&)>> rewriteAt;
+  std::set<int> closeAfterAt;  // read address or kIdentity -> closed after the reply
 
  private:
   void serve();
   void serveConnection(Peer connection);
-  // What to send for `request`; false when the connection is to be closed.
-  bool answer(const std::string& request, std::string& reply, bool& split) const;
+  // What to send for `request` and what to do after it.
+  enum class Then { Go, Split, Close };
+  std::string answer(const std::string& request, Then& then) const;
+  // The reply of a server that behaves, but for exceptions and short replies.
+  std::string rightReply(const std::string& request, int address) const;
 
   int port_ = 0;
   Peer listener_ = kNoPeer;

@@ -85,27 +85,46 @@ void TestServer::serveConnection(Peer connection) {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
       }
-      std::string reply;
-      bool split = false;
-      if (!answer(request, reply, split)) return;
-      if (split && reply.size() > 5) {
+      Then then = Then::Go;
+      const std::string reply = answer(request, then);
+      if (then == Then::Split && reply.size() > 5) {
         sendPeer(connection, reply.substr(0, 5));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sendPeer(connection, reply.substr(5));
       } else {
         sendPeer(connection, reply);
       }
+      if (then == Then::Close) return;
     }
   }
 }
 
-bool TestServer::answer(const std::string& request, std::string& reply, bool& split) const {
+std::string TestServer::replyTo(const std::string& request) const {
+  Then then = Then::Go;
+  return answer(request, then);
+}
+
+std::string TestServer::answer(const std::string& request, Then& then) const {
   const int function = byteAt(request, 7);
-  if (function == 0x2B) {
-    if (identityException != 0) {
-      reply = frameFor(request, exceptionPdu(function, identityException));
-      return true;
-    }
+  const int address = function == 0x2B ? kIdentity : byteAt(request, 8) * 256 + byteAt(request, 9);
+  if (closeAt.count(address) != 0) {
+    then = Then::Close;
+    return std::string();
+  }
+  if (silentAt.count(address) != 0) return std::string();
+  std::string reply = rightReply(request, address);
+  if (auto rewrite = rewriteAt.find(address); rewrite != rewriteAt.end()) {
+    reply = rewrite->second(reply);
+  }
+  if (splitAt.count(address) != 0) then = Then::Split;
+  if (closeAfterAt.count(address) != 0) then = Then::Close;
+  return reply;
+}
+
+std::string TestServer::rightReply(const std::string& request, int address) const {
+  const int function = byteAt(request, 7);
+  if (address == kIdentity) {
+    if (identityException != 0) return frameFor(request, exceptionPdu(function, identityException));
     const int count =
         objectCountOverride >= 0 ? objectCountOverride : static_cast<int>(objects.size());
     std::string pdu = {0x2B, 0x0E, 0x01, 0x01, 0x00, 0x00, static_cast<char>(count)};
@@ -114,27 +133,19 @@ bool TestServer::answer(const std::string& request, std::string& reply, bool& sp
       pdu.push_back(static_cast<char>(objects[i].size()));
       pdu += objects[i];
     }
-    reply = frameFor(request, pdu);
-    return true;
+    return frameFor(request, pdu);
   }
-  const int address = byteAt(request, 8) * 256 + byteAt(request, 9);
   const int count = byteAt(request, 10) * 256 + byteAt(request, 11);
-  if (closeAt.count(address) != 0) return false;
-  if (silentAt.count(address) != 0) return true;
-  if (function != 0x03) {
-    reply = frameFor(request, exceptionPdu(function, 1));
-    return true;
-  }
+  if (function != 0x03) return frameFor(request, exceptionPdu(function, 1));
   if (auto found = exceptions.find(address); found != exceptions.end()) {
-    reply = frameFor(request, exceptionPdu(function, found->second));
-    return true;
+    return frameFor(request, exceptionPdu(function, found->second));
   }
   std::string pdu = {0x03, static_cast<char>(2 * count)};
   for (int k = 0; k < count; ++k) {
     const auto found = registers.find(address + k);
     putWord(pdu, found == registers.end() ? 0 : found->second);
   }
-  reply = frameFor(request, pdu);
+  std::string reply = frameFor(request, pdu);
   if (auto cut = shortAt.find(address); cut != shortAt.end()) {
     // A complete frame that carries fewer bytes than were asked for.
     reply.resize(static_cast<size_t>(cut->second));
@@ -143,8 +154,7 @@ bool TestServer::answer(const std::string& request, std::string& reply, bool& sp
       reply[5] = static_cast<char>((reply.size() - 6) & 0xFF);
     }
   }
-  split = splitAt.count(address) != 0;
-  return true;
+  return reply;
 }
 
 }  // namespace quennit::testing

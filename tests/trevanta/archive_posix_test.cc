@@ -29,7 +29,9 @@ TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
 }
 
 // Archives that cannot be expanded: the error names the archive, the later
-// command lines are not shown, and nothing is left behind.
+// command lines are not shown, the archive stays as it was, and nothing is
+// left behind. An entry that would land where another one does would
+// replace it, and one of the two would be missing from the new archive.
 TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
   const std::string copyLine =
       "powershell.exe -Nop -NonI -Command \"Copy-Item -Force 'PLANT.zef' -Destination "
@@ -67,12 +69,63 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the archive holds an entry with an empty "
            "name\r\n"},
+      {"symbolic link",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"DTM", "../.."}, {"DTM/evil.txt", "x"}});
+         testing_support::markSymbolicLink(p, "DTM");
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry 'DTM' is a symbolic link\r\n"},
+      {"project twice",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"unitpro.xeg", "second"}});
+         testing_support::replaceBytes(p, "unitpro.xeg", "unitpro.xef");
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entries 'unitpro.xef' and 'unitpro.xef' "
+           "would land in the same place\r\n"},
+      {"names that differ in case",
+       [](const fs::path& p) {
+         writeZip(p, {{"props.xml", "<props/>"}, {"unitpro.xef", kProject}, {"PROPS.XML", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entries 'props.xml' and 'PROPS.XML' would "
+           "land in the same place\r\n"},
+      {"a name by another path",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"./UnitPro.xef", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entries 'unitpro.xef' and './UnitPro.xef' "
+           "would land in the same place\r\n"},
+      {"project folder",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef/", ""}, {"unitpro.xef/part.xml", kProject}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the archive holds no unitpro.xef\r\n"},
+      {"project folder beside the project",
+       [](const fs::path& p) {
+         writeZip(p, {{"UNITPRO.XEF/", ""}, {"unitpro.xef", kProject}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entries 'UNITPRO.XEF/' and 'unitpro.xef' "
+           "would land in the same place\r\n"},
+      {"a file in the project",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"UnitPro.xef/part.xml", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entries 'unitpro.xef' and "
+           "'UnitPro.xef/part.xml' would land in the same place\r\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     c.make(dir.path() / "plant.zef");
+    const std::string archiveBytes = readFile(dir.path() / "plant.zef");
     const auto result = runProgram(TREVANTA_EXE, {"plant.zef"}, dir.path());
     EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(readFile(dir.path() / "plant.zef"), archiveBytes) << c.what;
     EXPECT_TRUE(endsWith(result.out, c.tail)) << c.what << "\n" << result.out;
     EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;

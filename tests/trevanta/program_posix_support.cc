@@ -35,6 +35,21 @@ void writeZip(const fs::path& path, const ZipEntries& entries) {
   if (zip_close(archive) < 0) throw std::runtime_error("cannot write " + path.string());
 }
 
+void markSymbolicLink(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  constexpr zip_uint32_t kLink = 0120777;  // a symbolic link's file mode
+  if (index < 0 ||
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       kLink << 16) < 0 ||
+      zip_close(archive) < 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot mark " + name);
+  }
+}
+
 ZipEntries readZip(const fs::path& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);

@@ -28,6 +28,29 @@ ScratchDir::~ScratchDir() {
   fs::remove_all(path_, ec);
 }
 
+void replaceBytes(const fs::path& path, const std::string& from, const std::string& to) {
+  if (from.size() != to.size()) throw std::runtime_error("replaceBytes needs equal lengths");
+  std::string bytes = readFile(path);
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1)) {
+    bytes.replace(at, to.size(), to);
+  }
+  writeFile(path, bytes);
+}
+
+ZipEntries exampleEntries() {
+  const fs::path example = fs::path(TEST_SOURCE_DIR) / "../examples/plant";
+  ZipEntries entries;
+  for (const char* name : {"props.xml", "unitpro.xef"}) {
+    entries.emplace_back(name, readFile(example / name));
+  }
+  return entries;
+}
+
+std::vector<std::string> exampleArguments(const std::string& archive) {
+  return {archive,         "-cpuip192.168.10.20",      "-cpuindex1",    "-cpuhvx6ip192.168.10.30",
+          "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"};
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

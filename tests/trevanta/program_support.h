@@ -33,8 +33,25 @@ using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 /// compressed, and only such archives are read.)
 void writeZip(const std::filesystem::path& path, const ZipEntries& entries);
 
+/// Marks the entry `name` of the zip archive at `path` as a symbolic link
+/// (its content is the link's target).
+void markSymbolicLink(const std::filesystem::path& path, const std::string& name);
+
+/// Replaces every `from` in the bytes of the file at `path` by `to`, of the
+/// same length: an archive whose entries share a name, which a zip writer
+/// would refuse to make.
+void replaceBytes(const std::filesystem::path& path, const std::string& from,
+                  const std::string& to);
+
 /// The entries of a zip archive (name, content), in archive order.
 ZipEntries readZip(const std::filesystem::path& path);
+
+/// The bundled example project's files (props.xml, unitpro.xef) as entries.
+ZipEntries exampleEntries();
+
+/// The converter's arguments for `archive` with every device address of the
+/// example's two heads.
+std::vector<std::string> exampleArguments(const std::string& archive);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);

@@ -130,15 +130,9 @@ std::string attribute(const std::string& line, const std::string& name) {
 // a well-formed project that holds every generated source, in which no
 // topological reference of the DIO drop is left.
 TEST_F(RunTest, TheBundledExampleBecomesACompleteProject) {
-  const fs::path example = fs::path(TEST_SOURCE_DIR) / "../examples/plant";
-  ZipEntries archive;
-  for (const char* name : {"props.xml", "unitpro.xef"}) {
-    archive.emplace_back(name, readFile(example / name));
-  }
+  const ZipEntries archive = testing_support::exampleEntries();
   writeZip(at("plant.zef"), archive);
-  const auto result =
-      trevanta({"plant.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
-                "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"});
+  const auto result = trevanta(testing_support::exampleArguments("plant.zef"));
   ASSERT_EQ(result.status, 0) << result.out;
 
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));

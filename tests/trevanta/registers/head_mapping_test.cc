@@ -10,6 +10,7 @@
 #include "common/fatal.h"
 #include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/generate/fixed_sources.h"
 #include "trevanta/generate/qdio_sections.h"
 #include "trevanta/model/nodeconfig.h"
 
@@ -20,12 +21,14 @@ using testing_support::crlf;
 using testing_support::readFile;
 
 // A run whose working folder is a scratch folder, with its console on
-// string streams and the notes open.
+// string streams, the notes open and the section files made, as the run
+// has them when it comes to the heads.
 class HeadMappingTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
     run().totalNum4x = 2000;
     openNotes();
+    writeFixedSources(run());
   }
   std::string file(const std::string& name) { return readFile(folder() / name); }
 

@@ -1,0 +1,65 @@
+// Fuzz target: the line scanner and its helpers on every line of the input,
+// as a pass hands them the lines of a project file.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/fatal.h"
+#include "common/number.h"
+#include "trevanta/scan/scanner.h"
+
+namespace {
+
+using namespace trevanta;
+
+void scanLine(ScanRecord& record, std::string_view line) {
+  const int32_t count = EXTRACTLINE(record, line);
+  if (count < 0 || count > ScanRecord::kMaxAttributes) __builtin_trap();
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::string name = record.attrName[i];
+    const std::string value = GETLINEELEMENT(record, name, count);
+    REPLACELINEELEMENT(record, line, name, count, "72");
+    GETVALUE(value);
+    EXTRACTREF(value);
+    EXTRACTREG(value);
+    FINDARRAYNAME(value);
+    FINDARRAYLOW(value);
+    FINDARRAYHIGH(value);
+    common::readNumber(value);
+  }
+  // A count beyond this line's attributes, as a caller may pass one.
+  try {
+    GETLINEELEMENT(record, "name", count + 1);
+    REPLACELINEELEMENT(record, line, "name", count + 1, "");
+  } catch (const common::FatalError&) {
+    // Beyond the table's bound: the fatal report, as intended.
+  }
+  for (std::string_view text : {line, std::string_view(record.elementText)}) {
+    GETVALUE(text);
+    EXTRACTREF(text);
+    EXTRACTREG(text);
+    FINDARRAYNAME(text);
+    FINDARRAYLOW(text);
+    FINDARRAYHIGH(text);
+    common::readNumber(text);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // One record for all lines, as in a pass: each scan clears what the line
+  // before left.
+  auto record = std::make_unique<ScanRecord>();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t stop = text.find('\n', start);
+    if (stop == std::string_view::npos) stop = text.size();
+    scanLine(*record, text.substr(start, stop - start));
+    start = stop + 1;
+  }
+  return 0;
+}
