@@ -19,6 +19,7 @@ bool LineReader::open(const std::filesystem::path& path) {
   close();
   file_ = openHostFile(path, "rb");
   if (file_ == nullptr) return false;
+  path_ = path;
   buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
   eof_ = false;
@@ -49,6 +50,17 @@ bool LineReader::fill() {
   return true;
 }
 
+void LineReader::take(size_t lineEnd, size_t next, std::string& line) {
+  if (lineEnd - begin_ > kMaxLineLength) tooLong();
+  line.assign(buffer_.data() + begin_, lineEnd - begin_);
+  begin_ = next;
+}
+
+void LineReader::tooLong() const {
+  fatal(FatalKind::FileIO, "a line of " + path_.string() + " is longer than " +
+                               std::to_string(kMaxLineLength) + " bytes");
+}
+
 bool LineReader::next(std::string& line) {
   if (file_ == nullptr) return false;
   size_t scanned = begin_;
@@ -58,18 +70,17 @@ bool LineReader::next(std::string& line) {
       const size_t stop = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
       size_t lineEnd = stop;
       if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') --lineEnd;
-      line.assign(buffer_.data() + begin_, lineEnd - begin_);
-      begin_ = stop + 1;
+      take(lineEnd, stop + 1, line);
       return true;
     }
     const size_t pending = end_ - begin_;
+    if (pending > kMaxLineLength + 1) tooLong();  // one more for a CR before the LF
     if (!fill()) {
       if (begin_ == end_) return false;
       // The last line has no line end.
       size_t lineEnd = end_;
       if (buffer_[lineEnd - 1] == '\r') --lineEnd;
-      line.assign(buffer_.data() + begin_, lineEnd - begin_);
-      begin_ = end_;
+      take(lineEnd, end_, line);
       return true;
     }
     scanned = begin_ + pending;

@@ -13,6 +13,11 @@
 
 namespace common {
 
+/// The longest line read: ample for any project line (the longest in real
+/// exports are some tens of kB), and it bounds the memory that a file of one
+/// endless line could take.
+inline constexpr size_t kMaxLineLength = size_t{16} << 20;
+
 class LineReader {
  public:
   LineReader() = default;
@@ -22,15 +27,20 @@ class LineReader {
 
   /// Opens `path`; false (and errno set) when it cannot be opened.
   bool open(const std::filesystem::path& path);
-  /// Reads the next line into `line`; false at the end of the file.
+  /// Reads the next line into `line`; false at the end of the file. A line
+  /// longer than kMaxLineLength ends the run with the fatal report.
   bool next(std::string& line);
   void close();
   bool isOpen() const { return file_ != nullptr; }
 
  private:
   bool fill();
+  // The line from begin_ to `lineEnd`; reading goes on at `next`.
+  void take(size_t lineEnd, size_t next, std::string& line);
+  [[noreturn]] void tooLong() const;
 
   std::FILE* file_ = nullptr;
+  std::filesystem::path path_;
   std::vector<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -41,6 +41,34 @@ TEST_F(TextFileTest, ReadsLinesWithoutTheirEnds) {
   EXPECT_EQ(readAll(), std::vector<std::string>{"only"});
 }
 
+TEST_F(TextFileTest, ALineBeyondTheLongestIsFatal) {
+  const std::string longest(kMaxLineLength, 'x');
+  struct Case {
+    std::string bytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {longest + "\r\n", true},       {"a\n" + longest, true},    {longest + "x\n", false},
+      {"a\n" + longest + "x", false}, {longest + "x\r\n", false},
+  };
+  for (const Case& c : cases) {
+    write(c.bytes);
+    LineReader reader;
+    ASSERT_TRUE(reader.open(path_));
+    std::string line;
+    auto readToTheEnd = [&] {
+      while (reader.next(line)) {
+      }
+    };
+    if (c.read) {
+      EXPECT_NO_THROW(readToTheEnd()) << c.bytes.size();
+      EXPECT_EQ(line, longest);
+    } else {
+      EXPECT_THROW(readToTheEnd(), FatalError) << c.bytes.size();
+    }
+  }
+}
+
 TEST_F(TextFileTest, WritesCrLfLinesAndAppends) {
   OutFile out;
   ASSERT_TRUE(out.open(path_));

@@ -191,36 +191,62 @@ TEST(ConverterFaultTest, AWorkingFileThatVanishesBetweenPhases) {
   }
 }
 
-// An entry of 256 MB that compresses to a few hundred kB is expanded and
-// packed again without holding it in memory.
+// An entry of 256 MB of zero bytes, which compress to a few hundred kB, is
+// expanded and packed again without being held in memory; as the project,
+// it is one endless line, which the first pass refuses.
 TEST(ConverterFaultTest, AnEntryFarLargerThanItsCompressedSize) {
   constexpr zip_uint64_t kLarge = zip_uint64_t{256} << 20;
-  ScratchDir dir;
-  const fs::path zeros = dir.path() / "zeros";
-  writeFile(zeros, "");
-  fs::resize_file(zeros, kLarge);
-  writeZip(dir.path() / "plant.zef", exampleEntries());
-  int error = 0;
-  zip_t* archive = zip_open((dir.path() / "plant.zef").c_str(), 0, &error);
-  ASSERT_NE(archive, nullptr);
-  zip_source_t* source = zip_source_file(archive, zeros.c_str(), 0, -1);
-  ASSERT_GE(zip_file_add(archive, "DTM/large.bin", source, 0), 0);
-  ASSERT_EQ(zip_close(archive), 0);
-  fs::remove(zeros);
-  ASSERT_LT(fs::file_size(dir.path() / "plant.zef"), kLarge / 500);
+  struct Case {
+    const char* entry;
+    int status;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"DTM/large.bin", 0,
+       " *************************** building PLANT_MBP.zip "
+       "***************************"},
+      {"unitpro.xef", 2,
+       "FATAL: file I/O error: a line of PLANT/unitpro.xef is longer than "
+       "16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path zeros = dir.path() / "zeros";
+    writeFile(zeros, "");
+    fs::resize_file(zeros, kLarge);
+    ZipEntries entries = exampleEntries();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const auto& entry) { return entry.first == c.entry; }),
+                  entries.end());
+    const fs::path archivePath = dir.path() / "plant.zef";
+    writeZip(archivePath, entries);
+    int error = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_file(archive, zeros.c_str(), 0, -1);
+    ASSERT_GE(zip_file_add(archive, c.entry, source, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    fs::remove(zeros);
+    ASSERT_LT(fs::file_size(archivePath), kLarge / 500);
 
-  const auto result = runProgram(TREVANTA_EXE, exampleArguments("plant.zef"), dir.path());
-  ASSERT_EQ(result.status, 0) << result.out;
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 200 << 10) << "kB at the most";  // far below the entry's size
-  EXPECT_EQ(fs::file_size(dir.path() / "PLANT/DTM/large.bin"), kLarge);
-  archive = zip_open((dir.path() / "PLANT_MBP.zef").c_str(), ZIP_RDONLY, &error);
-  ASSERT_NE(archive, nullptr);
-  zip_stat_t stat;
-  ASSERT_EQ(zip_stat(archive, "DTM/large.bin", 0, &stat), 0);
-  EXPECT_EQ(stat.size, kLarge);
-  zip_discard(archive);
+    const auto result = runProgram(TREVANTA_EXE, exampleArguments("plant.zef"), dir.path());
+    EXPECT_EQ(result.status, c.status) << c.entry;
+    EXPECT_EQ(lastLine(result.out), c.last) << c.entry;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 200 << 10) << "kB at the most";  // far below the entry's size
+    EXPECT_EQ(fs::file_size(dir.path() / "PLANT" / c.entry), kLarge) << c.entry;
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(dir.path() / "PLANT_MBP.zef")) << c.entry;
+      continue;
+    }
+    archive = zip_open((dir.path() / "PLANT_MBP.zef").c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_stat_t stat;
+    EXPECT_EQ(zip_stat(archive, c.entry, 0, &stat), 0);
+    EXPECT_EQ(stat.size, kLarge);
+    zip_discard(archive);
+  }
 }
 
 }  // namespace
