@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::crlf;
+using testing_support::listing;
 using testing_support::readFile;
 using testing_support::readZip;
 using testing_support::runProgram;
@@ -54,16 +55,6 @@ std::string contentOf(const ZipEntries& entries, const std::string& name) {
     if (entry.first == name) return entry.second;
   }
   return "<missing>";
-}
-
-// The names in `folder`, sorted.
-std::vector<std::string> listing(const fs::path& folder) {
-  std::vector<std::string> result;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    result.push_back(entry.path().filename().string());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
