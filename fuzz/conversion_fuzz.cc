@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "fuzz/work_folder.h"
 #include "trevanta/run.h"
 
 namespace {
@@ -60,9 +61,7 @@ void check(bool holds, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (fs::temp_directory_path() / "conversion_fuzz.XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  fs::current_path(folder);
+  fuzzing::workInTemporaryFolder("conversion_fuzz");
   return 0;
 }
 

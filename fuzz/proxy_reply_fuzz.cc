@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,14 +19,13 @@
 
 #include "common/console.h"
 #include "common/fatal.h"
+#include "fuzz/work_folder.h"
 #include "quennit/export.h"
 #include "quennit/query.h"
 #include "quennit/read_table.h"
 #include "quennit/run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Writes what the socket takes at once: an input beyond its buffer is cut.
 void offer(int socket, const uint8_t* data, size_t size) {
@@ -52,9 +50,7 @@ void drain(int socket) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (fs::temp_directory_path() / "proxy_reply_fuzz.XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) std::abort();
-  fs::current_path(folder);
+  fuzzing::workInTemporaryFolder("proxy_reply_fuzz");
   return 0;
 }
 

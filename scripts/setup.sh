@@ -9,7 +9,7 @@ packages=(
   python3 python3-pymodbus python3-serial python3-serial-asyncio
   libxml2-utils
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
 )
 
 missing=()

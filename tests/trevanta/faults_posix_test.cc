@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::exampleArguments;
 using testing_support::exampleEntries;
+using testing_support::listing;
 using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::ScratchDir;
@@ -35,16 +36,6 @@ std::string lastLine(std::string out) {
   if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
   const size_t start = out.rfind("\r\n");
   return start == std::string::npos ? out : out.substr(start + 2);
-}
-
-// The names in `folder`, sorted.
-std::vector<std::string> listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What the files below `folder` take on a file system of whole pages.

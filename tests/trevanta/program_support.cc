@@ -51,6 +51,15 @@ std::vector<std::string> exampleArguments(const std::string& archive) {
           "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"};
 }
 
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

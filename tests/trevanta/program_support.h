@@ -53,6 +53,9 @@ ZipEntries exampleEntries();
 /// example's two heads.
 std::vector<std::string> exampleArguments(const std::string& archive);
 
+/// The names in `folder`, sorted.
+std::vector<std::string> listing(const std::filesystem::path& folder);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);
 

@@ -48,15 +48,7 @@ inline std::string contentOf(const ZipEntries& entries, const std::string& name)
   return "<missing>";
 }
 
-// The names in `folder`, sorted.
-inline std::vector<std::string> listing(const fs::path& folder) {
-  std::vector<std::string> result;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    result.push_back(entry.path().filename().string());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
-}
+using testing_support::listing;
 
 inline bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
