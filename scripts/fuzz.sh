@@ -27,9 +27,13 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   inputs=("$corpus" "$PWD/build-fuzz/fuzz/seeds/$target")
   [ -d "fuzz/regressions/$target" ] && inputs+=("$PWD/fuzz/regressions/$target")
+  # The proxy's stream may hold a reply of the largest frame (65541 bytes).
+  options=()
+  [ "$target" != proxy_reply_fuzz ] || options+=(-max_len=70000)
   echo "Fuzzing $target for $seconds s (log: $log)"
   "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" >"$log" 2>&1 || true
+    -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "${inputs[@]}" \
+    >"$log" 2>&1 || true
   executions=$(awk '/stat::number_of_executed_units/ { print $2 }' "$log")
   found=$(find "$findings" -type f | wc -l)
   [ "$found" -eq 0 ] || status=1

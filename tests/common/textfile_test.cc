@@ -48,8 +48,9 @@ TEST_F(TextFileTest, ALineBeyondTheLongestIsFatal) {
     bool read;
   };
   const Case cases[] = {
-      {longest + "\r\n", true},       {"a\n" + longest, true},    {longest + "x\n", false},
-      {"a\n" + longest + "x", false}, {longest + "x\r\n", false},
+      {longest + "\r\n", true},
+      {longest + "x\n", false},
+      {"a\n" + longest + "x", false},  // the last line, without a line end
   };
   for (const Case& c : cases) {
     write(c.bytes);

@@ -52,16 +52,17 @@ TEST(ConverterFaultTest, AWorkingFolderThatCannotBeWritten) {
   struct Case {
     const char* what;
     const char* readOnly;  // the folder made unwritable
+    std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"the archive's folder, where the working folder would be made", "."},
-      {"the working folder of an earlier run", "PLANT"},
+      {"the archive's folder, where the working folder would be made", ".", {"plant.zef"}},
+      {"the working folder of an earlier run", "PLANT", {"PLANT", "plant.zef"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     writeZip(dir.path() / "plant.zef", exampleEntries());
     const std::string archiveBytes = readFile(dir.path() / "plant.zef");
-    fs::create_directories(dir.path() / "PLANT");
+    fs::create_directories(dir.path() / c.readOnly);
     testing_support::ReadOnlyFolder readOnly(dir.path() / c.readOnly);
     if (!readOnly.failure().empty()) GTEST_SKIP() << readOnly.failure();
 
@@ -71,8 +72,10 @@ TEST(ConverterFaultTest, AWorkingFolderThatCannotBeWritten) {
         << c.what << "\n"
         << result.out;
     EXPECT_EQ(readFile(dir.path() / "plant.zef"), archiveBytes) << c.what;
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"PLANT", "plant.zef"})) << c.what;
-    EXPECT_TRUE(fs::is_empty(dir.path() / "PLANT")) << c.what;
+    EXPECT_EQ(listing(dir.path()), c.after) << c.what;
+    if (fs::exists(dir.path() / "PLANT")) {
+      EXPECT_TRUE(fs::is_empty(dir.path() / "PLANT")) << c.what;
+    }
   }
 }
 
