@@ -7,6 +7,7 @@ packages=(
   libzip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pymodbus python3-serial python3-serial-asyncio
   libxml2-utils
+  time zip unzip
 )
 
 missing=()
