@@ -143,13 +143,87 @@ struct Piece {
   int error = 0;      // errno of a failed read; EIO for a file that got shorter
 };
 
-// Threads that deflate pieces, each with its own deflate state and input
-// buffer, kept from piece to piece.
+// A deflate state and an input buffer, kept from piece to piece.
+class PieceDeflater {
+ public:
+  PieceDeflater()
+      : ready_(deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~PieceDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+  /// The piece `length` bytes from `offset` of the open file `fd`; `last`
+  /// when it ends the file.
+  Piece deflate(int fd, uint64_t offset, size_t length, bool last) noexcept {
+    Piece piece;
+    piece.length = length;
+    try {
+      if (!ready_ || deflateReset(&z_) != Z_OK) {
+        piece.error = ENOMEM;
+      } else {
+        fill(piece, fd, offset, length, last);
+      }
+    } catch (const std::bad_alloc&) {
+      piece.error = ENOMEM;
+    }
+    return piece;
+  }
+
+ private:
+  void fill(Piece& piece, int fd, uint64_t offset, size_t length, bool last) {
+    const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
+    const size_t total = dictionary + length;
+    if (input_.size() < total) input_.resize(kDictionaryBytes + kPieceBytes);
+    for (size_t got = 0; got < total;) {
+      const ssize_t n = ::pread(fd, input_.data() + got, total - got,
+                                static_cast<off_t>(offset - dictionary + got));
+      if (n <= 0) {
+        piece.error = n < 0 ? errno : EIO;
+        return;
+      }
+      got += static_cast<size_t>(n);
+    }
+    if (dictionary > 0) deflateSetDictionary(&z_, input_.data(), static_cast<uInt>(dictionary));
+    z_.next_in = input_.data() + dictionary;
+    z_.avail_in = static_cast<uInt>(length);
+    // Room for the whole piece and its flush: one call is enough.
+    size_t room = deflateBound(&z_, static_cast<uLong>(length)) + 16;
+    piece.deflated.reset(new Bytef[room]);
+    for (;;) {
+      z_.next_out = piece.deflated.get() + piece.size;
+      z_.avail_out = static_cast<uInt>(room - piece.size);
+      const int status = ::deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+      piece.size = room - z_.avail_out;
+      if (last ? status == Z_STREAM_END : (status == Z_OK && z_.avail_out > 0)) break;
+      if (status != Z_OK && status != Z_BUF_ERROR) {
+        piece.error = EIO;
+        return;
+      }
+      std::unique_ptr<Bytef[]> larger(new Bytef[room * 2]);
+      std::memcpy(larger.get(), piece.deflated.get(), piece.size);
+      piece.deflated = std::move(larger);
+      room *= 2;
+    }
+    piece.crc = crc32(0, input_.data() + dictionary, static_cast<uInt>(length));
+  }
+
+  z_stream z_{};
+  bool ready_;
+  std::vector<Bytef> input_;
+};
+
+// Threads that deflate pieces, one for each core, each with its own
+// deflater. Without any thread the pieces are deflated when asked for.
 class PieceDeflaters {
  public:
   PieceDeflaters() {
     const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {  // fewer threads than cores
+    }
   }
   ~PieceDeflaters() {
     {
@@ -162,13 +236,17 @@ class PieceDeflaters {
   PieceDeflaters(const PieceDeflaters&) = delete;
   PieceDeflaters& operator=(const PieceDeflaters&) = delete;
 
-  size_t count() const { return threads_.size(); }
+  size_t count() const { return std::max<size_t>(1, threads_.size()); }
 
   /// The piece `length` bytes from `offset` of the open file `fd`; `last`
   /// when it ends the file.
   std::future<Piece> deflate(int fd, uint64_t offset, size_t length, bool last) {
     Job job{fd, offset, length, last, std::promise<Piece>()};
     std::future<Piece> result = job.piece.get_future();
+    if (threads_.empty()) {
+      job.piece.set_value(here_.deflate(fd, offset, length, last));
+      return result;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(std::move(job));
@@ -186,11 +264,8 @@ class PieceDeflaters {
     std::promise<Piece> piece;
   };
 
-  // One thread: its deflate state is made once and reset for every piece.
   void work() {
-    z_stream z{};
-    const bool ready = deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    std::vector<Bytef> input(kDictionaryBytes + kPieceBytes);
+    PieceDeflater deflater;
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -198,58 +273,12 @@ class PieceDeflaters {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      Piece piece;
-      if (ready) {
-        deflateReset(&z);
-        piece = deflatePiece(z, input, job);
-      } else {
-        piece.error = ENOMEM;
-      }
-      job.piece.set_value(std::move(piece));
+      job.piece.set_value(deflater.deflate(job.fd, job.offset, job.length, job.last));
     }
-    if (ready) deflateEnd(&z);
-  }
-
-  static Piece deflatePiece(z_stream& z, std::vector<Bytef>& input, const Job& job) {
-    Piece piece;
-    piece.length = job.length;
-    const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(job.offset, kDictionaryBytes));
-    const size_t total = dictionary + job.length;
-    for (size_t got = 0; got < total;) {
-      const ssize_t n = ::pread(job.fd, input.data() + got, total - got,
-                                static_cast<off_t>(job.offset - dictionary + got));
-      if (n <= 0) {
-        piece.error = n < 0 ? errno : EIO;
-        return piece;
-      }
-      got += static_cast<size_t>(n);
-    }
-    if (dictionary > 0) deflateSetDictionary(&z, input.data(), static_cast<uInt>(dictionary));
-    z.next_in = input.data() + dictionary;
-    z.avail_in = static_cast<uInt>(job.length);
-    // Room for the whole piece and its flush: one call is enough.
-    size_t room = deflateBound(&z, static_cast<uLong>(job.length)) + 16;
-    piece.deflated.reset(new Bytef[room]);
-    for (;;) {
-      z.next_out = piece.deflated.get() + piece.size;
-      z.avail_out = static_cast<uInt>(room - piece.size);
-      const int status = ::deflate(&z, job.last ? Z_FINISH : Z_SYNC_FLUSH);
-      piece.size = room - z.avail_out;
-      if (job.last ? status == Z_STREAM_END : (status == Z_OK && z.avail_out > 0)) break;
-      if (status != Z_OK && status != Z_BUF_ERROR) {
-        piece.error = EIO;
-        return piece;
-      }
-      std::unique_ptr<Bytef[]> larger(new Bytef[room * 2]);
-      std::memcpy(larger.get(), piece.deflated.get(), piece.size);
-      piece.deflated = std::move(larger);
-      room *= 2;
-    }
-    piece.crc = crc32(0, input.data() + dictionary, static_cast<uInt>(job.length));
-    return piece;
   }
 
   std::vector<std::thread> threads_;
+  PieceDeflater here_;  // for the pieces deflated when asked for
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
