@@ -30,6 +30,15 @@ DISCRETE_OUT = [("140DDO35300", 4, 4), ("140DRA84000", 12, 2), ("140DAO84010", 6
 ANALOG_IN = [("140ACI03000", 258, 18), ("140AVI03000", 262, 18), ("140ACI04000", 294, 34)]
 ANALOG_OUT = [("140ACO02000", 259, 8), ("140ACO13000", 293, 16), ("140AVO02000", 260, 8)]
 
+# Module kinds of the drops: catalog, family, reference counter, inputs (or
+# outputs), bits (or words), parameter words.
+MODULE_KINDS = {
+    "di": (DISCRETE_IN, "Discrete", "i", True, True, []),
+    "do": (DISCRETE_OUT, "Discrete", "q", False, True, []),
+    "ai": (ANALOG_IN, "Analog", "iw", True, False, [0, 255, 0]),
+    "ao": (ANALOG_OUT, "Analog", "mw", False, False, [0, 0]),
+}
+
 ELEMENTARY = ["BOOL", "EBOOL", "INT", "UINT", "DINT", "UDINT", "REAL", "WORD", "DWORD", "TIME"]
 WORD_TYPES = ["INT", "UINT", "WORD", "DINT", "REAL", "DWORD", "UDINT", "TIME"]
 
@@ -150,40 +159,22 @@ class Project:
 
     def dio_module(self, bus, drop, slot, offsets):
         kind = ["di", "di", "do", "do", "ai", "ao"][slot % 6]
+        catalog, family, counter, inputs, bits, parameters = MODULE_KINDS[kind]
+        part, ident, size = self.rng.choice(catalog)
         topo = f"\\{bus}.{drop}\\1.{slot}"
         self.tabs(7, "<moduleQuantum>")
-        if kind == "di":
-            part, ident, size = self.rng.choice(DISCRETE_IN)
-            self.part_item(8, "Discrete", part)
-            self.equip_info(8, topo, slot)
-            self.module_info(8, ident, in_off=offsets["i"], in_reg=1, in_num=size)
-            self.modules[kind].append((topo, size * 8))
-            offsets["i"] += size * 8
-            self.mod_data(8, [])
-        elif kind == "do":
-            part, ident, size = self.rng.choice(DISCRETE_OUT)
-            self.part_item(8, "Discrete", part)
-            self.equip_info(8, topo, slot)
-            self.module_info(8, ident, out_off=offsets["q"], out_reg=1, out_num=size)
-            self.modules[kind].append((topo, size * 8))
-            offsets["q"] += size * 8
-            self.mod_data(8, [])
-        elif kind == "ai":
-            part, ident, size = self.rng.choice(ANALOG_IN)
-            self.part_item(8, "Analog", part)
-            self.equip_info(8, topo, slot)
-            self.module_info(8, ident, in_off=offsets["iw"], in_num=size)
-            self.modules[kind].append((topo, size // 2 - 1))
-            offsets["iw"] += size // 2
-            self.mod_data(8, [0, 255, 0])
+        self.part_item(8, family, part)
+        self.equip_info(8, topo, slot)
+        offset = offsets[counter]
+        if inputs:
+            self.module_info(8, ident, in_off=offset, in_reg=int(bits), in_num=size)
         else:
-            part, ident, size = self.rng.choice(ANALOG_OUT)
-            self.part_item(8, "Analog", part)
-            self.equip_info(8, topo, slot)
-            self.module_info(8, ident, out_off=offsets["mw"], out_num=size)
-            self.modules[kind].append((topo, size // 2))
-            offsets["mw"] += size // 2
-            self.mod_data(8, [0, 0])
+            self.module_info(8, ident, out_off=offset, out_reg=int(bits), out_num=size)
+        # Bits are numbered per bit; analog inputs end with a status word.
+        taken = size * 8 if bits else size // 2
+        self.modules[kind].append((topo, taken - (1 if inputs and not bits else 0)))
+        offsets[counter] += taken
+        self.mod_data(8, parameters)
         self.tabs(7, "</moduleQuantum>")
 
     def io_configuration(self):
@@ -221,20 +212,8 @@ class Project:
                       'networkFamily="NetworkFamily_ModbusPlus_Quantum" netVersion="1" '
                       f'link="\\1.1\\1.{slot}\\MBP">')
             self.tabs(3, f'<comment text="Peer Cop of head {h}"></comment>')
-            self.tabs(3, "<sqArrayInput>")
-            for n in range(64):
-                words = rng.choice([0, 0, 2, 4, 8])
-                ref = f"%MW{base + 16 * n}" if words else ""
-                self.tabs(4, f'<sqLineInput binBcd="0" words="{words}" reference="{ref}">'
-                          '</sqLineInput>')
-            self.tabs(3, "</sqArrayInput>")
-            self.tabs(3, "<sqArrayOutput>")
-            for n in range(32):
-                words = rng.choice([0, 2, 4])
-                ref = f"%MW{base + 1100 + 16 * n}" if words else ""
-                self.tabs(4, f'<sqLineOutput binBcd="0" words="{words}" reference="{ref}">'
-                          '</sqLineOutput>')
-            self.tabs(3, "</sqArrayOutput>")
+            self.specific_table("Input", 64, [0, 0, 2, 4, 8], base)
+            self.specific_table("Output", 32, [0, 2, 4], base + 1100)
             self.tabs(3, "<globalQuantum>")
             for n in range(64):
                 self.tabs(4, "<gqArrayInput>")
@@ -248,6 +227,15 @@ class Project:
             self.tabs(3, "</globalQuantum>")
             self.tabs(2, "</modbus>")
         self.tabs(1, "</comm>")
+
+    def specific_table(self, direction, nodes, sizes, first):
+        self.tabs(3, f"<sqArray{direction}>")
+        for n in range(nodes):
+            words = self.rng.choice(sizes)
+            ref = f"%MW{first + 16 * n}" if words else ""
+            self.tabs(4, f'<sqLine{direction} binBcd="0" words="{words}" reference="{ref}">'
+                      f'</sqLine{direction}>')
+        self.tabs(3, f"</sqArray{direction}>")
 
     # ------------------------------------------------ data types and blocks
     def data_types(self, count):
@@ -429,12 +417,12 @@ class Project:
                       f'y="{2 + b // 7 * 9}"></objPosition>')
             self.tabs(4, f'<descriptionFFB execAfter="" '
                       f'internalName="FBI_{order}_{b}"></descriptionFFB>')
-            self.tabs(4, f'<inputVariable invertedPin="false" formalParameter="IN" '
-                      f'effectiveParameter="{self.topo_ref("di")}"></inputVariable>')
-            self.tabs(4, f'<inputVariable invertedPin="false" formalParameter="PT" '
-                      f'effectiveParameter="t#{rng.randint(1, 60)}s"></inputVariable>')
-            self.tabs(4, f'<outputVariable invertedPin="false" formalParameter="Q" '
-                      f'effectiveParameter="{self.mw()}"></outputVariable>')
+            pins = [("input", "IN", self.topo_ref("di")),
+                    ("input", "PT", f"t#{rng.randint(1, 60)}s"),
+                    ("output", "Q", self.mw())]
+            for kind, formal, effective in pins:
+                self.tabs(4, f'<{kind}Variable invertedPin="false" formalParameter="{formal}" '
+                          f'effectiveParameter="{effective}"></{kind}Variable>')
             self.tabs(3, "</FFBBlock>")
         self.tabs(2, "</FBDSource>")
         self.tabs(1, "</program>")
