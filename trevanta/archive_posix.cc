@@ -104,19 +104,16 @@ std::string refusal(std::string_view name) {
   return std::string();
 }
 
-// A new empty file in `folder` whose name begins with `stem` and no other
-// file has; empty with a reason when none can be made.
-fs::path createUniqueFile(const fs::path& folder, const std::string& stem, std::string& error) {
+// A new empty folder in `folder` whose name begins with `stem` and no other
+// entry has; empty with a reason when none can be made.
+fs::path createUniqueFolder(const fs::path& folder, const std::string& stem, std::string& error) {
   std::random_device randomBits;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(randomBits()));
     const fs::path candidate = folder / (stem + suffix);
-    // "x": created here, never an existing file opened.
-    if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
-      std::fclose(file);
-      return candidate;
-    }
+    // Made here, never an existing entry taken over.
+    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
     if (errno != EEXIST) {
       error = std::strerror(errno);
       return fs::path();
@@ -591,18 +588,25 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
   return true;
 }
 
+// The zip is made under its own name in a new folder beside the archive and
+// moved over `archivePath` when complete. It is renamed over no file before
+// that: replacing a file would make the file system write it out at once.
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
-  const fs::path temporary =
-      createUniqueFile(archivePath.parent_path(), "." + archivePath.filename().string(), error);
-  if (temporary.empty()) return false;
+  const fs::path workspace =
+      createUniqueFolder(archivePath.parent_path(), "." + archivePath.filename().string(), error);
+  if (workspace.empty()) return false;
+  const fs::path made = workspace / archivePath.filename();
   std::error_code ec;
-  if (writeZip(folder, temporary, error)) {
-    fs::rename(temporary, archivePath, ec);
-    if (!ec) return true;
-    error = ec.message();
+  bool complete = writeZip(folder, made, error);
+  if (complete) {
+    fs::rename(made, archivePath, ec);
+    if (ec) {
+      error = ec.message();
+      complete = false;
+    }
   }
-  fs::remove(temporary, ec);
-  return false;
+  fs::remove_all(workspace, ec);
+  return complete;
 }
 
 }  // namespace trevanta
