@@ -1,14 +1,14 @@
 // Whole conversions compared with their recorded outputs. The files in
 // fixtures/golden were written by the converter as it stood before its
 // reading, merging and packing were made faster (every other test passing);
-// they prove that the faster converter writes the
-// same console text and the same files, byte for byte (the members of the new
-// archive and of the working folder, not their compressed bytes). The cases:
-// the bundled example; the three-heads fixture (Peer Cop data of every kind,
-// several DIO buses); and a synthetic project made by bench/make_project.py
-// (0.4 MB, seed 7, without its binary member): located variables of every
-// kind, data types, Structured Text and FBD sections with %MW words, status
-// words and topological references.
+// they prove that the faster converter writes the same console text and the
+// same files, byte for byte (the members of the new archive and of the
+// working folder, not their compressed bytes). The cases: the bundled
+// example; the three-heads fixture (Peer Cop data of every kind, several DIO
+// buses); and a synthetic project made by bench/make_project.py (size 0.4,
+// seed 7: 0.6 MB of text, without its binary member): located variables of
+// every kind, data types, Structured Text and FBD sections with %MW words,
+// status words and topological references.
 #include <gtest/gtest.h>
 
 #include <algorithm>
