@@ -5,11 +5,20 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/fatal.h"
 
 namespace common {
+
+// The index of a table named `name` with entries 0 to `bound`, checked.
+inline size_t checkedIndex(const char* name, int64_t index, int bound) {
+  if (index < 0 || index > bound) {
+    fatal(FatalKind::OutOfBounds, std::string(name) + "(" + std::to_string(index) + ")");
+  }
+  return static_cast<size_t>(index);
+}
 
 template <typename T, int Bound>
 class FixedTable {
@@ -23,15 +32,51 @@ class FixedTable {
   const char* name() const { return name_; }
 
  private:
-  size_t checked(int64_t index) const {
-    if (index < 0 || index > Bound) {
-      fatal(FatalKind::OutOfBounds, std::string(name_) + "(" + std::to_string(index) + ")");
-    }
-    return static_cast<size_t>(index);
-  }
+  size_t checked(int64_t index) const { return checkedIndex(name_, index, Bound); }
 
   const char* name_;
   std::array<T, Bound + 1> slots_{};
+};
+
+// A FixedTable of large entries of which a run uses few: an entry is made,
+// empty, when it is first reached for writing; reading an entry not yet made
+// gives an empty one. Indexes are checked as in FixedTable.
+template <typename T, int Bound>
+class SparseTable {
+ public:
+  explicit SparseTable(const char* name) : name_(name) {}
+  SparseTable(const SparseTable& other) : name_(other.name_) { copyFrom(other); }
+  SparseTable& operator=(const SparseTable& other) {
+    if (this != &other) copyFrom(other);
+    return *this;
+  }
+
+  T& operator[](int64_t index) {
+    std::unique_ptr<T>& entry = slots_[checkedIndex(name_, index, Bound)];
+    if (!entry) entry = std::make_unique<T>();
+    return *entry;
+  }
+  const T& operator[](int64_t index) const {
+    const std::unique_ptr<T>& entry = slots_[checkedIndex(name_, index, Bound)];
+    return entry ? *entry : empty();
+  }
+
+  static constexpr int bound() { return Bound; }
+  const char* name() const { return name_; }
+
+ private:
+  static const T& empty() {
+    static const T entry{};
+    return entry;
+  }
+  void copyFrom(const SparseTable& other) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      slots_[i] = other.slots_[i] ? std::make_unique<T>(*other.slots_[i]) : nullptr;
+    }
+  }
+
+  const char* name_;
+  std::array<std::unique_ptr<T>, Bound + 1> slots_{};
 };
 
 }  // namespace common

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace common {
 namespace {
+
+// Only the ASCII letters have a case here, as in the C locale the programs
+// run in.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string& padLeft(std::string& text, int32_t width, char pad) {
   if (width > 0 && text.size() < static_cast<size_t>(width)) {
@@ -41,14 +46,28 @@ std::string upperCase(std::string_view text) {
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return lowerAscii(x) == lowerAscii(y);
          });
 }
 
+// Candidates are the places of the needle's first character, found with
+// memchr when it has no case; only they are compared further.
 size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from) {
-  for (size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (equalIgnoringCase(text.substr(i, needle.size()), needle)) return i;
+  if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+  if (needle.empty()) return from;
+  const char first = lowerAscii(needle[0]);
+  const bool caseless = first < 'a' || first > 'z';
+  const std::string_view rest = needle.substr(1);
+  const size_t last = text.size() - needle.size();  // the last place it can begin
+  for (size_t i = from; i <= last; ++i) {
+    if (caseless) {
+      const void* hit = std::memchr(text.data() + i, first, last - i + 1);
+      if (hit == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    } else if (lowerAscii(text[i]) != first) {
+      continue;
+    }
+    if (equalIgnoringCase(text.substr(i + 1, rest.size()), rest)) return i;
   }
   return std::string_view::npos;
 }

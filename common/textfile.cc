@@ -9,7 +9,7 @@ namespace common {
 namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
-constexpr size_t kWriteBuffer = 1 << 16;
+constexpr size_t kWriteBuffer = 1 << 16;  // bytes gathered before they are written
 
 }  // namespace
 
@@ -87,29 +87,43 @@ bool LineReader::next(std::string& line) {
   }
 }
 
+// A run that ends early leaves what was written so far in the file.
 OutFile::~OutFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  std::fclose(file_);
 }
 
 bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   if (file_ != nullptr) close();
   file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab");
   if (file_ == nullptr) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
   path_ = path;
+  pending_.clear();
+  pending_.reserve(kWriteBuffer + 256);
   return true;
 }
 
+// Lines are gathered and written a buffer at a time: one call for many
+// lines instead of two calls for each.
 void OutFile::line(std::string_view text) {
   if (file_ == nullptr) fatal(FatalKind::FileIO, "write to a closed file");
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite("\r\n", 1, 2, file_) != 2) {
+  pending_.append(text);
+  pending_.append("\r\n");
+  if (pending_.size() >= kWriteBuffer) flush();
+}
+
+void OutFile::flush() {
+  if (!pending_.empty() &&
+      std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
     fatal(FatalKind::FileIO, "write " + path_.string());
   }
+  pending_.clear();
 }
 
 void OutFile::close() {
   if (file_ == nullptr) return;
+  flush();
   std::FILE* file = file_;
   file_ = nullptr;
   if (std::fclose(file) != 0) fatal(FatalKind::FileIO, "close " + path_.string());

@@ -67,8 +67,11 @@ class OutFile : public LineSink {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  void flush();
+
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
+  std::string pending_;  // lines not yet handed to the file
 };
 
 /// Opens `path` for writing or appending, or ends the run with the fatal

@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config make
-  libzip-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libzip-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pymodbus python3-serial python3-serial-asyncio
   libxml2-utils
+  time zip unzip
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64
   clang libclang-rt-dev
 )

@@ -1,15 +1,23 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -154,19 +162,16 @@ class Places {
   std::unordered_map<std::string, std::string> folders_;  // place -> the first entry in it
 };
 
-// A new empty file in `folder` whose name begins with `stem` and no other
-// file has; empty with a reason when none can be made.
-fs::path createUniqueFile(const fs::path& folder, const std::string& stem, std::string& error) {
+// A new empty folder in `folder` whose name begins with `stem` and no other
+// entry has; empty with a reason when none can be made.
+fs::path createUniqueFolder(const fs::path& folder, const std::string& stem, std::string& error) {
   std::random_device randomBits;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(randomBits()));
     const fs::path candidate = folder / (stem + suffix);
-    // "x": created here, never an existing file opened.
-    if (std::FILE* file = std::fopen(candidate.c_str(), "wbx")) {
-      std::fclose(file);
-      return candidate;
-    }
+    // Made here, never an existing entry taken over.
+    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
     if (errno != EEXIST) {
       error = std::strerror(errno);
       return fs::path();
@@ -175,6 +180,337 @@ fs::path createUniqueFile(const fs::path& folder, const std::string& stem, std::
   error = "no unique temporary name is free";
   return fs::path();
 }
+
+// Pieces of a file deflated on their own, on every core. Each piece is
+// deflated with the 32 KiB before it as its dictionary; every piece but the
+// last ends with a sync flush (on a byte boundary) and the last one ends the
+// stream, so the pieces one after the other form one standard deflate stream
+// of the whole file, as fast as the fastest level of one core times the
+// cores.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+constexpr size_t kDictionaryBytes = size_t{32} << 10;
+
+struct Piece {
+  std::unique_ptr<Bytef[]> deflated;  // not cleared before it is written
+  size_t size = 0;                    // bytes of `deflated`
+  uLong crc = 0;
+  size_t length = 0;  // bytes of the file
+  int error = 0;      // errno of a failed read; EIO for a file that got shorter
+};
+
+// A deflate state and an input buffer, kept from piece to piece.
+class PieceDeflater {
+ public:
+  PieceDeflater()
+      : ready_(deflateInit2(&z_, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~PieceDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+  /// The piece `length` bytes from `offset` of the open file `fd`; `last`
+  /// when it ends the file.
+  Piece deflate(int fd, uint64_t offset, size_t length, bool last) noexcept {
+    Piece piece;
+    piece.length = length;
+    try {
+      if (!ready_ || deflateReset(&z_) != Z_OK) {
+        piece.error = ENOMEM;
+      } else {
+        fill(piece, fd, offset, length, last);
+      }
+    } catch (const std::bad_alloc&) {
+      piece.error = ENOMEM;
+    }
+    return piece;
+  }
+
+ private:
+  void fill(Piece& piece, int fd, uint64_t offset, size_t length, bool last) {
+    const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
+    const size_t total = dictionary + length;
+    if (input_.size() < total) input_.resize(kDictionaryBytes + kPieceBytes);
+    for (size_t got = 0; got < total;) {
+      const ssize_t n = ::pread(fd, input_.data() + got, total - got,
+                                static_cast<off_t>(offset - dictionary + got));
+      if (n <= 0) {
+        piece.error = n < 0 ? errno : EIO;
+        return;
+      }
+      got += static_cast<size_t>(n);
+    }
+    if (dictionary > 0) deflateSetDictionary(&z_, input_.data(), static_cast<uInt>(dictionary));
+    z_.next_in = input_.data() + dictionary;
+    z_.avail_in = static_cast<uInt>(length);
+    // Room for the whole piece and its flush: one call is enough.
+    size_t room = deflateBound(&z_, static_cast<uLong>(length)) + 16;
+    piece.deflated.reset(new Bytef[room]);
+    for (;;) {
+      z_.next_out = piece.deflated.get() + piece.size;
+      z_.avail_out = static_cast<uInt>(room - piece.size);
+      const int status = ::deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+      piece.size = room - z_.avail_out;
+      if (last ? status == Z_STREAM_END : (status == Z_OK && z_.avail_out > 0)) break;
+      if (status != Z_OK && status != Z_BUF_ERROR) {
+        piece.error = EIO;
+        return;
+      }
+      std::unique_ptr<Bytef[]> larger(new Bytef[room * 2]);
+      std::memcpy(larger.get(), piece.deflated.get(), piece.size);
+      piece.deflated = std::move(larger);
+      room *= 2;
+    }
+    piece.crc = crc32(0, input_.data() + dictionary, static_cast<uInt>(length));
+  }
+
+  z_stream z_{};
+  bool ready_;
+  std::vector<Bytef> input_;
+};
+
+// Threads that deflate pieces, one for each core, each with its own
+// deflater. Without any thread the pieces are deflated when asked for.
+class PieceDeflaters {
+ public:
+  PieceDeflaters() {
+    const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    try {
+      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {  // fewer threads than cores
+    }
+  }
+  ~PieceDeflaters() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  PieceDeflaters(const PieceDeflaters&) = delete;
+  PieceDeflaters& operator=(const PieceDeflaters&) = delete;
+
+  size_t count() const { return std::max<size_t>(1, threads_.size()); }
+
+  /// The piece `length` bytes from `offset` of the open file `fd`; `last`
+  /// when it ends the file.
+  std::future<Piece> deflate(int fd, uint64_t offset, size_t length, bool last) {
+    Job job{fd, offset, length, last, std::promise<Piece>()};
+    std::future<Piece> result = job.piece.get_future();
+    if (threads_.empty()) {
+      job.piece.set_value(here_.deflate(fd, offset, length, last));
+      return result;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return result;
+  }
+
+ private:
+  struct Job {
+    int fd;
+    uint64_t offset;
+    size_t length;
+    bool last;
+    std::promise<Piece> piece;
+  };
+
+  void work() {
+    PieceDeflater deflater;
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) break;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job.piece.set_value(deflater.deflate(job.fd, job.offset, job.length, job.last));
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  PieceDeflater here_;  // for the pieces deflated when asked for
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+};
+
+// A zip source that hands libzip a regular file already deflated, piece by
+// piece as the entry's data, while the next pieces are deflated on other
+// threads. Only as many pieces as there are cores, and two more, are held.
+class DeflatedFile {
+ public:
+  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
+                              const struct stat& info) {
+    auto* file = new DeflatedFile(deflaters, path, info);
+    zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
+    if (source == nullptr) delete file;
+    return source;
+  }
+
+ private:
+  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const struct stat& info)
+      : deflaters_(deflaters),
+        path_(path),
+        size_(static_cast<uint64_t>(info.st_size)),
+        mtime_(info.st_mtime),
+        mode_(info.st_mode),
+        ahead_(deflaters.count() + 2) {
+    zip_error_init(&error_);
+  }
+  ~DeflatedFile() {
+    close();
+    zip_error_fini(&error_);
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* file = static_cast<DeflatedFile*>(state);
+    try {
+      return file->command(data, length, cmd);
+    } catch (const std::exception&) {  // no thread or no memory
+      zip_error_set(&file->error_, ZIP_ER_MEMORY, 0);
+      return -1;
+    }
+  }
+
+  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        return open();
+      case ZIP_SOURCE_READ:
+        return read(static_cast<Bytef*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        close();
+        return 0;
+      case ZIP_SOURCE_STAT:
+        return stat(data, length);
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+        return attributes(data, length);
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  zip_int64_t open() {
+    close();
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat now {};
+    if (fd_ < 0 || ::fstat(fd_, &now) != 0 || static_cast<uint64_t>(now.st_size) != size_) {
+      zip_error_set(&error_, fd_ < 0 ? ZIP_ER_OPEN : ZIP_ER_CHANGED, errno);
+      close();
+      return -1;
+    }
+    next_ = 0;
+    crc_ = crc32(0, nullptr, 0);
+    compressed_ = 0;
+    complete_ = false;
+    current_ = Piece();
+    served_ = 0;
+    while (pending_.size() < ahead_ && next_ < size_) launch();
+    return 0;
+  }
+
+  void launch() {
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size_ - next_));
+    const bool last = next_ + length == size_;
+    pending_.push_back(deflaters_.deflate(fd_, next_, length, last));
+    next_ += length;
+  }
+
+  zip_int64_t read(Bytef* out, zip_uint64_t wanted) {
+    zip_uint64_t done = 0;
+    while (done < wanted) {
+      if (served_ == current_.size) {
+        if (pending_.empty()) break;
+        current_ = pending_.front().get();
+        pending_.pop_front();
+        served_ = 0;
+        if (current_.error != 0) {
+          zip_error_set(&error_, ZIP_ER_READ, current_.error);
+          return -1;
+        }
+        crc_ = crc32_combine(crc_, current_.crc, static_cast<z_off_t>(current_.length));
+        compressed_ += current_.size;
+        if (next_ < size_) launch();
+        continue;
+      }
+      const size_t n =
+          static_cast<size_t>(std::min<zip_uint64_t>(wanted - done, current_.size - served_));
+      std::memcpy(out + done, current_.deflated.get() + served_, n);
+      served_ += n;
+      done += n;
+    }
+    if (pending_.empty() && served_ == current_.size) complete_ = true;
+    return static_cast<zip_int64_t>(done);
+  }
+
+  void close() {
+    for (auto& piece : pending_) piece.wait();  // they read the file
+    pending_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  zip_int64_t stat(void* data, zip_uint64_t length) {
+    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+    if (st == nullptr) return -1;
+    zip_stat_init(st);
+    st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+    st->size = size_;
+    st->comp_method = ZIP_CM_DEFLATE;
+    st->encryption_method = ZIP_EM_NONE;
+    st->mtime = mtime_;
+    if (complete_) {
+      st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+      st->crc = static_cast<zip_uint32_t>(crc_);
+      st->comp_size = compressed_;
+    }
+    return sizeof(zip_stat_t);
+  }
+
+  // The file's permissions, as for the files that libzip reads itself.
+  zip_int64_t attributes(void* data, zip_uint64_t length) {
+    auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+    if (attributes == nullptr) return -1;
+    attributes->valid =
+        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    attributes->host_system = ZIP_OPSYS_UNIX;
+    attributes->external_file_attributes = static_cast<zip_uint32_t>(mode_ & 0xffff) << 16;
+    return 0;
+  }
+
+  PieceDeflaters& deflaters_;
+  fs::path path_;
+  uint64_t size_;
+  time_t mtime_;
+  mode_t mode_;
+  size_t ahead_;
+  zip_error_t error_;
+  int fd_ = -1;
+  uint64_t next_ = 0;  // where the next piece to launch begins
+  std::deque<std::future<Piece>> pending_;
+  Piece current_;
+  size_t served_ = 0;  // bytes of the current piece handed on
+  uLong crc_ = 0;
+  zip_uint64_t compressed_ = 0;
+  bool complete_ = false;
+};
 
 bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& error) {
   std::error_code ec;
@@ -188,6 +524,7 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& 
   }
   std::sort(entries.begin(), entries.end());
 
+  PieceDeflaters deflaters;  // outlives the archive, whose sources use it
   int code = 0;
   ZipHandle archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
@@ -203,7 +540,12 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& 
       }
       continue;
     }
-    zip_source_t* source = zip_source_file(archive.get(), entry.c_str(), 0, -1);
+    // Files with content are deflated here; libzip deflates empty ones.
+    struct stat info {};
+    const bool deflated =
+        ::stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    zip_source_t* source = deflated ? DeflatedFile::create(archive.get(), deflaters, entry, info)
+                                    : zip_source_file(archive.get(), entry.c_str(), 0, -1);
     if (source == nullptr) {
       error = zip_strerror(archive.get());
       return false;
@@ -215,8 +557,8 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& 
       error = zip_strerror(archive.get());
       return false;
     }
-    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                 1) < 0) {
+    if (!deflated && zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                                              ZIP_CM_DEFLATE, 1) < 0) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -309,18 +651,25 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
   return true;
 }
 
+// The zip is made under its own name in a new folder beside the archive and
+// moved over `archivePath` when complete. It is renamed over no file before
+// that: replacing a file would make the file system write it out at once.
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
-  const fs::path temporary =
-      createUniqueFile(archivePath.parent_path(), "." + archivePath.filename().string(), error);
-  if (temporary.empty()) return false;
+  const fs::path workspace =
+      createUniqueFolder(archivePath.parent_path(), "." + archivePath.filename().string(), error);
+  if (workspace.empty()) return false;
+  const fs::path made = workspace / archivePath.filename();
   std::error_code ec;
-  if (writeZip(folder, temporary, error)) {
-    fs::rename(temporary, archivePath, ec);
-    if (!ec) return true;
-    error = ec.message();
+  bool complete = writeZip(folder, made, error);
+  if (complete) {
+    fs::rename(made, archivePath, ec);
+    if (ec) {
+      error = ec.message();
+      complete = false;
+    }
   }
-  fs::remove(temporary, ec);
-  return false;
+  fs::remove_all(workspace, ec);
+  return complete;
 }
 
 }  // namespace trevanta

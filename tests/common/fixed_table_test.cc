@@ -24,5 +24,33 @@ TEST(FixedTableTest, IndexBeyondTheBoundIsTheFatalReport) {
   }
 }
 
+// Entries are made when first written; an entry not made reads as empty,
+// and the bounds hold as in FixedTable.
+TEST(FixedTableTest, SparseEntriesReadEmptyUntilWritten) {
+  struct Drop {
+    std::string name;
+    FixedTable<int, 3> words{"words"};
+  };
+  SparseTable<Drop, 64> drops("drop");
+  const auto& reading = drops;
+  EXPECT_EQ(reading[7].name, "");
+  EXPECT_EQ(reading[7].words[3], 0);
+  drops[7].name = "D7";
+  drops[7].words[3] = 12;
+  EXPECT_EQ(reading[7].name, "D7");
+  EXPECT_EQ(reading[7].words[3], 12);
+  EXPECT_EQ(reading[8].name, "");  // the empty entry was not changed
+
+  SparseTable<Drop, 64> copy = drops;  // a copy owns its own entries
+  copy[7].name = "changed";
+  EXPECT_EQ(reading[7].name, "D7");
+  EXPECT_EQ(copy[7].words[3], 12);
+
+  for (long index : {-1L, 65L}) {
+    EXPECT_THROW(drops[index], FatalError) << index;
+    EXPECT_THROW(reading[index], FatalError) << index;
+  }
+}
+
 }  // namespace
 }  // namespace common

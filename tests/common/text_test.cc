@@ -53,6 +53,41 @@ TEST(TextTest, UnderscoreIp) {
   EXPECT_EQ(UNDERSCOREIP("HOST"), "HOST");
 }
 
+TEST(TextTest, FindingIgnoringTheCaseOfAsciiLetters) {
+  constexpr size_t npos = std::string_view::npos;
+  struct Case {
+    std::string_view text;
+    std::string_view needle;
+    size_t from;
+    size_t found;
+  };
+  const Case cases[] = {
+      {"x := %mw25 + %MW30", "%MW", 0, 5},
+      {"x := %mw25 + %MW30", "%MW", 6, 13},
+      {"x := %mw25 + %MW30", "%MW", 14, npos},
+      {"%%%sW343", "%SW", 0, 2},      // a partial match just before
+      {"ab%S", "%SW", 0, npos},       // cut off by the end
+      {"a%SW", "%SW", 1, 1},          // at the very end
+      {"%IW\\2.1", "%I\\", 0, npos},  // %IW is no %I reference
+      {"Pump%i\\2.1", "%I\\", 0, 4},
+      {"the Quick fox", "qUICK", 0, 4},  // a needle beginning with a letter
+      {"xqq", "QQ", 2, npos},
+      {"\xC4%mw1", "%MW", 0, 1},  // bytes above ASCII stay themselves
+      {"\xE4", "\xC4", 0, npos},
+      {"abc", "", 3, 3},
+      {"abc", "", 4, npos},
+      {"abc", "b", 9, npos},
+      {"", "%", 0, npos},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findIgnoringCase(c.text, c.needle, c.from), c.found)
+        << c.text << " " << c.needle << " " << c.from;
+  }
+  EXPECT_TRUE(equalIgnoringCase("UnitPro.XEF", "unitpro.xef"));
+  EXPECT_FALSE(equalIgnoringCase("unitpro.xef", "unitpro.xe"));
+  EXPECT_FALSE(equalIgnoringCase("[", "{"));  // 0x5B and 0x7B are no letters
+}
+
 TEST(NumberTest, ReadsTheDecimalNumberAtTheStartRoundedHalfEven) {
   struct Case {
     const char* text;

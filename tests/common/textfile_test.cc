@@ -84,6 +84,28 @@ TEST_F(TextFileTest, WritesCrLfLinesAndAppends) {
   EXPECT_EQ(text, "one\r\n\r\ntwo\r\n");
 }
 
+// Lines are written a buffer at a time: many lines across the buffer's
+// size, a line longer than it, and the lines of a file that a run leaves
+// without closing it all reach the file in order.
+TEST_F(TextFileTest, EveryLineReachesTheFileInOrder) {
+  std::vector<std::string> expected;
+  {
+    OutFile out;
+    ASSERT_TRUE(out.open(path_));
+    for (int i = 0; i < 20000; ++i) expected.push_back("line " + std::to_string(i));
+    expected.push_back(std::string(300000, 'y'));
+    expected.push_back("after the long line");
+    for (const std::string& line : expected) out.line(line);
+    out.close();
+    EXPECT_EQ(readAll(), expected);
+
+    ASSERT_TRUE(out.open(path_, OutFile::Mode::Append));
+    out.line("not closed");
+  }  // the run ended early
+  expected.push_back("not closed");
+  EXPECT_EQ(readAll(), expected);
+}
+
 TEST_F(TextFileTest, AFileThatCannotBeOpenedIsFatalWhereTheRunNeedsIt) {
   OutFile out;
   EXPECT_FALSE(out.open(path_ / "no" / "such" / "folder"));

@@ -1,6 +1,8 @@
 #include "trevanta/merge/project_merge.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fatal.h"
@@ -52,9 +54,10 @@ constexpr const char* kOutputSections = "QDIO_OUTPUTS.xml";
 using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
 
 struct Merge {
-  explicit Merge(Conversion& r) : run(r) {}
+  explicit Merge(Conversion& r) : run(r), topo(r) {}
 
   Conversion& run;
+  const TopoIndex topo;
   int64_t lineNumber = 0;
   int32_t nomIndex = 1;
   int32_t region = kOutside;
@@ -67,6 +70,12 @@ struct Merge {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Status words and topological references begin with "%": a line without
+// one is neither looked at nor copied for them.
+bool mayHoldReferences(std::string_view line) {
+  return std::memchr(line.data(), '%', line.size()) != nullptr;
+}
 
 // A line for the modified project, behind any held lines.
 void emit(Merge& m, std::string_view line) {
@@ -118,8 +127,8 @@ void insertOutputSections(Merge& m) {
 }
 
 // Rescans a changed line, so that the scanner record describes it.
-void rescan(Merge& m, std::string& line, const std::string& changed) {
-  line = changed;
+void rescan(Merge& m, std::string& line, std::string changed) {
+  line = std::move(changed);
   EXTRACTLINE(m.run.scan, line);
 }
 
@@ -275,15 +284,17 @@ void mergeLine(Merge& m, std::string& line) {
   Conversion& run = m.run;
   ++m.lineNumber;
   EXTRACTLINE(run.scan, line);
-  std::string checked = CHECKFORMBPSW(run, line);
-  if (checked != line) rescan(m, line, checked);
+  if (mayHoldReferences(line)) {
+    std::string checked = CHECKFORMBPSW(run, line);
+    if (checked != line) rescan(m, line, std::move(checked));
+  }
   cpuAndNoms(m, line);
   configurationAndComm(m);
   dataBlock(m);
   logic(m, line);
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
-  line = relocateLine(run, line);
+  if (mayHoldReferences(line)) line = relocateLine(run, m.topo, line);
   if (m.writing == kWrite) {
     emit(m, line);
   } else if (m.writing == kDropLine) {

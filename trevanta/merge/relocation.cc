@@ -1,5 +1,7 @@
 #include "trevanta/merge/relocation.h"
 
+#include <algorithm>
+
 #include "common/number.h"
 #include "common/text.h"
 #include "trevanta/conversion.h"
@@ -25,24 +27,23 @@ constexpr Rewrite kOutputWords{"%QW\\", 1, "MW", Direction::Out};
 
 bool belongsToAddress(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '\\'; }
 
-int64_t findTopo(const Conversion& run, std::string_view tail, Direction direction) {
-  for (int32_t m = 1; m <= run.moduleCount; ++m) {
-    const Module& module = run.module[m];
-    const std::string key = module.topoaddress + ".";
-    if (tail.find(key) == std::string_view::npos) continue;
-    const int64_t channel = common::readNumber(tail.substr(key.size()));
-    const int32_t offset =
-        direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
-    return channel + offset - 1;
-  }
-  return 0;
+int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view tail,
+                 Direction direction) {
+  const int32_t m = topo.firstModule(tail);
+  if (m == 0) return 0;
+  const Module& module = run.module[m];
+  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
+  const int32_t offset =
+      direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
+  return channel + offset - 1;
 }
 
 // Every marker is tried once, from the left. Starting the search over after
 // a rewrite would find the same references: the tail of an earlier one ends
 // before the "%" of the rewritten one, and the rewritten text holds no
 // marker. So the line is copied in one walk.
-std::string rewrite(const Conversion& run, std::string_view line, const Rewrite& kind) {
+std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_view line,
+                    const Rewrite& kind) {
   std::string result;
   size_t copied = 0;
   size_t from = 0;
@@ -51,7 +52,8 @@ std::string rewrite(const Conversion& run, std::string_view line, const Rewrite&
     const size_t tailStart = p + kind.marker.size() - 1;
     size_t end = tailStart;
     while (end < line.size() && belongsToAddress(line[end])) ++end;
-    const int64_t number = findTopo(run, line.substr(tailStart, end - tailStart), kind.direction);
+    const int64_t number =
+        findTopo(run, topo, line.substr(tailStart, end - tailStart), kind.direction);
     if (number < 1) {
       from = p + kind.marker.size();  // left as it is
       continue;
@@ -68,39 +70,69 @@ std::string rewrite(const Conversion& run, std::string_view line, const Rewrite&
 
 }  // namespace
 
+TopoIndex::TopoIndex(const Conversion& run) {
+  for (int32_t m = 1; m <= run.moduleCount; ++m) {
+    const std::string& address = run.module[m].topoaddress;
+    if (first_.try_emplace(address, m).second &&
+        std::find(lengths_.begin(), lengths_.end(), address.size()) == lengths_.end()) {
+      lengths_.push_back(address.size());
+    }
+  }
+}
+
+// A key is an address followed by "."; so every full stop of the tail ends
+// the candidates of each address length before it.
+int32_t TopoIndex::firstModule(std::string_view tail) const {
+  int32_t found = 0;
+  for (size_t dot = tail.find('.'); dot != std::string_view::npos; dot = tail.find('.', dot + 1)) {
+    for (size_t length : lengths_) {
+      if (length > dot) continue;
+      const auto it = first_.find(tail.substr(dot - length, length));
+      if (it != first_.end() && (found == 0 || it->second < found)) found = it->second;
+    }
+  }
+  return found;
+}
+
 int64_t FINDTOPOIN(const Conversion& run, std::string_view tail) {
-  return findTopo(run, tail, Direction::In);
+  return findTopo(run, TopoIndex(run), tail, Direction::In);
 }
 
 int64_t FINDTOPOOUT(const Conversion& run, std::string_view tail) {
-  return findTopo(run, tail, Direction::Out);
+  return findTopo(run, TopoIndex(run), tail, Direction::Out);
 }
 
 std::string REPLACEI(const Conversion& run, std::string_view line) {
-  return rewrite(run, line, kInputBits);
+  return rewrite(run, TopoIndex(run), line, kInputBits);
 }
 
 std::string REPLACEIW(const Conversion& run, std::string_view line) {
-  return rewrite(run, line, kInputWords);
+  return rewrite(run, TopoIndex(run), line, kInputWords);
 }
 
 std::string REPLACEQ(const Conversion& run, std::string_view line) {
-  return rewrite(run, line, kOutputBits);
+  return rewrite(run, TopoIndex(run), line, kOutputBits);
 }
 
 std::string REPLACEQW(const Conversion& run, std::string_view line) {
-  return rewrite(run, line, kOutputWords);
+  return rewrite(run, TopoIndex(run), line, kOutputWords);
 }
 
-std::string relocateLine(const Conversion& run, std::string_view original) {
+std::string relocateLine(const Conversion& run, std::string_view line) {
+  return relocateLine(run, TopoIndex(run), line);
+}
+
+std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view original) {
   std::string line(original);
-  auto has = [&](const Rewrite& kind) {
-    return common::findIgnoringCase(line, kind.marker) != std::string::npos;
+  auto apply = [&](const Rewrite& kind) {
+    if (common::findIgnoringCase(line, kind.marker) != std::string::npos) {
+      line = rewrite(run, topo, line, kind);
+    }
   };
-  if (has(kInputBits)) line = REPLACEI(run, line);
-  if (has(kInputWords)) line = REPLACEIW(run, line);
-  if (has(kOutputBits)) line = REPLACEQ(run, line);
-  if (has(kOutputWords)) line = REPLACEQW(run, line);
+  apply(kInputBits);
+  apply(kInputWords);
+  apply(kOutputBits);
+  apply(kOutputWords);
   return line;
 }
 

@@ -9,10 +9,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace trevanta {
 
 struct Conversion;
+
+/// The modules by topological address, for finding the first module (in
+/// index order) whose address followed by "." occurs in a reference tail
+/// without trying every module. Built from the module table as it stands.
+class TopoIndex {
+ public:
+  explicit TopoIndex(const Conversion& run);
+
+  /// The index of the first module whose `topoaddress` + "." occurs in
+  /// `tail`, or 0 when none does.
+  int32_t firstModule(std::string_view tail) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> first_;
+  std::vector<size_t> lengths_;  // the lengths of the addresses, each once
+};
 
 /// The input reference number of a topological reference tail (the text
 /// from its first backslash on, for example \2.1\3.4.5): the first module
@@ -38,5 +60,7 @@ std::string REPLACEQW(const Conversion& run, std::string_view line);
 
 /// The four rewrites in this order, each only when its marker occurs.
 std::string relocateLine(const Conversion& run, std::string_view line);
+/// The same with the index of the run's modules built once.
+std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view line);
 
 }  // namespace trevanta

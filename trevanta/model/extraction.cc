@@ -291,10 +291,11 @@ void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
 
 void extractHeadsAndDrops(Conversion& run) {
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    if (run.qbus[b].partNumber.empty()) continue;
+    const QuantumBus& bus = run.qbus[b];  // read only: no drop is made here
+    if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       for (int32_t r = 1; r <= kMaxRack; ++r) {
-        if (!run.qbus[b].drop[d].rack[r].partNumber.empty()) SORTQSLOT(run, b, d, r);
+        if (!bus.drop[d].rack[r].partNumber.empty()) SORTQSLOT(run, b, d, r);
       }
     }
   }

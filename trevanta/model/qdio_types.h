@@ -126,7 +126,7 @@ struct QuantumBus {
   int64_t BlockInputStart = 0;
   int64_t BlockOutputStart = 0;
   int64_t BlockHealthStart = 0;
-  common::FixedTable<QuantumDrop, kMaxDrop> drop{"drop"};
+  common::SparseTable<QuantumDrop, kMaxDrop> drop{"drop"};  // the drops the project has
 };
 
 /// One Modbus Plus head and the HVX6 device that replaces it. A head exists
@@ -282,7 +282,7 @@ struct NodeConfig {
 /// drops. Every head keeps its own, so a rack can be found again later
 /// whichever head serves it.
 struct HeadRacks {
-  common::FixedTable<NodeConfig, kMaxNodeConfig> nodeconfig{"nodeconfig"};
+  common::SparseTable<NodeConfig, kMaxNodeConfig> nodeconfig{"nodeconfig"};
 };
 
 }  // namespace trevanta

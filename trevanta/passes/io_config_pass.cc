@@ -287,7 +287,9 @@ void handleLine(Conversion& run, IoPass& pass) {
 void ioConfigurationPass(Conversion& run) {
   IoPass pass;
   std::string line;
-  while (run.project.next(line)) {
+  // Nothing after the closing "/IOConf" line changes the pass: the rest of
+  // the file is not read.
+  while (pass.state != kDone && run.project.next(line)) {
     ++pass.lineNumber;
     EXTRACTLINE(run.scan, line);
     handleLine(run, pass);

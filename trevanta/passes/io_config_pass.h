@@ -12,7 +12,8 @@ namespace trevanta {
 
 struct Conversion;
 
-/// Reads the open project (file 1) from its first line to its end, writes
+/// Reads the open project (file 1) from its first line to the closing
+/// "/IOConf" line (nothing after it changes the pass) or its end, writes
 /// the CPU address space lines to the console and the notes (file 2),
 /// closes file 1 and shows the end-of-pass line.
 void ioConfigurationPass(Conversion& run);

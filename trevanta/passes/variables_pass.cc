@@ -87,7 +87,7 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
 void locatedVariable(Conversion& run) {
   const ScanRecord& r = run.scan;
   if (r.attrName[3] != "topologicalAddress" ||
-      !startsWith(common::upperCase(r.attrValue[3]), "%MW")) {
+      !common::equalIgnoringCase(std::string_view(r.attrValue[3]).substr(0, 3), "%MW")) {
     return;
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
@@ -123,7 +123,10 @@ void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view lin
   if (r.openname == "program") pass.state = kProgram;
   if (pass.state == kProgram) {
     sectionHeader(run);
-    CHECKFORMW(run, line, "Program Section: " + r.attrValue[1], 1);
+    // The owner name is made only for the lines that name a %MW word.
+    if (common::findIgnoringCase(line, "%MW") != std::string_view::npos) {
+      CHECKFORMW(run, line, "Program Section: " + r.attrValue[1], 1);
+    }
   }
   if (r.openname == "/program") pass.state = 0;
 }

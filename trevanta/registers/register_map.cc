@@ -33,14 +33,14 @@ void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64
   for (int64_t r = first; r < first + count; ++r) run.regUsed[r] = run.regUsedCount;
 }
 
+// A number that ends the text is ended by its end, as by any non-digit.
 int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count) {
-  const std::string padded = std::string(text) + " ";
   int32_t last = 0;
   size_t search = 0;
-  for (size_t at = findMW(padded, search); at != std::string::npos; at = findMW(padded, search)) {
+  for (size_t at = findMW(text, search); at != std::string::npos; at = findMW(text, search)) {
     size_t end = at + 3;
-    while (end < padded.size() && isDigit(padded[end])) ++end;
-    last = common::readNumber(std::string_view(padded).substr(at + 3, end - at - 3));
+    while (end < text.size() && isDigit(text[end])) ++end;
+    last = common::readNumber(text.substr(at + 3, end - at - 3));
     UPDATE_REGUSED(run, name, last, count);
     search = end;
   }

@@ -7,7 +7,7 @@ namespace trevanta {
 namespace {
 
 // Characters that the scanner acts on; every other character, tab included,
-// goes to the work buffer. Runs of them are appended at once.
+// goes to the work buffer. Runs of them are skipped at once.
 struct SpecialChars {
   std::array<bool, 256> is{};
   constexpr SpecialChars() { is['<'] = is['>'] = is['"'] = is['='] = is[' '] = true; }
@@ -24,6 +24,10 @@ void checkAttributeIndex(int32_t index) {
 
 }  // namespace
 
+// The work buffer is the text of the line from `start` to the character at
+// hand, behind `held`: what was kept of it when a "<" after the second tag
+// was dropped from its middle. Pieces are copied out of the line only when a
+// field takes the buffer.
 int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
   r.openname.clear();
   r.closename.clear();
@@ -34,8 +38,9 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
   }
   r.filled = 0;
 
-  std::string& buffer = r.buffer;
-  buffer.clear();
+  std::string& held = r.buffer;
+  held.clear();
+  size_t start = 0;
   int stage = 0;
   bool inQuotes = false;
   bool nameClosed = false;
@@ -44,67 +49,74 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
 
   const size_t n = line.size();
   size_t p = 0;
-  while (p < n) {
-    size_t q = p;
-    while (q < n && !kSpecial.is[static_cast<unsigned char>(line[q])]) ++q;
-    if (q > p) {
-      buffer.append(line.data() + p, q - p);
-      p = q;
-      if (p == n) break;
+  auto take = [&](std::string& field) {
+    if (held.empty()) {
+      field.assign(line.data() + start, p - start);
+    } else {
+      field.assign(held);
+      field.append(line.data() + start, p - start);
     }
+  };
+  auto clear = [&] {
+    held.clear();
+    start = p + 1;
+  };
+  for (; p < n; ++p) {
+    while (p < n && !kSpecial.is[static_cast<unsigned char>(line[p])]) ++p;
+    if (p == n) break;
     const int32_t position = static_cast<int32_t>(p) + 1;
     switch (line[p]) {
       case '<':
         if (stage == 0) {
-          buffer.clear();
+          clear();
           stage = 1;
         } else if (stage == 1) {
-          r.elementText = buffer;
-          buffer.clear();
+          take(r.elementText);
+          clear();
           stage = 2;
+        } else {  // dropped; the buffer goes on after it
+          held.append(line.data() + start, p - start);
+          start = p + 1;
         }
         break;
       case '>':
         if (stage == 1 && valcount == 0) {
-          r.openname = buffer;
+          take(r.openname);
           nameClosed = true;
         } else if (stage == 2) {
-          r.closename = buffer;
+          take(r.closename);
         }
-        buffer.clear();
+        clear();
         break;
       case '"':
         if (inQuotes) {
           if (!overflow) {
             r.attrEnd[valcount] = position;
-            r.attrValue[valcount] = buffer;
+            take(r.attrValue[valcount]);
           }
           inQuotes = false;
         } else {
           inQuotes = true;
           if (!overflow) r.attrStart[valcount] = position;
         }
-        buffer.clear();
+        clear();
         break;
       case '=':
         if (valcount < ScanRecord::kMaxAttributes) {
           ++valcount;
-          r.attrName[valcount] = buffer;
+          take(r.attrName[valcount]);
         } else {
           overflow = true;
         }
-        buffer.clear();
+        clear();
         break;
-      default:  // a blank
-        if (inQuotes || nameClosed) {
-          buffer.push_back(' ');
-        } else {
-          if (valcount == 0) r.openname = buffer;
-          buffer.clear();
+      default:  // a blank: kept in the buffer inside quotes and after the name
+        if (!inQuotes && !nameClosed) {
+          if (valcount == 0) take(r.openname);
+          clear();
         }
         break;
     }
-    ++p;
   }
   r.valcount = valcount;
   r.filled = valcount;

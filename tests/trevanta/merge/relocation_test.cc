@@ -36,6 +36,10 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
       // The key anywhere in the tail; the channel is read from the last
       // (12 - 9) characters: 4.7 reads as 5.
       {"\\1\\2.1\\3.4.7", 105, 21},
+      // Keys of modules 2 (\2.1\3.1.) and 1 (\2.1\3.4.): module 1 decides,
+      // though its key comes later; the channel is read from the 11 last
+      // characters, 2\2.1\3.4.6, as 2.
+      {"\\2.1\\3.1.2\\2.1\\3.4.6", 102, 18},
       {"\\2.1\\3.4", 0, 0},  // no full stop after the address
       {"\\2.2\\1.1.1", 0, 0},
       {"\\9.9\\9.9.1", 0, 0},

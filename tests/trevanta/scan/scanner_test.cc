@@ -63,6 +63,18 @@ TEST_F(ScannerTest, LineShapes) {
   }
 }
 
+// After the second tag a "<" is dropped and the buffer goes on: inside a
+// value as well, whose quote positions still count the dropped character.
+TEST_F(ScannerTest, ALessThanAfterTheSecondTagIsDroppedFromAValue) {
+  ASSERT_EQ(scan("<a>t<b c=\"x<y\">"), 1);
+  EXPECT_EQ(r().elementText, "t");
+  EXPECT_EQ(r().attrName[1], "b c");  // the name is closed: the blank stays
+  EXPECT_EQ(r().attrValue[1], "xy");
+  EXPECT_EQ(r().attrStart[1], 10);
+  EXPECT_EQ(r().attrEnd[1], 14);
+  EXPECT_EQ(r().closename, "");
+}
+
 TEST_F(ScannerTest, EqualsInsideAValueStartsAnotherAttribute) {
   ASSERT_EQ(scan("<e a=\"x=y\">"), 2);
   EXPECT_EQ(r().attrName[1], "a");

@@ -1,0 +1,105 @@
+// Whole conversions compared with their recorded outputs. The files in
+// fixtures/golden were written by the converter as it stood before its
+// reading, merging and packing were made faster (every other test passing);
+// they prove that the faster converter writes the same console text and the
+// same files, byte for byte (the members of the new archive and of the
+// working folder, not their compressed bytes). The cases: the bundled
+// example; the three-heads fixture (Peer Cop data of every kind, several DIO
+// buses); and a synthetic project made by bench/make_project.py (size 0.4,
+// seed 7: 0.6 MB of text, without its binary member): located variables of
+// every kind, data types, Structured Text and FBD sections with %MW words,
+// status words and topological references.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "program_support.h"
+
+namespace trevanta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::readZip;
+using testing_support::runProgram;
+using testing_support::ScratchDir;
+using testing_support::ZipEntries;
+
+const fs::path kGolden = fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/golden";
+
+const std::vector<std::string> kAddresses = {
+    "-cpuip192.168.10.20",      "-cpuindex1",     "-cpuhvx6ip192.168.10.30",  "-cpuhvx6drop1",
+    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3",
+};
+
+ZipEntries sorted(ZipEntries entries) {
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The entries without the folder entries.
+ZipEntries filesOf(ZipEntries entries) {
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const auto& entry) { return entry.first.back() == '/'; }),
+                entries.end());
+  return entries;
+}
+
+// The files under `folder`, named relative to it with "/", sorted.
+ZipEntries folderFiles(const fs::path& folder) {
+  ZipEntries files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    files.emplace_back(entry.path().lexically_relative(folder).generic_string(),
+                       readFile(entry.path()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The first line where two texts part, for a readable failure.
+std::string firstDifference(const std::string& got, const std::string& want) {
+  const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  const size_t at = static_cast<size_t>(g - got.begin());
+  const size_t lineStart = got.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  const size_t line = static_cast<size_t>(std::count(got.begin(), got.begin() + from, '\n')) + 1;
+  return "line " + std::to_string(line) + ": got '" + got.substr(from, at - from + 40) +
+         "', want '" + want.substr(from, static_cast<size_t>(w - want.begin()) - from + 40) + "'";
+}
+
+void expectSameFiles(const ZipEntries& got, const ZipEntries& want, const std::string& what) {
+  std::vector<std::string> gotNames, wantNames;
+  for (const auto& entry : got) gotNames.push_back(entry.first);
+  for (const auto& entry : want) wantNames.push_back(entry.first);
+  ASSERT_EQ(gotNames, wantNames) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(got[i].second == want[i].second) << what << " " << got[i].first << " differs at "
+                                                 << firstDifference(got[i].second, want[i].second);
+  }
+}
+
+TEST(GoldenTest, ConversionsWriteTheRecordedOutputs) {
+  for (const char* name : {"PLANT", "HEADS", "SYNTH"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string archive = std::string(name) + ".zef";
+    fs::copy_file(kGolden / archive, dir.path() / archive);
+    std::vector<std::string> args = {archive};
+    args.insert(args.end(), kAddresses.begin(), kAddresses.end());
+    const auto result = runProgram(TREVANTA_EXE, args, dir.path());
+    ASSERT_EQ(result.status, 0) << result.out;
+    const std::string wantConsole = readFile(kGolden / (std::string(name) + "_console.txt"));
+    EXPECT_TRUE(result.out == wantConsole) << firstDifference(result.out, wantConsole);
+
+    const ZipEntries want = sorted(readZip(kGolden / (std::string(name) + "_MBP.zef")));
+    expectSameFiles(sorted(readZip(dir.path() / (std::string(name) + "_MBP.zef"))), want,
+                    "archive");
+    expectSameFiles(folderFiles(dir.path() / name), filesOf(want), "working folder");
+  }
+}
+
+}  // namespace
+}  // namespace trevanta
