@@ -230,7 +230,7 @@ class PieceDeflater {
   void fill(Piece& piece, int fd, uint64_t offset, size_t length, bool last) {
     const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
     const size_t total = dictionary + length;
-    if (input_.size() < total) input_.resize(kDictionaryBytes + kPieceBytes);
+    if (input_.size() < total) input_.resize(total);
     for (size_t got = 0; got < total;) {
       const ssize_t n = ::pread(fd, input_.data() + got, total - got,
                                 static_cast<off_t>(offset - dictionary + got));
