@@ -27,9 +27,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   inputs=("$corpus" "$PWD/build-fuzz/fuzz/seeds/$target")
   [ -d "fuzz/regressions/$target" ] && inputs+=("$PWD/fuzz/regressions/$target")
-  # The proxy's stream may hold a reply of the largest frame (65541 bytes).
+  # The proxy's stream may hold a reply of the largest frame (65541 bytes);
+  # the scanner's inputs are a few lines, longer than most lines of a project.
   options=()
   [ "$target" != proxy_reply_fuzz ] || options+=(-max_len=70000)
+  [ "$target" != scanner_fuzz ] || options+=(-max_len=4096)
   echo "Fuzzing $target for $seconds s (log: $log)"
   "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "${inputs[@]}" \
