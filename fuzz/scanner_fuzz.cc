@@ -18,9 +18,16 @@ void scanLine(ScanRecord& record, std::string_view line) {
   const int32_t count = EXTRACTLINE(record, line);
   if (count < 0 || count > ScanRecord::kMaxAttributes) __builtin_trap();
   for (int32_t i = 1; i <= count; ++i) {
+    // Looking an attribute up and replacing it take time in proportion to
+    // the line; a pass does it for a few names. Done for the first, second,
+    // middle and last attribute, an input costs time in proportion to its
+    // length, however many attributes its lines hold.
     const std::string name = record.attrName[i];
-    const std::string value = GETLINEELEMENT(record, name, count);
-    REPLACELINEELEMENT(record, line, name, count, "72");
+    const std::string& value = record.attrValue[i];
+    if (i <= 2 || i == (count + 1) / 2 || i == count) {
+      GETLINEELEMENT(record, name, count);
+      REPLACELINEELEMENT(record, line, name, count, "72");
+    }
     GETVALUE(value);
     EXTRACTREF(value);
     EXTRACTREG(value);
