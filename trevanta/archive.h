@@ -8,8 +8,10 @@
 
 namespace trevanta {
 
-/// Copies `from` to `to`, replacing it. False with a reason on failure.
-bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
+/// Moves the file `from` to `to` in the same folder, replacing it: a rename,
+/// so the file is never copied and `to` is either the old or the new file.
+/// False with a reason on failure.
+bool moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
                   std::string& error);
 
 /// Removes a file or folder tree; a missing one is no failure.

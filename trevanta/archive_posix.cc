@@ -573,13 +573,13 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& 
 
 }  // namespace
 
-bool copyFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+bool moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(from, ec)) {
     error = "no such file";
     return false;
   }
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  fs::rename(from, to, ec);
   if (ec) {
     error = ec.message();
     return false;

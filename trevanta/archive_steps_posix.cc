@@ -32,10 +32,10 @@ class InProcessArchiveSteps : public ArchiveSteps {
   bool repack(const RepackStep& step, std::string& error) override {
     auto file = [&](std::string_view name) { return hostEntry(step.workFolder, name); };
     for (const std::string& source : step.sources) removeQuietly(file(source));
-    if (!copyFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
-    removeQuietly(file("unitpro.xef"));
-    if (!copyFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
-    removeQuietly(file("m_unitpro.xef"));
+    // Each copy the printed commands make is followed by the removal of the
+    // file it copied from: here that is a rename.
+    if (!moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
+    if (!moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
     return compressFolder(step.workFolder, step.packed, error);
   }
 };
