@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace trevanta {
@@ -28,13 +29,33 @@ void removeQuietly(const std::filesystem::path& path);
 bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    std::string& error);
 
+/// The first pieces of a file deflated ahead of its packing, on one thread,
+/// while the run goes on with its other work. Packing uses them for the file
+/// they were made of when it is still that file and unchanged (renamed is
+/// fine); otherwise they are left unused. At most 16 MiB of the file is
+/// deflated ahead, so memory stays bounded.
+class PackAhead;
+struct PackAheadDeleter {
+  void operator()(PackAhead* ahead) const;
+};
+using PackAheadHandle = std::unique_ptr<PackAhead, PackAheadDeleter>;
+
+/// Starts deflating the first pieces of `file`; a file that cannot be
+/// opened gives pieces that packing never uses.
+PackAheadHandle startPackAhead(const std::filesystem::path& file);
+
+/// Waits until every piece of `ahead` is deflated, which is when the file
+/// has been read for them.
+void waitForPackAhead(PackAhead& ahead);
+
 /// Compresses the content of `folder` (its files and subfolders, with names
-/// relative to it) into the zip `archive`, deflated at the fastest level.
+/// relative to it) into the zip `archive`, deflated at the fastest level,
+/// using the pieces of `ahead` (if any) for the file they were made of.
 /// The zip is written under a new unique name in the archive's folder and
 /// renamed to `archive` only when complete, so an earlier `archive` is
 /// replaced only by a complete one and no other file there is touched.
 /// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                    std::string& error);
+                    std::string& error, PackAhead* ahead = nullptr);
 
 }  // namespace trevanta

@@ -273,8 +273,8 @@ class PieceDeflater {
 // deflater. Without any thread the pieces are deflated when asked for.
 class PieceDeflaters {
  public:
-  PieceDeflaters() {
-    const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  // One thread for each core, or `count`.
+  explicit PieceDeflaters(unsigned count = std::max(1u, std::thread::hardware_concurrency())) {
     try {
       for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {  // fewer threads than cores
@@ -340,22 +340,91 @@ class PieceDeflaters {
   bool stopping_ = false;
 };
 
+}  // namespace
+
+class PackAhead {
+ public:
+  explicit PackAhead(const fs::path& path) : deflaters_(1) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::fstat(fd_, &info_) != 0 || !S_ISREG(info_.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    const uint64_t size = static_cast<uint64_t>(info_.st_size);
+    while (pieces_.size() < kPieces && next_ < size) {
+      const size_t length = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - next_));
+      pieces_.push_back(deflaters_.deflate(fd_, next_, length, next_ + length == size));
+      next_ += length;
+    }
+  }
+  ~PackAhead() {
+    wait();  // the pieces read the file
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void wait() {
+    for (auto& piece : pieces_) piece.wait();
+  }
+  PackAhead(const PackAhead&) = delete;
+  PackAhead& operator=(const PackAhead&) = delete;
+
+  /// Hands the pieces over to the packing of the open file `fd` when it is
+  /// the file they were made of, unchanged: they cover it up to `next`. The
+  /// pieces are handed over once; false when they are not.
+  bool take(int fd, std::deque<std::future<Piece>>& pending, uint64_t& next) {
+    struct stat now {};
+    if (fd_ < 0 || pieces_.empty() || ::fstat(fd, &now) != 0 || now.st_dev != info_.st_dev ||
+        now.st_ino != info_.st_ino || now.st_size != info_.st_size ||
+        now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec) {
+      return false;
+    }
+    pending = std::move(pieces_);
+    pieces_.clear();
+    next = next_;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kPieces = 16;
+
+  PieceDeflaters deflaters_;
+  int fd_ = -1;  // open until every piece has been read
+  struct stat info_ {};
+  std::deque<std::future<Piece>> pieces_;
+  uint64_t next_ = 0;  // where the pieces end
+};
+
+void PackAheadDeleter::operator()(PackAhead* ahead) const { delete ahead; }
+
+PackAheadHandle startPackAhead(const fs::path& file) {
+  return PackAheadHandle(new PackAhead(file));
+}
+
+void waitForPackAhead(PackAhead& ahead) { ahead.wait(); }
+
+namespace {
+
 // A zip source that hands libzip a regular file already deflated, piece by
 // piece as the entry's data, while the next pieces are deflated on other
 // threads. Only as many pieces as there are cores, and two more, are held.
 class DeflatedFile {
  public:
-  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
-                              const struct stat& info) {
-    auto* file = new DeflatedFile(deflaters, path, info);
+  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, PackAhead* ahead,
+                              const fs::path& path, const struct stat& info) {
+    auto* file = new DeflatedFile(deflaters, ahead, path, info);
     zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
     if (source == nullptr) delete file;
     return source;
   }
 
  private:
-  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const struct stat& info)
+  DeflatedFile(PieceDeflaters& deflaters, PackAhead* ahead, const fs::path& path,
+               const struct stat& info)
       : deflaters_(deflaters),
+        packAhead_(ahead),
         path_(path),
         size_(static_cast<uint64_t>(info.st_size)),
         mtime_(info.st_mtime),
@@ -422,6 +491,7 @@ class DeflatedFile {
     complete_ = false;
     current_ = Piece();
     served_ = 0;
+    if (packAhead_ != nullptr) packAhead_->take(fd_, pending_, next_);
     while (pending_.size() < ahead_ && next_ < size_) launch();
     return 0;
   }
@@ -447,7 +517,7 @@ class DeflatedFile {
         }
         crc_ = crc32_combine(crc_, current_.crc, static_cast<z_off_t>(current_.length));
         compressed_ += current_.size;
-        if (next_ < size_) launch();
+        while (pending_.size() < ahead_ && next_ < size_) launch();
         continue;
       }
       const size_t n =
@@ -496,6 +566,7 @@ class DeflatedFile {
   }
 
   PieceDeflaters& deflaters_;
+  PackAhead* packAhead_;  // pieces deflated before the packing, or none
   fs::path path_;
   uint64_t size_;
   time_t mtime_;
@@ -512,7 +583,8 @@ class DeflatedFile {
   bool complete_ = false;
 };
 
-bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& error) {
+bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ahead,
+              std::string& error) {
   std::error_code ec;
   std::vector<fs::path> entries;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -544,8 +616,9 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, std::string& 
     struct stat info {};
     const bool deflated =
         ::stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    zip_source_t* source = deflated ? DeflatedFile::create(archive.get(), deflaters, entry, info)
-                                    : zip_source_file(archive.get(), entry.c_str(), 0, -1);
+    zip_source_t* source =
+        deflated ? DeflatedFile::create(archive.get(), deflaters, ahead, entry, info)
+                 : zip_source_file(archive.get(), entry.c_str(), 0, -1);
     if (source == nullptr) {
       error = zip_strerror(archive.get());
       return false;
@@ -654,13 +727,14 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
 // The zip is made under its own name in a new folder beside the archive and
 // moved over `archivePath` when complete. It is renamed over no file before
 // that: replacing a file would make the file system write it out at once.
-bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error) {
+bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
+                    PackAhead* ahead) {
   const fs::path workspace =
       createUniqueFolder(archivePath.parent_path(), "." + archivePath.filename().string(), error);
   if (workspace.empty()) return false;
   const fs::path made = workspace / archivePath.filename();
   std::error_code ec;
-  bool complete = writeZip(folder, made, error);
+  bool complete = writeZip(folder, made, ahead, error);
   if (complete) {
     fs::rename(made, archivePath, ec);
     if (ec) {

@@ -25,6 +25,9 @@ class InProcessArchiveSteps : public ArchiveSteps {
     }
     show(step.expand);
     if (!expandArchive(step.archive, step.workFolder, error)) return false;
+    // The original project goes into the new archive as it is: its first
+    // pieces are deflated on the second core while the run reads it.
+    packAhead_ = startPackAhead(hostEntry(step.workFolder, "unitpro.xef"));
     show(step.deleteZipShown);
     return true;
   }
@@ -36,8 +39,13 @@ class InProcessArchiveSteps : public ArchiveSteps {
     // file it copied from: here that is a rename.
     if (!moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
     if (!moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
-    return compressFolder(step.workFolder, step.packed, error);
+    const bool packed = compressFolder(step.workFolder, step.packed, error, packAhead_.get());
+    packAhead_.reset();
+    return packed;
   }
+
+ private:
+  PackAheadHandle packAhead_;
 };
 
 }  // namespace

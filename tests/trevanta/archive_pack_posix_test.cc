@@ -1,9 +1,12 @@
 // Packing a folder: every file comes back from the archive byte for byte,
 // whatever its size against the pieces it is deflated in, and the archive
-// is a standard zip that unzip tests clean.
+// is a standard zip that unzip tests clean. Pieces deflated ahead are used
+// only for the file they were made of.
 #include "trevanta/archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -16,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::readZip;
 using testing_support::runProgram;
+using testing_support::readFile;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
 using testing_support::ZipEntries;
@@ -74,6 +78,86 @@ TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
 
   const auto tested = runProgram("/usr/bin/unzip", {"-tq", archive.string()}, dir.path());
   EXPECT_EQ(tested.status, 0) << tested.out;  // setup installs unzip
+}
+
+std::string contentOf(const ZipEntries& entries, const std::string& name) {
+  for (const auto& [entry, content] : entries) {
+    if (entry == name) return content;
+  }
+  return "(missing)";
+}
+
+// The pieces deflated ahead are used when the file is still the one they
+// were made of. To see whether they were, the file's content is changed
+// after they were made: the archive shows the old content exactly when they
+// were used. Rewriting a file in place and setting its times back is the one
+// change that goes unseen; nothing in a run does that.
+TEST(ArchiveTest, PiecesDeflatedAheadServeOnlyTheFileTheyWereMadeOf) {
+  constexpr size_t kSize = (size_t{3} << 20) + 5;  // three whole pieces and a short one
+  const std::string before = projectLikeText(kSize, 4);
+  const std::string after = projectLikeText(kSize, 5);
+  enum class Change { RenamedRewrittenTimesKept, RewrittenNewTime, Replaced };
+  struct Case {
+    const char* what;
+    Change change;
+    bool used;
+  };
+  const Case cases[] = {
+      {"renamed, rewritten in place with its times set back", Change::RenamedRewrittenTimesKept,
+       true},
+      {"rewritten in place at a later time", Change::RewrittenNewTime, false},
+      {"replaced by another file of the same size", Change::Replaced, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path folder = dir.path() / "PLANT";
+    fs::create_directories(folder);
+    writeFile(folder / "unitpro.xef", before);
+    struct stat made {};
+    ASSERT_EQ(::stat((folder / "unitpro.xef").c_str(), &made), 0);
+    PackAheadHandle ahead = startPackAhead(folder / "unitpro.xef");
+    waitForPackAhead(*ahead);  // the pieces have read the content before
+
+    fs::path packedName = "unitpro.xef";
+    switch (c.change) {
+      case Change::RenamedRewrittenTimesKept: {
+        fs::rename(folder / "unitpro.xef", folder / "orig_unitpro.xef");
+        packedName = "orig_unitpro.xef";
+        {
+          std::FILE* file = std::fopen((folder / packedName).c_str(), "r+b");
+          ASSERT_NE(file, nullptr);
+          ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
+          std::fclose(file);
+        }
+        const struct timespec times[2] = {made.st_atim, made.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / packedName).c_str(), times, 0), 0);
+        break;
+      }
+      case Change::RewrittenNewTime: {
+        std::FILE* file = std::fopen((folder / packedName).c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
+        std::fclose(file);
+        const struct timespec later = {made.st_mtim.tv_sec + 10, made.st_mtim.tv_nsec};
+        const struct timespec times[2] = {later, later};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (folder / packedName).c_str(), times, 0), 0);
+        break;
+      }
+      case Change::Replaced:
+        writeFile(folder / "new.xef", after);
+        fs::rename(folder / "new.xef", folder / packedName);
+        break;
+    }
+
+    std::string error;
+    const fs::path archive = dir.path() / "PLANT_MBP.zef";
+    ASSERT_TRUE(compressFolder(folder, archive, error, ahead.get())) << c.what << ": " << error;
+    const std::string packed = contentOf(readZip(archive), packedName.string());
+    ASSERT_EQ(packed.size(), kSize) << c.what;
+    // The pieces ahead cover the whole file; the last piece ends the stream.
+    EXPECT_TRUE(packed == (c.used ? before : after)) << c.what;
+    EXPECT_TRUE(readFile(folder / packedName) == after) << c.what;
+  }
 }
 
 }  // namespace
