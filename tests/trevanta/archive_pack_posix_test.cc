@@ -80,6 +80,14 @@ TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
   EXPECT_EQ(tested.status, 0) << tested.out;  // setup installs unzip
 }
 
+// Writes `content` over the file's own bytes: the same file, changed.
+void rewriteInPlace(const fs::path& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+  std::fclose(file);
+}
+
 std::string contentOf(const ZipEntries& entries, const std::string& name) {
   for (const auto& [entry, content] : entries) {
     if (entry == name) return content;
@@ -123,21 +131,13 @@ TEST(ArchiveTest, PiecesDeflatedAheadServeOnlyTheFileTheyWereMadeOf) {
       case Change::RenamedRewrittenTimesKept: {
         fs::rename(folder / "unitpro.xef", folder / "orig_unitpro.xef");
         packedName = "orig_unitpro.xef";
-        {
-          std::FILE* file = std::fopen((folder / packedName).c_str(), "r+b");
-          ASSERT_NE(file, nullptr);
-          ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
-          std::fclose(file);
-        }
+        rewriteInPlace(folder / packedName, after);
         const struct timespec times[2] = {made.st_atim, made.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, (folder / packedName).c_str(), times, 0), 0);
         break;
       }
       case Change::RewrittenNewTime: {
-        std::FILE* file = std::fopen((folder / packedName).c_str(), "r+b");
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
-        std::fclose(file);
+        rewriteInPlace(folder / packedName, after);
         const struct timespec later = {made.st_mtim.tv_sec + 10, made.st_mtim.tv_nsec};
         const struct timespec times[2] = {later, later};
         ASSERT_EQ(::utimensat(AT_FDCWD, (folder / packedName).c_str(), times, 0), 0);
