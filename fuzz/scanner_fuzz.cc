@@ -22,7 +22,7 @@ void scanLine(ScanRecord& record, std::string_view line) {
     // the line; a pass does it for a few names. Done for the first, second,
     // middle and last attribute, an input costs time in proportion to its
     // length, however many attributes its lines hold.
-    const std::string name = record.attrName[i];
+    const std::string& name = record.attrName[i];
     const std::string& value = record.attrValue[i];
     if (i <= 2 || i == (count + 1) / 2 || i == count) {
       GETLINEELEMENT(record, name, count);

@@ -372,19 +372,18 @@ class PackAhead {
 
   /// Hands the pieces over to the packing of the open file `fd` when it is
   /// the file they were made of, unchanged: they cover it up to `next`. The
-  /// pieces are handed over once; false when they are not.
-  bool take(int fd, std::deque<std::future<Piece>>& pending, uint64_t& next) {
+  /// pieces are handed over once; otherwise `pending` and `next` stay.
+  void take(int fd, std::deque<std::future<Piece>>& pending, uint64_t& next) {
     struct stat now {};
     if (fd_ < 0 || pieces_.empty() || ::fstat(fd, &now) != 0 || now.st_dev != info_.st_dev ||
         now.st_ino != info_.st_ino || now.st_size != info_.st_size ||
         now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec) {
-      return false;
+      return;
     }
     pending = std::move(pieces_);
     pieces_.clear();
     next = next_;
-    return true;
   }
 
  private:

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "program_support.h"
+#include "run_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -23,6 +24,7 @@ using testing_support::readFile;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
 using testing_support::ZipEntries;
+using testing::contentOf;
 
 // Text that deflates like a project: lines of a few words, numbered.
 std::string projectLikeText(size_t size, unsigned seed) {
@@ -86,13 +88,6 @@ void rewriteInPlace(const fs::path& path, const std::string& content) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
   std::fclose(file);
-}
-
-std::string contentOf(const ZipEntries& entries, const std::string& name) {
-  for (const auto& [entry, content] : entries) {
-    if (entry == name) return content;
-  }
-  return "(missing)";
 }
 
 // The pieces deflated ahead are used when the file is still the one they
