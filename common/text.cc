@@ -38,6 +38,11 @@ std::string spacePadded(int64_t value, int32_t width) {
   return spacePadded(std::to_string(value), width);
 }
 
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
 std::string upperCase(std::string_view text) {
   std::string result(text);
   for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -24,6 +24,9 @@ std::string zeroPadded(std::string_view text, int32_t width);
 /// A number's decimal text padded with blanks to `width` (a table column).
 std::string spacePadded(int64_t value, int32_t width);
 
+/// The text without its leading blanks.
+std::string_view withoutLeadingBlanks(std::string_view text);
+
 /// The text in upper case (ASCII letters only).
 std::string upperCase(std::string_view text);
 

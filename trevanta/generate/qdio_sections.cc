@@ -232,11 +232,16 @@ constexpr int32_t kDropAdapterModule = 265;
 // InFlags / OutFlags: the module's data are bits.
 constexpr int32_t kCoilFlag = 128;
 
+// A slot whose first reference is 0 has no place in the rack's blocks: it
+// gets no code in that direction.
 bool isInputSlot(const QdioSlot& slot) {
-  return slot.ModuleID > 0 && slot.ModuleID != kDropAdapterModule && slot.InByteCount > 0;
+  return slot.ModuleID > 0 && slot.ModuleID != kDropAdapterModule && slot.InByteCount > 0 &&
+         slot.InStart >= 1;
 }
 
-bool isOutputSlot(const QdioSlot& slot) { return slot.ModuleID > 0 && slot.OutByteCount > 0; }
+bool isOutputSlot(const QdioSlot& slot) {
+  return slot.ModuleID > 0 && slot.OutByteCount > 0 && slot.OutStart >= 1;
+}
 
 // One direction of a module in a rack: `bytes` bytes of bits or registers
 // from reference `start`, its first word at mailbox index `base`.

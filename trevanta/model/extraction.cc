@@ -38,41 +38,100 @@ const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,
                             &QuantumDrop::BlockOutputWordCount,
                             0};
 
-// Gives the placed modules of the order list their positions on one side.
-// A bit module that starts right after the previous bit module, not on a
-// word boundary, continues in the word where that one ended.
-void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>& order,
-               const BlockSide& side) {
-  int64_t counter = side.firstPosition;
+// Where the placement of one side of a drop stands: the next free word, the
+// last bit of the last bit module, and whether the module placed last was a
+// bit module that left its last word half used (an odd number of bytes,
+// begun on a word boundary). It carries from rack 1 into rack 2.
+struct SideCursor {
+  int64_t counter = 0;
   int64_t lastBit = 0;
+  bool halfUsed = false;
+};
+
+// Gives the placed modules of the order list their positions on one side.
+// A 1-byte bit module that starts right after the previous bit module, not
+// on a word boundary, fills the high half of the word that module left half
+// used; every other module starts on the next free word.
+void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>& order,
+               const BlockSide& side, SideCursor& at) {
   for (int32_t u : order) {
     QuantumSlot& slot = rack.slot[u];
     const std::string& address = slot.*side.address;
-    const int32_t start = GETVALUE(address);
+    const int64_t start = GETVALUE(address);
     const int32_t n = slot.*side.bytes;
     if (start < 1) continue;
-    const bool wordModule = address.starts_with(side.wordPrefix);
-    if (!wordModule && (start - 1) % 16 != 0 && start == lastBit + 1) --counter;
-    slot.*side.blockStart = counter;
+    const bool bitModule = !address.starts_with(side.wordPrefix);
+    const bool onWordBoundary = (start - 1) % 16 == 0;
+    if (bitModule && !onWordBoundary && start == at.lastBit + 1 && n == 1 && at.halfUsed) {
+      --at.counter;
+    }
+    slot.*side.blockStart = at.counter;
     slot.*side.blockCount = wordsOf(n);
-    counter += wordsOf(n);
-    if (!wordModule) lastBit = int64_t{n} * 8 + start - 1;
-    drop.*side.wordCount = counter;
+    at.counter += wordsOf(n);
+    if (bitModule) at.lastBit = int64_t{n} * 8 + start - 1;
+    at.halfUsed = bitModule && n % 2 == 1 && onWordBoundary;
+    drop.*side.wordCount = at.counter;
   }
+}
+
+// The slots of one rack in placing order: bit inputs, bit outputs, word
+// inputs, word outputs, each by address (ties to the lower slot); the drop
+// adapter and modules without an address in any round are left out.
+std::vector<int32_t> placingOrder(const QuantumRack& rack) {
+  std::array<bool, kMaxSlot + 1> done{};
+  std::vector<int32_t> order;
+  for (int32_t s = 1; s <= kMaxSlot; ++s) {
+    if (rack.slot[s].partNumber == kCraPartNumber) done[s] = true;
+  }
+  struct Round {
+    const char* limit;
+    std::string QuantumSlot::*address;
+  };
+  const Round rounds[] = {{"%I999999", &QuantumSlot::PlcInputsStart},
+                          {"%M999999", &QuantumSlot::PlcOutputsStart},
+                          {"%IW999999", &QuantumSlot::PlcInputsStart},
+                          {"%MW999999", &QuantumSlot::PlcOutputsStart}};
+  for (const Round& round : rounds) {
+    for (;;) {
+      int32_t best = 0;
+      for (int32_t s = 1; s <= kMaxSlot; ++s) {
+        const QuantumSlot& slot = rack.slot[s];
+        const std::string& address = slot.*round.address;
+        if (done[s] || slot.partNumber.empty() || address.empty()) continue;
+        if (!(address < round.limit)) continue;
+        if (best == 0 || address < rack.slot[best].*round.address) best = s;
+      }
+      if (best == 0) break;
+      done[best] = true;
+      order.push_back(best);
+    }
+  }
+  return order;
 }
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 
-// The DIO block counts of head h: those of the last DIO bus served from the
-// head's slot.
+// The DIO block counts of head h: the sums of the word counts of the drops
+// it serves, those with a rack 1 (which get a DIO drop record) whose own
+// head slot is the head's, on every DIO bus. The placing has run for every
+// drop, so the counts are final; they are what the layout places drop by
+// drop.
 void countHeadDio(Conversion& run, int32_t h) {
   NomHead& head = run.NOMhead[h];
+  int64_t in = 0;
+  int64_t out = 0;
   for (int32_t i = 1; i <= kMaxBus; ++i) {
     const QuantumBus& bus = run.qbus[i];
-    if (bus.busType != kDioBus || bus.headSlotLocation != head.position) continue;
-    head.DioInBlockCount = bus.BlockInputWordCount;
-    head.DioOutBlockCount = bus.BlockOutputWordCount;
+    if (bus.busType != kDioBus || bus.partNumber.empty()) continue;
+    for (int32_t d = 1; d <= kMaxDrop; ++d) {
+      const QuantumDrop& drop = bus.drop[d];
+      if (drop.rack[1].partNumber.empty() || drop.headSlotLocation != head.position) continue;
+      in += drop.BlockInputWordCount;
+      out += drop.BlockOutputWordCount;
+    }
   }
+  head.DioInBlockCount = in;
+  head.DioOutBlockCount = out;
 }
 
 void listHead(Conversion& run, int32_t h, int32_t s) {
@@ -124,7 +183,8 @@ void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
   }
 }
 
-void addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
+// Appends the DIO drop record of drop d and returns its index.
+int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   const int32_t index = ++run.DIOdropCount;
   DioDrop& dio = run.DIOdrop[index];
   dio.dropnumber = d;
@@ -153,9 +213,10 @@ void addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   notes.line("         InBlockCount = " + to_string(dio.InBlockCount));
   notes.line("        OutBlockCount = " + to_string(dio.OutBlockCount));
   notes.line("");
+  return index;
 }
 
-void addModule(Conversion& run, int32_t d, const QuantumSlot& slot) {
+void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
   const int32_t index = ++run.moduleCount;
   Module& m = run.module[index];
   m.family = slot.family;
@@ -176,6 +237,7 @@ void addModule(Conversion& run, int32_t d, const QuantumSlot& slot) {
     m.parameterwords[j] = slot.parameterWords[j];
   }
   m.DIOdropnum = d;
+  m.dioDropRecord = dioDrop;
   m.inputFormatDPM = slot.inputFormatDPM;
   m.inputFormatSimple = slot.inputFormatSimple;
   m.outputFormatDPM = slot.outputFormatDPM;
@@ -191,16 +253,18 @@ void addModule(Conversion& run, int32_t d, const QuantumSlot& slot) {
 }
 
 // Every rack 1 of a drop becomes a DIO drop record; every module of its
-// racks (the adapter's slot included) a module record.
+// racks (the adapter's slot included) a module record, which remembers the
+// record of its drop (none for a drop without rack 1).
 void extractDioDrops(Conversion& run, const QuantumBus& bus) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
     const QuantumDrop& drop = bus.drop[d];
+    int32_t record = 0;
     for (int32_t r = 1; r <= kMaxRack; ++r) {
       const QuantumRack& rack = drop.rack[r];
       if (rack.partNumber.empty()) continue;
-      if (r == 1) addDioDrop(run, d, drop);
+      if (r == 1) record = addDioDrop(run, d, drop);
       for (int32_t s = 1; s <= kMaxSlot; ++s) {
-        if (!rack.slot[s].partNumber.empty()) addModule(run, d, rack.slot[s]);
+        if (!rack.slot[s].partNumber.empty()) addModule(run, d, record, rack.slot[s]);
       }
     }
   }
@@ -208,40 +272,17 @@ void extractDioDrops(Conversion& run, const QuantumBus& bus) {
 
 }  // namespace
 
-int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop, int32_t rack) {
+int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
   QuantumDrop& theDrop = run.qbus[bus].drop[drop];
-  QuantumRack& theRack = theDrop.rack[rack];
-  std::array<bool, kMaxSlot + 1> done{};
-  std::vector<int32_t> order;
-
-  for (int32_t s = 1; s <= kMaxSlot; ++s) {
-    if (theRack.slot[s].partNumber == kCraPartNumber) done[s] = true;
+  SideCursor inputs{kInputSide.firstPosition};
+  SideCursor outputs{kOutputSide.firstPosition};
+  for (int32_t r = 1; r <= kMaxRack; ++r) {
+    QuantumRack& rack = theDrop.rack[r];
+    if (rack.partNumber.empty()) continue;
+    const std::vector<int32_t> order = placingOrder(rack);
+    placeSide(theDrop, rack, order, kInputSide, inputs);
+    placeSide(theDrop, rack, order, kOutputSide, outputs);
   }
-  struct Round {
-    const char* limit;
-    std::string QuantumSlot::*address;
-  };
-  const Round rounds[] = {{"%I999999", &QuantumSlot::PlcInputsStart},
-                          {"%M999999", &QuantumSlot::PlcOutputsStart},
-                          {"%IW999999", &QuantumSlot::PlcInputsStart},
-                          {"%MW999999", &QuantumSlot::PlcOutputsStart}};
-  for (const Round& round : rounds) {
-    for (;;) {
-      int32_t best = 0;
-      for (int32_t s = 1; s <= kMaxSlot; ++s) {
-        const QuantumSlot& slot = theRack.slot[s];
-        const std::string& address = slot.*round.address;
-        if (done[s] || slot.partNumber.empty() || address.empty()) continue;
-        if (!(address < round.limit)) continue;
-        if (best == 0 || address < theRack.slot[best].*round.address) best = s;
-      }
-      if (best == 0) break;
-      done[best] = true;
-      order.push_back(best);
-    }
-  }
-  placeSide(theDrop, theRack, order, kInputSide);
-  placeSide(theDrop, theRack, order, kOutputSide);
   return 0;
 }
 
@@ -294,8 +335,9 @@ void extractHeadsAndDrops(Conversion& run) {
     const QuantumBus& bus = run.qbus[b];  // read only: no drop is made here
     if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
-      for (int32_t r = 1; r <= kMaxRack; ++r) {
-        if (!bus.drop[d].rack[r].partNumber.empty()) SORTQSLOT(run, b, d, r);
+      const QuantumDrop& drop = bus.drop[d];
+      if (!drop.rack[1].partNumber.empty() || !drop.rack[2].partNumber.empty()) {
+        SORTQSLOT(run, b, d);
       }
     }
   }

@@ -14,11 +14,12 @@ namespace trevanta {
 
 struct Conversion;
 
-/// Orders the modules of rack (bus, drop, rack) by their PLC addresses (bit
-/// inputs, bit outputs, word inputs, word outputs; the drop adapter never)
-/// and sets their block positions and counts and the drop's block word
-/// counts. Input positions start at 2, output positions at 0. Returns 0.
-int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop, int32_t rack);
+/// Orders the modules of each rack of drop (bus, drop) by their PLC
+/// addresses (bit inputs, bit outputs, word inputs, word outputs; the drop
+/// adapter never) and sets their block positions and counts and the drop's
+/// block word counts. Input positions start at 2, output positions at 0;
+/// rack 2's modules follow all of rack 1's. Returns 0.
+int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop);
 
 /// Writes the listing of module record `m` to `file`: one line per field
 /// and an empty line.

@@ -61,25 +61,28 @@ void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
 int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) rack.Slot[s] = QdioSlot{};
   const DioDrop& drop = run.DIOdrop[d];
+  // The record's own fields come from its drop, also when the drop has no
+  // module: a rack never shows what the rack before it left there.
+  rack.headslotlocation = drop.HeadSlotLocation;
+  rack.Head_IP = drop.Head_IP;
+  rack.Head_Index = drop.Head_Index;
+  rack.HVX6_IP = drop.HVX6_IP;
+  rack.HVX6_Drop = drop.HVX6_Drop;
+  rack.OutboundRoute = "0.0.3";
+  rack.TargetDrop = drop.dropnumber;
+  rack.Holdup = drop.HoldupTime;
+  rack.MaintainInputs = 1;
+  rack.HealthBlockStart = drop.HealthBlockStart;
+  rack.DioInBlockStart = drop.DioInBlockStart;
+  rack.DioInBlockCount = drop.InBlockCount;
+  rack.DioOutBlockStart = drop.DioOutBlockStart;
+  rack.DioOutBlockCount = drop.OutBlockCount;
+  rack.rowvalue = drop.rowvalue;
+  // Only the modules read under this drop's record: a drop of the same
+  // number on another DIO bus is another rack.
   for (int32_t m = 1; m <= run.moduleCount; ++m) {
     const Module& module = run.module[m];
-    if (module.DIOdropnum != drop.dropnumber) continue;
-    rack.headslotlocation = drop.HeadSlotLocation;
-    rack.Head_IP = drop.Head_IP;
-    rack.Head_Index = drop.Head_Index;
-    rack.HVX6_IP = drop.HVX6_IP;
-    rack.HVX6_Drop = drop.HVX6_Drop;
-    rack.OutboundRoute = "0.0.3";
-    rack.TargetDrop = drop.dropnumber;
-    rack.Holdup = drop.HoldupTime;
-    rack.MaintainInputs = 1;
-    rack.HealthBlockStart = drop.HealthBlockStart;
-    rack.DioInBlockStart = drop.DioInBlockStart;
-    rack.DioInBlockCount = drop.InBlockCount;
-    rack.DioOutBlockStart = drop.DioOutBlockStart;
-    rack.DioOutBlockCount = drop.OutBlockCount;
-    rack.rowvalue = drop.rowvalue;
-
+    if (module.dioDropRecord != d) continue;
     QdioSlot& slot = rack.Slot[module.position];
     slot.PartNumber = module.partnumber;
     slot.Description = module.description;

@@ -23,8 +23,9 @@ using RackGenerators = std::function<void(const NodeConfig&)>;
 /// head's RackCount is the number of racks.
 void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate = {});
 
-/// Fills `nodeconfig` from DIO drop `d` and the module records of every DIO
-/// drop with its drop number. Only the slot descriptions are cleared first.
+/// Fills `nodeconfig` from DIO drop record `d` and the module records read
+/// under it (its racks 1 and 2; a slot of rack 2 replaces the same slot of
+/// rack 1). The slot descriptions are cleared first.
 int32_t LOADNODECONFIG(Conversion& run, NodeConfig& nodeconfig, int32_t d);
 
 /// The listing of rack record `n` into `file`.

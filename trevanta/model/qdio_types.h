@@ -214,6 +214,7 @@ struct Module {
   int32_t lengthofmodparamwords = 0;
   common::FixedTable<int32_t, kMaxParamWords> parameterwords{"parameterwords"};
   int32_t DIOdropnum = 0;
+  int32_t dioDropRecord = 0;  // the DIO drop record of its drop; 0 for none
   int32_t inputFormatDPM = 0;
   int32_t inputFormatSimple = 0;
   int32_t outputFormatDPM = 0;

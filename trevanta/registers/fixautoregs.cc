@@ -1,9 +1,11 @@
 #include "trevanta/registers/fixautoregs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
+#include "common/text.h"
 #include "trevanta/conversion.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/registers/register_map.h"
@@ -137,6 +139,41 @@ class Layout {
   Conversion& run_;
 };
 
+// Registers first .. first + words - 1 of the map's range join `set`.
+void addRange(RegisterSet& set, int64_t first, int64_t words) {
+  const int64_t last = std::min<int64_t>(first + words - 1, kMaxRegister);
+  for (int64_t r = std::max<int64_t>(first, 1); r <= last; ++r) set[static_cast<size_t>(r)] = true;
+}
+
+// The project's own Peer Cop registers of every head, which the per-head
+// mapping reserves only after the layout (the global output's never), and
+// which the Peer Cop sections copy to and from every cycle: no new block may
+// lie on them. Each valid entry counts in full, whether or not its own
+// reservation later succeeds.
+RegisterSet peerCopRegisters(const Conversion& run) {
+  RegisterSet set(kMaxRegister + 1, false);
+  for (int32_t h = 0; h <= run.NOMcount; ++h) {
+    const NomHead& head = run.NOMhead[h];
+    for (int32_t n = 1; n <= kMaxNode; ++n) {
+      for (const PeerCopEntry* entry : {&head.SpecificIn[n], &head.SpecificOut[n]}) {
+        if (isValid(*entry) && entry->Reference == "%MW") {
+          addRange(set, entry->Register, entry->Words);
+        }
+      }
+      for (int32_t k = 1; k <= kMaxSubField; ++k) {
+        const GlobalInputField& field = head.GlobalIn[n].SubField[k];
+        if (isValid(field) && common::withoutLeadingBlanks(field.Reference) != "%M") {
+          addRange(set, field.Register, field.Words);
+        }
+      }
+    }
+    if (isValid(head.GlobalOut) && head.GlobalOut.Reference == "%MW") {
+      addRange(set, head.GlobalOut.Register, head.GlobalOut.Words);
+    }
+  }
+  return set;
+}
+
 }  // namespace
 
 void FIXAUTOREGS(Conversion& run) {
@@ -149,7 +186,7 @@ void FIXAUTOREGS(Conversion& run) {
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
   }
   const int64_t total = inCount + outCount;
-  const int64_t start = FINDEMPTYBLOCK(run, total + 2);
+  const int64_t start = FINDEMPTYBLOCK(run, total + 2, peerCopRegisters(run));
 
   const std::vector<std::string> report = {
       "   CPU + NOM Count = " + text(run.NOMcount + 1),

@@ -31,11 +31,6 @@ std::string ending(const std::string& reference, int32_t bcd) {
   return reference == "%IW" || reference == "%MW" ? " " + binBcdLabel(bcd) : std::string(" ");
 }
 
-std::string withoutLeadingBlanks(const std::string& textValue) {
-  const size_t first = textValue.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : textValue.substr(first);
-}
-
 void showHead(Conversion& run, int32_t h) {
   printHeadHeading(run, h, "  *Found ");
   const NomHead& head = run.NOMhead[h];
@@ -142,7 +137,7 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
     for (int32_t k = 1; k <= kMaxSubField; ++k) {
       const GlobalInputField& field = node.SubField[k];
       if (!isValid(field)) continue;
-      if (withoutLeadingBlanks(field.Reference) != "%M") {
+      if (common::withoutLeadingBlanks(field.Reference) != "%M") {
         UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
                        field.Register, field.Words);
       }

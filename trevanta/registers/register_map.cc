@@ -47,12 +47,15 @@ int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name
   return last;
 }
 
-int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count) {
+int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count, const RegisterSet& alsoTaken) {
+  auto isTaken = [&](int64_t r) {
+    return run.regUsed[r] != 0 || (static_cast<size_t>(r) < alsoTaken.size() && alsoTaken[r]);
+  };
   int64_t start = int64_t{topRegister(run)} - count + 1;
   while (start >= 1) {
     int64_t taken = 0;
     for (int64_t i = start; i < start + count; ++i) {
-      if (run.regUsed[i] != 0) {
+      if (isTaken(i)) {
         taken = i;
         break;
       }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/line_sink.h"
 
@@ -30,10 +31,16 @@ void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64
 /// number of the last reference, 0 when there is none.
 int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count);
 
+/// Registers that a search must treat as taken although the map does not
+/// yet give them an owner: entry r for register r (0 .. 65535).
+using RegisterSet = std::vector<bool>;
+
 /// The first register of the highest free run of `count` registers ending
-/// at or below the top register, or 0 when there is none. Prints a
-/// "  used = " line for every owner met on the way down and the result line.
-int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count);
+/// at or below the top register, or 0 when there is none. A register counts
+/// as taken when it has an owner or is in `alsoTaken`. Prints a "  used = "
+/// line for every taken register met on the way down (its owner number, 0
+/// for one that has none) and the result line.
+int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count, const RegisterSet& alsoTaken = {});
 
 /// Writes the reserved registers from 1 to the top register, grouped by
 /// owner, to `file`.

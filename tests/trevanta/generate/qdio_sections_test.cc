@@ -554,12 +554,32 @@ TEST_F(QdioSectionsTest, ARackWhoseOnlyInputIsItsAdapterGetsNoInputSection) {
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());  // and none without output modules
   rack_.Slot[1].OutByteCount = 2;        // the adapter counts as an output module
+  rack_.Slot[1].OutStart = 1;
   EXPECT_EQ(outputSection().size(), 13u);
   rack_.Slot[1].OutByteCount = 0;
   slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).InByteCount = 1;
+  rack_.Slot[2].InStart = 1;
   EXPECT_EQ(inputSection()[1], identProgram("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
   EXPECT_EQ(run().inputSectionCount, 1);
   EXPECT_EQ(run().outputSectionCount, 1);
+}
+
+// A module whose first reference is 0 has no place in the rack's blocks: no
+// code reads the rack's checksum and status words into %IW0 or writes %M0.
+TEST_F(QdioSectionsTest, ASlotWithoutAFirstReferenceGetsNoCode) {
+  QdioSlot& in = slot(2, "140ACI03000", "AN IN 8CH UNIPOLAR", 258);
+  in.InByteCount = 18;
+  QdioSlot& out = slot(3, "140DDO35300", "DC OUT 24V 4x8", 10);
+  out.OutByteCount = 4;
+  out.OutFlags = 128;
+  EXPECT_TRUE(inputSection().empty());
+  EXPECT_TRUE(outputSection().empty());
+  EXPECT_EQ(run().inputSectionCount, 0);
+  EXPECT_EQ(run().outputSectionCount, 0);
+  in.InStart = -3;
+  out.OutStart = -1;
+  EXPECT_TRUE(inputSection().empty());
+  EXPECT_TRUE(outputSection().empty());
 }
 
 const Lines kTextBoxAndEnd = {

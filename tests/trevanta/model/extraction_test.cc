@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/model/nodeconfig.h"
 #include "trevanta/passes/io_config_pass.h"
 
 namespace trevanta {
@@ -16,14 +19,15 @@ using testing::crlf;
 class SortSlotTest : public testing::ConversionFixture {
  protected:
   QuantumDrop& drop() { return run().qbus[2].drop[3]; }
-  QuantumSlot& slot(int32_t s) { return drop().rack[1].slot[s]; }
+  QuantumSlot& slot(int32_t s, int32_t r = 1) { return drop().rack[r].slot[s]; }
 
-  // A module as the first pass leaves it: its part number and the start
-  // texts of its addresses.
-  QuantumSlot& put(int32_t s, const std::string& inStart, int32_t inBytes,
-                   const std::string& outStart, int32_t outBytes,
-                   const std::string& partNumber = "140XXX00000") {
-    QuantumSlot& m = slot(s);
+  // A module as the first pass leaves it in rack r: its part number and the
+  // start texts of its addresses.
+  QuantumSlot& putIn(int32_t r, int32_t s, const std::string& inStart, int32_t inBytes,
+                     const std::string& outStart, int32_t outBytes,
+                     const std::string& partNumber = "140XXX00000") {
+    drop().rack[r].partNumber = "140XBP01000";
+    QuantumSlot& m = slot(s, r);
     m.partNumber = partNumber;
     m.position = s;
     m.PlcInputsStart = inStart;
@@ -32,7 +36,12 @@ class SortSlotTest : public testing::ConversionFixture {
     m.outputNumber = outBytes;
     return m;
   }
-  void sort() { EXPECT_EQ(SORTQSLOT(run(), 2, 3, 1), 0); }
+  QuantumSlot& put(int32_t s, const std::string& inStart, int32_t inBytes,
+                   const std::string& outStart, int32_t outBytes,
+                   const std::string& partNumber = "140XXX00000") {
+    return putIn(1, s, inStart, inBytes, outStart, outBytes, partNumber);
+  }
+  void sort() { EXPECT_EQ(SORTQSLOT(run(), 2, 3), 0); }
 };
 
 TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
@@ -123,14 +132,98 @@ TEST_F(SortSlotTest, BitOutputsComeBeforeWordOutputs) {
   EXPECT_EQ(drop().BlockOutputWordCount, 4);
 }
 
-TEST_F(SortSlotTest, LastRackThatPlacesAModuleSetsTheDropCounts) {
-  put(1, "%I000001", 4, "%MW000000", 0);
-  drop().rack[2].slot[1] = slot(1);
-  drop().rack[2].slot[1].inputNumber = 2;
-  sort();
-  EXPECT_EQ(drop().BlockInputWordCount, 4);
-  EXPECT_EQ(SORTQSLOT(run(), 2, 3, 2), 0);
-  EXPECT_EQ(drop().BlockInputWordCount, 3);
+// Positions of whole drops: a module (rack, slot, addresses, bytes) and
+// where its data land, with the drop's word counts.
+struct PlacedModule {
+  int32_t rack;
+  int32_t slot;
+  const char* inStart;
+  int32_t inBytes;
+  const char* outStart;
+  int32_t outBytes;
+  int64_t inPosition;  // expected BlockInputStart
+  int64_t outPosition;
+};
+struct PlacementCase {
+  const char* name;
+  std::vector<PlacedModule> modules;
+  int64_t inWords;
+  int64_t outWords;
+};
+
+TEST_F(SortSlotTest, PositionsOfWholeDrops) {
+  const PlacementCase cases[] = {
+      // Rack 2 follows all of rack 1, on both sides, and the drop counts
+      // both racks: 2 + 9 + 17 input words, 2 + 4 output words.
+      {"two racks",
+       {{1, 2, "%IW000001", 18, "", 0, 2, 0},
+        {1, 3, "", 0, "%M000001", 4, 0, 0},
+        {2, 1, "%IW000020", 34, "", 0, 11, 0},
+        {2, 2, "", 0, "%MW000040", 8, 0, 2}},
+       28,
+       6},
+      // The bit numbering carries into rack 2: a 1-byte module right after
+      // a 1-byte module of rack 1 shares its word.
+      {"fold across racks",
+       {{1, 4, "%I000001", 1, "", 0, 2, 0}, {2, 4, "%I000009", 1, "", 0, 2, 0}},
+       3,
+       0},
+      // A 2-byte module cannot start in the low half of a word: it would
+      // run into the next module's word.
+      {"no fold for two bytes",
+       {{1, 1, "%I000001", 1, "", 0, 2, 0}, {1, 2, "%I000009", 2, "", 0, 3, 0}},
+       4,
+       0},
+      // A 3-byte module leaves its second word half used; one more byte
+      // fills it.
+      {"fold after three bytes",
+       {{1, 1, "%I000001", 3, "", 0, 2, 0}, {1, 2, "%I000025", 1, "", 0, 3, 0}},
+       4,
+       0},
+      // The earlier module began off a word boundary: nothing to fill.
+      {"no fold after a module off the boundary",
+       {{1, 1, "%I000009", 1, "", 0, 2, 0}, {1, 2, "%I000017", 1, "", 0, 3, 0}},
+       4,
+       0},
+      // A 2-byte module fills its word: the next 1-byte module that
+      // follows its bits starts a new word.
+      {"no fold after a full word",
+       {{1, 1, "%I000001", 2, "", 0, 2, 0}, {1, 2, "%I000017", 1, "", 0, 3, 0}},
+       4,
+       0},
+      // Output order: slot 1 (bit round 1), slot 2 (bit round 1, word
+      // outputs), slot 3 (bit round 2). The register module placed between
+      // the two bit modules ends the half-used word.
+      {"register module between bit modules",
+       {{1, 1, "%I000001", 1, "%M000001", 1, 2, 0},
+        {1, 2, "%I000017", 1, "%MW000005", 2, 3, 1},
+        {1, 3, "", 0, "%M000009", 1, 0, 2}},
+       4,
+       3},
+      // A module without a start is not placed and leaves the half-used
+      // word as it was.
+      {"module without a start in between",
+       {{1, 1, "%I000001", 1, "", 0, 2, 0},
+        {1, 2, "%I000000", 2, "", 0, 0, 0},
+        {1, 3, "%I000009", 1, "", 0, 2, 0}},
+       3,
+       0},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    run().qbus[2].drop[3] = QuantumDrop{};
+    for (const PlacedModule& m : c.modules) {
+      putIn(m.rack, m.slot, m.inStart, m.inBytes, m.outStart, m.outBytes);
+    }
+    sort();
+    for (const PlacedModule& m : c.modules) {
+      SCOPED_TRACE("rack " + std::to_string(m.rack) + " slot " + std::to_string(m.slot));
+      EXPECT_EQ(slot(m.slot, m.rack).BlockInputStart, m.inPosition);
+      EXPECT_EQ(slot(m.slot, m.rack).BlockOutputStart, m.outPosition);
+    }
+    EXPECT_EQ(drop().BlockInputWordCount, c.inWords);
+    EXPECT_EQ(drop().BlockOutputWordCount, c.outWords);
+  }
 }
 
 TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
@@ -352,6 +445,102 @@ TEST_F(ExtractionTest, RecordsAndLabels) {
   EXPECT_EQ(run().qbus[2].drop[1].BlockInputWordCount, 3);  // adapter's 2 words replaced
   EXPECT_EQ(run().qbus[2].BlockInputWordCount, 3);
   EXPECT_EQ(run().qbus[2].InputWordCount, 2);
+}
+
+// A CPU in slot 2 and a NOM in slot 3. DIO buses 2 and 4 are served from
+// slot 2, bus 3 from slot 3, but its drop 5 names slot 2 itself. The bus
+// sums of the first pass (99) are not what the heads count.
+class HeadDioCountTest : public testing::ConversionFixture {
+ protected:
+  void SetUp() override {
+    openNotes();
+    QuantumBus& local = run().qbus[1];
+    local.partNumber = "LOCALBUS";
+    local.busType = kLocalBus;
+    QuantumRack& rack = local.drop[1].rack[1];
+    rack.partNumber = "140XBP01000";
+    headModule(rack.slot[2], 2, "Quantum", "140CPU65160");
+    headModule(rack.slot[3], 3, "Communication", kNomPartNumber);
+  }
+  static void headModule(QuantumSlot& slot, int32_t position, const char* family,
+                         const char* partNumber) {
+    slot.position = position;
+    slot.family = family;
+    slot.partNumber = partNumber;
+  }
+  QuantumDrop& drop(int32_t b, int32_t busHeadSlot, int32_t d, int32_t dropHeadSlot) {
+    QuantumBus& bus = run().qbus[b];
+    bus.partNumber = "DIOBUS";
+    bus.busType = kDioBus;
+    bus.headSlotLocation = busHeadSlot;
+    bus.BlockInputWordCount = 99;
+    bus.BlockOutputWordCount = 99;
+    QuantumDrop& theDrop = bus.drop[d];
+    theDrop.headSlotLocation = dropHeadSlot;
+    return theDrop;
+  }
+  static void put(QuantumDrop& drop, int32_t r, int32_t s, const char* partNumber,
+                  const char* inStart, int32_t inBytes, const char* outStart, int32_t outBytes) {
+    drop.rack[r].partNumber = "140XBP01000";
+    QuantumSlot& slot = drop.rack[r].slot[s];
+    slot.position = s;
+    slot.partNumber = partNumber;
+    slot.PlcInputsStart = inStart;
+    slot.inputNumber = inBytes;
+    slot.PlcOutputsStart = outStart;
+    slot.outputNumber = outBytes;
+  }
+};
+
+TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
+  QuantumDrop& a = drop(2, 2, 1, 2);
+  put(a, 1, 1, kCraPartNumber, "", 4, "", 0);
+  put(a, 1, 2, "140ACI03000", "%IW000001", 4, "", 0);  // inputs 2 + 2
+  QuantumDrop& b = drop(2, 2, 2, 2);
+  b.BlockInputWordCount = 2;  // nothing placed: the first pass's count stays
+  put(b, 1, 1, "140ACO02000", "", 0, "%MW000001", 6);  // outputs 3
+  QuantumDrop& c = drop(3, 3, 1, 3);
+  put(c, 1, 1, "140ACI03000", "%IW000001", 2, "", 0);  // inputs 2 + 1, head 1
+  QuantumDrop& d = drop(3, 3, 5, 2);
+  put(d, 1, 1, "140ACI03000", "%IW000001", 10, "", 0);  // inputs 2 + 5, head 0
+  QuantumDrop& e = drop(4, 2, 1, 2);                    // drop 1 again, on bus 4
+  put(e, 1, 1, "140DAI34000", "%I000001", 1, "", 0);
+  put(e, 1, 2, "140DAI34000", "%I000009", 1, "", 0);  // inputs 2 + 1: one shared word
+  QuantumDrop& f = drop(4, 2, 9, 2);                  // no rack 1: no DIO drop record
+  put(f, 2, 1, "140ACI03000", "%IW000001", 20, "", 0);
+
+  extractHeadsAndDrops(run());
+
+  const NomHead& cpu = run().NOMhead[0];
+  const NomHead& nom = run().NOMhead[1];
+  EXPECT_EQ(cpu.DioInBlockCount, 4 + 2 + 7 + 3);
+  EXPECT_EQ(cpu.DioOutBlockCount, 3);
+  EXPECT_EQ(nom.DioInBlockCount, 3);
+  EXPECT_EQ(nom.DioOutBlockCount, 0);
+  // The head's counts are the sums of its DIO drop records' counts.
+  int64_t in = 0;
+  int64_t out = 0;
+  for (int32_t k = 1; k <= run().DIOdropCount; ++k) {
+    const DioDrop& record = run().DIOdrop[k];
+    if (record.HeadSlotLocation != cpu.position) continue;
+    in += record.InBlockCount;
+    out += record.OutBlockCount;
+  }
+  EXPECT_EQ(in, cpu.DioInBlockCount);
+  EXPECT_EQ(out, cpu.DioOutBlockCount);
+
+  // Records: bus 2 drops 1 and 2, bus 3 drops 1 and 5, bus 4 drop 1. Each
+  // module remembers its own; drop 9's module has none.
+  ASSERT_EQ(run().DIOdropCount, 5);
+  ASSERT_EQ(run().moduleCount, 8);
+  const int32_t records[] = {1, 1, 2, 3, 4, 5, 5, 0};
+  for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(run().module[m].dioDropRecord, records[m - 1]) << m;
+  NodeConfig rack;
+  LOADNODECONFIG(run(), rack, 5);  // bus 4's drop 1, not bus 2's
+  EXPECT_EQ(rack.TargetDrop, 1);
+  EXPECT_EQ(rack.Slot[1].PartNumber, "140DAI34000");
+  EXPECT_EQ(rack.Slot[2].PartNumber, "140DAI34000");
+  EXPECT_EQ(rack.DioInBlockCount, 3);
 }
 
 TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {

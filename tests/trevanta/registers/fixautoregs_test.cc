@@ -204,5 +204,86 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
   EXPECT_EQ(list.find("  1025  "), std::string::npos);
 }
 
+// The project's own Peer Cop registers lie at the top of a small %MW space:
+// specific inputs at 80..85 and 90..93, a global input sub-field read into
+// %IW70..72, a global output from %MW60..61, and a located variable at 35.
+// The layout's run of 32 registers steps below each of them, never onto
+// them, whatever reserves them later; the %M sub-field takes no register.
+TEST(FixAutoRegsRunTest, NewBlocksStayOffTheProjectsPeerCopRegisters) {
+  const std::string project = crlf({
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+      "<ZEFExchangeFile>",
+      "\t<IOConf>",
+      "\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" vendorName=\"V\" "
+      "version=\"02.30\"></partItem>",
+      "\t\t<busQuantum busNumber=\"1\" busType=\"Local Quantum Bus\" headSlotLocation=\"2\">",
+      "\t\t\t<dropQuantum dropNumber=\"1\" dropType=\"0\">",
+      "\t\t\t\t<rackQuantum>",
+      "\t\t\t\t\t<partItem family=\"Rack\" partNumber=\"140XBP01000\"></partItem>",
+      "\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1\" position=\"1\"></equipInfo>",
+      "\t\t\t\t\t<moduleQuantum>",
+      "\t\t\t\t\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" "
+      "vendorName=\"V\" version=\"02.30\"></partItem>",
+      "\t\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1.2\" position=\"2\"></equipInfo>",
+      "\t\t\t\t\t\t<section1 totalNum0x=\"64\" totalNum1x=\"32\" totalNum3x=\"16\"></section1>",
+      "\t\t\t\t\t\t<section2 totalNum4x=\"100\"></section2>",
+      "\t\t\t\t\t</moduleQuantum>",
+      "\t\t\t\t</rackQuantum>",
+      "\t\t\t</dropQuantum>",
+      "\t\t</busQuantum>",
+      "\t</IOConf>",
+      "\t<comm>",
+      "\t\t<modbus name=\"Net\" timeValue=\"20\" inputFallBackMode=\"0\" "
+      "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\" v=\"1\" link=\"\\1.1\\1.2\\MBP\">",
+      "\t\t\t<sqArrayInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW90\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW80\"></sqLineInput>",
+      "\t\t\t</sqArrayInput>",
+      "\t\t\t<globalQuantum>",
+      "\t\t\t\t<gqArrayInput>",
+      "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"3\" index=\"0\" "
+      "reference=\"%IW70\"></gqLineInput>",
+      "\t\t\t\t</gqArrayInput>",
+      "\t\t\t\t<gqArrayInput>",
+      "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"2\" index=\"0\" "
+      "reference=\"%M40\"></gqLineInput>",
+      "\t\t\t\t</gqArrayInput>",
+      "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW60\"></gqOutput>",
+      "\t\t\t</globalQuantum>",
+      "\t\t</modbus>",
+      "\t</comm>",
+      "\t<dataBlock>",
+      "\t\t<variables name=\"Level\" typeName=\"INT\" topologicalAddress=\"%MW35\"></variables>",
+      "\t</dataBlock>",
+      "</ZEFExchangeFile>",
+  });
+  testing_support::ScratchDir dir;
+  testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
+  const auto result = testing_support::runConverter(
+      {"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop7"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.out;
+  // 13 + 10 + 5 + 2 = 30 words, a run of 32: 69..100 meets 70 (no owner
+  // yet), 38..69 meets 60, 28..59 meets the variable at 35 (owner 2: the
+  // CPU's module made owner 1 with its empty %MW outputs).
+  EXPECT_NE(result.out.find(crlf({"  used = 0", "  used = 0", "  used = 2",
+                                  "---- findemptyblock(32) = 3"})),
+            std::string::npos)
+      << result.out;
+  const std::string list = testing_support::readFile(dir.path() / "PLANT" / "MW_Register_List.txt");
+  for (const char* line : {"     3  HVX6_Hs2_Hn7_Health  (1)\r\n",
+                           "    16  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
+                           "    26  QDIO_Hs2_Hn7_Node1_Global_INPUTS  (1)\r\n",
+                           "    32  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n",
+                           "    35  Located variable: Level  (1)\r\n",
+                           "    70  HVX6_7 GLOBAL INPUT from Node 1  (1)\r\n",
+                           "    80  HVX6_7 Specific INPUT from Node 5  (1)\r\n",
+                           "    90  HVX6_7 Specific INPUT from Node 2  (1)\r\n"}) {
+    EXPECT_NE(list.find(line), std::string::npos) << line << list;
+  }
+}
+
 }  // namespace
 }  // namespace trevanta

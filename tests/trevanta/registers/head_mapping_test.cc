@@ -265,10 +265,11 @@ TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {
 
 class QdioRackTest : public HeadMappingTest {
  protected:
-  // A module record of DIO drop `drop` in slot `position`.
-  Module& module(int32_t drop, int32_t position, const std::string& partnumber) {
+  // A module record read under DIO drop record `record`, in slot `position`.
+  Module& module(int32_t record, int32_t position, const std::string& partnumber) {
     Module& m = run().module[++run().moduleCount];
-    m.DIOdropnum = drop;
+    m.DIOdropnum = run().DIOdrop[record].dropnumber;
+    m.dioDropRecord = record;
     m.position = position;
     m.partnumber = partnumber;
     return m;
@@ -302,25 +303,25 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   run.DIOdrop[3].dropnumber = 3;
   run.DIOdrop[3].HeadSlotLocation = 4;  // another head's
 
-  Module& adapter = module(5, 1, "140CRA21XX0");
+  Module& adapter = module(1, 1, "140CRA21XX0");
   adapter.description = "DIO DROP END";
   adapter.moduleID = 265;
   adapter.inputNumber = 4;
-  Module& bits = module(5, 2, "140DAI34000");
+  Module& bits = module(1, 2, "140DAI34000");
   bits.inputNumber = 2;
   bits.inputisregister = 1;
   bits.inputFormatSimple = 1;
   bits.inputrefoffset = 17;
   bits.DioInBlockStart = 2;
   bits.DioInBlockCount = 1;
-  Module& words = module(5, 3, "140ACO02000");
+  Module& words = module(1, 3, "140ACO02000");
   words.outputNumber = 8;
   words.outputrefoffset = 200;
   words.lengthofmodparamwords = 2;
   words.parameterwords[1] = 11;
   words.parameterwords[2] = 22;
   words.DioOutBlockCount = 4;
-  module(9, 2, "140DAI34000").inputNumber = 2;
+  module(2, 2, "140DAI34000").inputNumber = 2;
   module(3, 4, "140DDO35300").outputNumber = 4;
   // The device data files as the head's mapping left them.
   for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"})
@@ -387,7 +388,10 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   EXPECT_EQ(listing.find("Slot(4)"), std::string::npos);
 }
 
-TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberShareTheirModules) {
+// Drop 3 on two DIO buses is two racks on two networks: each node
+// configuration holds the modules read under its own record, and a module
+// of a drop without rack 1 (no record) belongs to none.
+TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
   Conversion& run = this->run();
   run.NOMhead[0].position = 3;
   run.DIOdropCount = 2;
@@ -395,15 +399,41 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberShareTheirModules) {
     run.DIOdrop[d].dropnumber = 3;
     run.DIOdrop[d].HeadSlotLocation = 3;
   }
-  module(3, 2, "FIRST").inputNumber = 2;
-  module(3, 4, "SECOND").outputNumber = 2;
-  module(3, 2, "THIRD").inputNumber = 4;  // same slot: the later module wins
+  module(1, 2, "FIRST").inputNumber = 2;
+  module(2, 4, "SECOND").outputNumber = 2;
+  module(2, 2, "THIRD").inputNumber = 4;
+  module(0, 5, "ORPHAN").inputNumber = 2;
   QDIORACKS(run, 0);
-  for (int32_t n = 1; n <= 2; ++n) {
-    const NodeConfig& rack = run.racks[0].nodeconfig[n];
-    EXPECT_EQ(rack.Slot[2].PartNumber, "THIRD") << n;
-    EXPECT_EQ(rack.Slot[4].PartNumber, "SECOND") << n;
-  }
+  const NodeConfig& first = run.racks[0].nodeconfig[1];
+  const NodeConfig& second = run.racks[0].nodeconfig[2];
+  EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
+  EXPECT_EQ(first.Slot[4].PartNumber, "");
+  EXPECT_EQ(second.Slot[2].PartNumber, "THIRD");
+  EXPECT_EQ(second.Slot[4].PartNumber, "SECOND");
+  EXPECT_EQ(first.Slot[5].PartNumber, "");
+  EXPECT_EQ(second.Slot[5].PartNumber, "");
+}
+
+// A rack without modules still shows its own drop, not what the rack before
+// it at the same index left there.
+TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
+  Conversion& run = this->run();
+  run.NOMhead[0].position = 3;
+  run.DIOdropCount = 2;
+  run.DIOdrop[1].dropnumber = 4;
+  run.DIOdrop[1].HeadSlotLocation = 3;
+  run.DIOdrop[1].DioInBlockStart = 1200;
+  run.DIOdrop[1].InBlockCount = 3;
+  run.DIOdrop[2].dropnumber = 6;
+  run.DIOdrop[2].HeadSlotLocation = 3;
+  module(1, 1, "140CRA21XX0").inputNumber = 4;
+  NodeConfig& rack = run.racks[0].nodeconfig[1];
+  LOADNODECONFIG(run, rack, 1);
+  LOADNODECONFIG(run, rack, 2);
+  EXPECT_EQ(rack.TargetDrop, 6);
+  EXPECT_EQ(rack.DioInBlockStart, 0);
+  EXPECT_EQ(rack.DioInBlockCount, 0);
+  EXPECT_EQ(rack.Slot[1].PartNumber, "");
 }
 
 TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
@@ -482,17 +512,17 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
     drop.DioInBlockStart = drops[d - 1][1];
     drop.DioOutBlockStart = drops[d - 1][2];
     drop.rowvalue = drops[d - 1][3];
-    Module& adapter = module(drop.dropnumber, 1, "140CRA21XX0");
+    Module& adapter = module(d, 1, "140CRA21XX0");
     adapter.moduleID = 265;
     adapter.inputNumber = 4;
-    Module& inputs = module(drop.dropnumber, 2, "140DAI34000");
+    Module& inputs = module(d, 2, "140DAI34000");
     inputs.moduleID = 27;
     inputs.inputNumber = 2;
     inputs.inputisregister = 1;
     inputs.inputrefoffset = 1 + 16 * d;
     inputs.DioInBlockStart = 2;
   }
-  Module& outputs = module(5, 3, "140DDO35300");
+  Module& outputs = module(1, 3, "140DDO35300");
   outputs.moduleID = 10;
   outputs.outputNumber = 2;
   outputs.outputisregister = 1;
@@ -539,17 +569,17 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
                    "HVX6_Hs5_Hn8_Watchdog",
                    "HVX6_Hs5_Hn8_Config",
                    "HVX6_Hs5_Hn8_Health",
-                   "QDIO_Hs0_Hn0_Rn0_Config_Health",
-                   "QDIO_Hs0_Hn0_Rn0_Control",
-                   "QDIO_Hs0_Hn0_Rn0_Config"}));
+                   "QDIO_Hs5_Hn8_Rn7_Config_Health",
+                   "QDIO_Hs5_Hn8_Rn7_Control",
+                   "QDIO_Hs5_Hn8_Rn7_Config"}));
   // One FBD section per head: the watchdog, the racks' control blocks in
-  // their rows, and the text box. The empty record of head 1's rack gives
-  // its block, never head 0's rack.
+  // their rows, and the text box. Head 1's rack without modules is still
+  // its own drop 7, never head 0's rack.
   const std::string config = file("QDIO_CONFIG.xml");
   EXPECT_EQ(valuesOf(config, "<identProgram name"), (Names{p + "_Config", "HVX6_Hs5_Hn8_Config"}));
   EXPECT_EQ(valuesOf(config, " instanceName"),
             (Names{p + "_Watchdog", r5 + "_Control", r9 + "_Control", "HVX6_Hs5_Hn8_Watchdog",
-                   "QDIO_Hs0_Hn0_Rn0_Control"}));
+                   "QDIO_Hs5_Hn8_Rn7_Control"}));
   EXPECT_EQ(valuesOf(config, " posY"), (Names{"3", "11", "22", "1", "3", "0", "1"}));
   EXPECT_TRUE(config.ends_with(
       crlf({"\t\t</textBox>", "\t\t</networkFBD>", "\t\t</FBDSource>", "\t</program>"})));
@@ -562,7 +592,8 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   // The racks of head 0 are still found after head 1 was handled.
   EXPECT_EQ(FINDNODE(run, 0, 5), 1);
   EXPECT_EQ(FINDNODE(run, 0, 9), 2);
-  EXPECT_EQ(FINDNODE(run, 1, 7), kNoRack);
+  EXPECT_EQ(FINDNODE(run, 1, 7), 1);  // its rack without modules is still drop 7
+  EXPECT_EQ(FINDNODE(run, 1, 5), kNoRack);
 }
 
 // Format values at the top of the 32-bit range: the flag words are exact.
@@ -570,7 +601,7 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   Conversion& run = this->run();
   run.DIOdropCount = 1;
   run.DIOdrop[1].dropnumber = 5;
-  Module& m = module(5, 2, "140DAI34000");
+  Module& m = module(1, 2, "140DAI34000");
   m.inputNumber = 2;
   m.inputisregister = 2147483647;
   m.inputFormatSimple = 1;
