@@ -11,7 +11,12 @@ Structured Text and FBD program sections that name %MW words, Modbus Plus
 status words and topological I/O references. Its size is scaled by the number
 of variables and sections until the project text reaches the size asked for.
 
-usage: make_project.py SIZE_MB ARCHIVE.zef [--seed N]
+With --varied the DIO drops take shapes drawn from the seed instead: one to
+ten drops a head with drop numbers from 2 to 64, racks of one to fifteen
+modules, second racks, and discrete modules of one to four bytes whose
+points follow each other, so that small modules share words.
+
+usage: make_project.py SIZE_MB ARCHIVE.zef [--seed N] [--varied]
 """
 
 import argparse
@@ -68,11 +73,13 @@ WORDS = ("the of and to in for on with from at by as is set point value high low
 
 
 class Project:
-    def __init__(self, rng):
+    def __init__(self, rng, shape=None):
         self.rng = rng
+        self.shape = shape  # draws the DIO drops' shapes; None: the fixed shape
         self.lines = []
         self.size = 0
         self.modules = {"di": [], "do": [], "ai": [], "ao": []}  # (topo address, channels)
+        self.drops = {}  # the DIO drop numbers of each head slot
 
     def add(self, text):
         self.lines.append(text)
@@ -137,31 +144,49 @@ class Project:
                   f'headSlotLocation="{head_slot}">')
         self.part_item(5, "Bus", "DIO Bus")
         self.equip_info(5, f"\\{bus}", head_slot)
-        for drop in range(2, 2 + DROPS_PER_HEAD):
+        if self.shape:
+            count = self.shape.randint(1, DROPS_PER_HEAD)
+            drops = sorted(self.shape.sample(range(2, 65), count))
+        else:
+            drops = range(2, 2 + DROPS_PER_HEAD)
+        self.drops[head_slot] = set(drops)
+        for drop in drops:
             self.tabs(5, f'<dropQuantum dropNumber="{drop}" dropType="1" paramRWforDIO="0" '
                       f'holdUpTime="300" headSlotLocation="{head_slot}" startAddressStatus="0">')
             self.part_item(6, "Drop", "140CRA21XX0")
             self.equip_info(6, f"\\{bus}.{drop}", drop)
-            self.tabs(6, "<rackQuantum>")
-            self.part_item(7, "Rack", "140XBP01600")
-            self.equip_info(7, f"\\{bus}.{drop}\\1", 1)
-            self.tabs(7, "<moduleQuantum>")
-            self.part_item(8, "Communication", "140CRA21XX0")
-            self.equip_info(8, f"\\{bus}.{drop}\\1.1", 1)
-            self.module_info(8, 265, in_num=4)
-            self.mod_data(8, [])
-            self.tabs(7, "</moduleQuantum>")
-            for slot in range(2, 2 + MODULES_PER_RACK):
-                self.dio_module(bus, drop, slot, offsets)
-            self.tabs(6, "</rackQuantum>")
+            racks = 2 if self.shape and self.shape.random() < 0.4 else 1
+            for rack in range(1, racks + 1):
+                self.tabs(6, "<rackQuantum>")
+                self.part_item(7, "Rack", "140XBP01600")
+                self.equip_info(7, f"\\{bus}.{drop}\\{rack}", rack)
+                if rack == 1:
+                    self.tabs(7, "<moduleQuantum>")
+                    self.part_item(8, "Communication", "140CRA21XX0")
+                    self.equip_info(8, f"\\{bus}.{drop}\\1.1", 1)
+                    self.module_info(8, 265, in_num=4)
+                    self.mod_data(8, [])
+                    self.tabs(7, "</moduleQuantum>")
+                if self.shape:
+                    slots = sorted(self.shape.sample(range(2, 17), self.shape.randint(1, 15)))
+                else:
+                    slots = range(2, 2 + MODULES_PER_RACK)
+                for slot in slots:
+                    self.dio_module(bus, drop, rack, slot, offsets)
+                self.tabs(6, "</rackQuantum>")
             self.tabs(5, "</dropQuantum>")
         self.tabs(4, "</busQuantum>")
 
-    def dio_module(self, bus, drop, slot, offsets):
-        kind = ["di", "di", "do", "do", "ai", "ao"][slot % 6]
+    def dio_module(self, bus, drop, rack, slot, offsets):
+        if self.shape:
+            kind = self.shape.choice(["di", "di", "do", "do", "ai", "ao"])
+        else:
+            kind = ["di", "di", "do", "do", "ai", "ao"][slot % 6]
         catalog, family, counter, inputs, bits, parameters = MODULE_KINDS[kind]
         part, ident, size = self.rng.choice(catalog)
-        topo = f"\\{bus}.{drop}\\1.{slot}"
+        if self.shape and bits:
+            size = self.shape.choice([1, 1, 2, 3, 4])
+        topo = f"\\{bus}.{drop}\\{rack}.{slot}"
         self.tabs(7, "<moduleQuantum>")
         self.part_item(8, family, part)
         self.equip_info(8, topo, slot)
@@ -207,17 +232,21 @@ class Project:
                       f'ipAddress="192.168.20.{k + 10}"></IOSLine>')
         self.tabs(2, "</ethernet>")
         for h, (slot, _) in enumerate(HEADS):
-            base = 30000 + 2000 * h
+            # Varied shapes keep each network's Peer Cop registers apart and
+            # give no Peer Cop data to a node that is one of its DIO drops:
+            # a Modbus Plus node is one or the other.
+            base = 30000 + (2500 if self.shape else 2000) * h
+            busy = self.drops[slot] if self.shape else set()
             self.tabs(2, f'<modbus name="Link{h}" timeValue="40" inputFallBackMode="{h % 2}" '
                       'networkFamily="NetworkFamily_ModbusPlus_Quantum" netVersion="1" '
                       f'link="\\1.1\\1.{slot}\\MBP">')
             self.tabs(3, f'<comment text="Peer Cop of head {h}"></comment>')
-            self.specific_table("Input", 64, [0, 0, 2, 4, 8], base)
-            self.specific_table("Output", 32, [0, 2, 4], base + 1100)
+            self.specific_table("Input", 64, [0, 0, 2, 4, 8], base, busy)
+            self.specific_table("Output", 32, [0, 2, 4], base + 1100, busy)
             self.tabs(3, "<globalQuantum>")
             for n in range(64):
                 self.tabs(4, "<gqArrayInput>")
-                if n % 3 == 0:
+                if n % 3 == 0 and n + 1 not in busy:
                     for k in range(rng.randint(1, 4)):
                         self.tabs(5, f'<gqLineInput binBcd="0" words="2" index="{4 * k}" '
                                   f'reference="%MW{base + 1700 + 8 * n + 2 * k}"></gqLineInput>')
@@ -228,10 +257,12 @@ class Project:
             self.tabs(2, "</modbus>")
         self.tabs(1, "</comm>")
 
-    def specific_table(self, direction, nodes, sizes, first):
+    def specific_table(self, direction, nodes, sizes, first, busy):
         self.tabs(3, f"<sqArray{direction}>")
         for n in range(nodes):
             words = self.rng.choice(sizes)
+            if n + 1 in busy:
+                words = 0
             ref = f"%MW{first + 16 * n}" if words else ""
             self.tabs(4, f'<sqLine{direction} binBcd="0" words="{words}" reference="{ref}">'
                       f'</sqLine{direction}>')
@@ -441,10 +472,10 @@ class Project:
         self.tabs(1, "</logicConf>")
 
 
-def build(size_mb, seed):
+def build(size_mb, seed, varied=False):
     rng = random.Random(seed)
     target = int(size_mb * 1_000_000)
-    p = Project(rng)
+    p = Project(rng, random.Random(seed * 7919 + 1) if varied else None)
     p.add('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>')
     p.add("<ZEFExchangeFile>")
     p.tabs(1, f'<fileHeader company="{VENDOR}" product="Control Expert V15.3 - 230214C" '
@@ -488,8 +519,10 @@ def main():
     parser.add_argument("size_mb", type=float, help="size of the project text in MB")
     parser.add_argument("archive", help="the .zef archive to write")
     parser.add_argument("--seed", type=int, default=16)
+    parser.add_argument("--varied", action="store_true",
+                        help="DIO drops of shapes drawn from the seed")
     args = parser.parse_args()
-    project = build(args.size_mb, args.seed)
+    project = build(args.size_mb, args.seed, args.varied)
     text = (CRLF.join(project.lines) + CRLF).encode("utf-8")
     props = ('<?xml version="1.0" encoding="UTF-8"?><Properties><CategoryPLC>Quantum'
              '</CategoryPLC><Title>BIGPLANT</Title></Properties>').encode()

@@ -1,0 +1,208 @@
+// The layout check on small hand-made outputs, one fault at a time, and on
+// whole conversions: the example project, the three-heads fixture and
+// generated projects of varied DIO shapes (two racks, small bit modules,
+// drops of the same number on several buses) must come out sound. The
+// varied fixtures are `bench/make_project.py 0.01 VARIEDn.zef --seed n
+// --varied` without their binary member.
+#include "trevanta/review/layout_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "trevanta/program_support.h"
+
+namespace trevanta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::crlf;
+
+// A head in slot 3 with device node 7: health at 100, one DIO rack at node
+// 5 whose 4 input words are 113..116 (checksum, status, one 1-word register
+// module and one 1-byte bit module), and one output word at 117.
+struct Outputs {
+  std::vector<std::string> sources = {
+      "\t\t<variables name=\"HVX6_Hs3_Hn7_Health\" typeName=\"HVX6_Health\" "
+      "topologicalAddress=\"%MW100\"></variables>",
+      "\t\t<variables name=\"HVX6_Hs3_Hn7_DioInputs\" typeName=\"ARRAY[113..116] OF INT\" "
+      "topologicalAddress=\"%MW113\"></variables>",
+      "\t\t<variables name=\"HVX6_Hs3_Hn7_DioOutputs\" typeName=\"ARRAY[117..117] OF INT\" "
+      "topologicalAddress=\"%MW117\"></variables>",
+      "\t\t<identProgram name=\"QDIO_Hs3_Hn7_Rn5_Input_Assign\" type=\"section\" "
+      "task=\"MAST\" SectionOrder=\"1\"></identProgram>",
+      "if HVX6_Hs3_Hn7_Health.SpecificInput[0].4 then",
+      "   %IW30 := WRITE_INPUT_INT(HVX6_Hs3_Hn7_DioInputs[115]);",
+      "   %I1 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn7_DioInputs[116].15);",
+      "else",
+      "      %IW30 := WRITE_INPUT_INT(0);",
+      "      %I1 := WRITE_INPUT_EBOOL(0);",
+      "end_if;",
+      "\t</program>",
+      "\t\t<identProgram name=\"QDIO_Hs3_Hn7_Rn5_Output_Assign\" type=\"section\" "
+      "task=\"MAST\" SectionOrder=\"1\"></identProgram>",
+      "    HVX6_Hs3_Hn7_DioOutputs[117] := %MW200;",
+      "\t</program>",
+  };
+  std::vector<std::string> registers = {
+      "   100  HVX6_Hs3_Hn7_Health  (1)",  "   101  HVX6_Hs3_Hn7_Health  (2)",
+      "   102  HVX6_Hs3_Hn7_Health  (3)",  "   103  HVX6_Hs3_Hn7_Health  (4)",
+      "   104  HVX6_Hs3_Hn7_Health  (5)",  "   105  HVX6_Hs3_Hn7_Health  (6)",
+      "   106  HVX6_Hs3_Hn7_Health  (7)",  "   107  HVX6_Hs3_Hn7_Health  (8)",
+      "   108  HVX6_Hs3_Hn7_Health  (9)",  "   109  HVX6_Hs3_Hn7_Health  (10)",
+      "   110  HVX6_Hs3_Hn7_Health  (11)", "   111  HVX6_Hs3_Hn7_Health  (12)",
+      "   112  HVX6_Hs3_Hn7_Health  (13)", "   113  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (1)",
+      "   114  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (2)", "   115  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (3)",
+      "   116  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (4)", "   117  QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS  (1)",
+      "   200  Program Section: Main  (1)",
+  };
+  std::vector<std::string> restore = {
+      "[6x:255:23303]", "2=7", "14=100", "[6x:255:23306]", "", "12=0", "13=113", "14=4",
+      "[6x:255:23307]", "", "12=0", "13=117", "14=1", "[End]",
+  };
+
+  Findings check() const {
+    LayoutFacts facts;
+    for (const std::string& line : sources) facts.readSourceLine(line);
+    for (const std::string& line : registers) facts.readRegisterListLine(line);
+    facts.beginDevice("HVX6_10_0_0_2_Partial_Restore.hvx6");
+    for (const std::string& line : restore) facts.readDeviceLine(line);
+    return checkLayout(facts);
+  }
+};
+
+std::string joined(const Findings& findings) {
+  std::string text;
+  for (const Finding& f : findings) text += describe(f) + "\n";
+  return text;
+}
+
+TEST(LayoutCheckTest, ASoundLayoutHasNoFindings) {
+  EXPECT_EQ(joined(Outputs().check()), "");
+}
+
+// Each case changes the sound outputs in one place; the check names that
+// fault (a piece of the finding's text) and nothing else.
+struct FaultCase {
+  const char* name;
+  void (*change)(Outputs&);
+  std::vector<std::string> found;
+};
+
+TEST(LayoutCheckTest, EachFaultIsFound) {
+  const FaultCase cases[] = {
+      {"an array longer than its blocks",
+       [](Outputs& o) {
+         o.sources[1] =
+             "\t\t<variables name=\"HVX6_Hs3_Hn7_DioInputs\" typeName=\"ARRAY[113..117] OF "
+             "INT\" topologicalAddress=\"%MW113\"></variables>";
+         o.restore[7] = "14=5";
+       },
+       {"HVX6_Hs3_Hn7_DioInputs: %MW113..%MW117: 1 of its words lie outside its blocks in the "
+        "register list, from %MW117 (reserved for QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS)",
+        "HVX6_Hs3_Hn7_DioOutputs: %MW117..%MW117: shares words with HVX6_Hs3_Hn7_DioInputs",
+        // the device writes 117 as an input and the output section too
+        "%MW117: is also written by"}},
+      {"a block on the register of another head",
+       [](Outputs& o) { o.registers[18] = "   117  QDIO_Hs4_Hn7_Rn5_DIO_OUTPUTS  (1)"; },
+       {"HVX6_Hs3_Hn7_DioOutputs: %MW117..%MW117: 1 of its words lie outside its blocks in the "
+        "register list, from %MW117 (reserved for QDIO_Hs4_Hn7_Rn5_DIO_OUTPUTS)"}},
+      {"an index outside the array",
+       [](Outputs& o) {
+         o.sources[6] = "   %I1 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn7_DioInputs[117].15);";
+       },
+       {"QDIO_Hs3_Hn7_Rn5_Input_Assign `%I1 := "
+        "WRITE_INPUT_EBOOL(HVX6_Hs3_Hn7_DioInputs[117].15)`: HVX6_Hs3_Hn7_DioInputs[117]: lies "
+        "outside the array's indices 113..116"}},
+      {"an array nobody declares",
+       [](Outputs& o) { o.sources[13] = "    HVX6_Hs3_Hn7_DioOutput[117] := %MW200;"; },
+       {"HVX6_Hs3_Hn7_DioOutput[117]: names an array that no generated variable declares"}},
+      {"a reference without a number",
+       [](Outputs& o) { o.sources[5] = "   %IW0 := WRITE_INPUT_INT(HVX6_Hs3_Hn7_DioInputs[115]);"; },
+       {"%IW0: an I/O reference without a number of 1 or more"}},
+      {"one bit from two statements",
+       [](Outputs& o) {
+         o.sources.insert(o.sources.begin() + 7,
+                          "   %I1 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn7_DioInputs[116].7);");
+       },
+       {"%I1: is also written by QDIO_Hs3_Hn7_Rn5_Input_Assign `%I1 := "
+        "WRITE_INPUT_EBOOL(HVX6_Hs3_Hn7_DioInputs[116].15)`"}},
+      {"a section writes a word of the device's input block",
+       [](Outputs& o) {
+         o.sources[13] = "    %MW114 := HVX6_Hs3_Hn7_DioOutputs[117];";
+         o.sources.insert(o.sources.begin() + 14, "    HVX6_Hs3_Hn7_DioOutputs[117] := %MW200;");
+       },
+       {"HVX6_10_0_0_2_Partial_Restore.hvx6: specific input entry of node 5, %MW113..%MW116: "
+        "%MW114: is also written by QDIO_Hs3_Hn7_Rn5_Output_Assign `%MW114 := "
+        "HVX6_Hs3_Hn7_DioOutputs[117]`"}},
+      {"a word of an output block and a bit of it",
+       [](Outputs& o) {
+         o.sources.insert(o.sources.begin() + 14, "   HVX6_Hs3_Hn7_DioOutputs[117].3 := %M9;");
+       },
+       {"%MW117.3: is also written by QDIO_Hs3_Hn7_Rn5_Output_Assign `HVX6_Hs3_Hn7_DioOutputs[117] "
+        ":= %MW200`"}},
+      {"a device entry outside the head's arrays",
+       [](Outputs& o) { o.restore[11] = "13=118"; },
+       {"specific output entry of node 5, %MW118..%MW118: lies outside the arrays of its head "
+        "HVX6_Hs3_Hn7",
+        "HVX6_Hs3_Hn7_DioOutputs %MW117..%MW117: its device entries count 0 words, the array "
+        "declares 1"}},
+      {"device entries shorter than the array",
+       [](Outputs& o) { o.restore[7] = "14=3"; },
+       {"its device entries count 3 words, the array declares 4"}},
+      {"a node given twice in one table",
+       [](Outputs& o) {
+         o.restore.insert(o.restore.begin() + 8, {"12=0", "13=113", "14=4"});
+       },
+       {"specific input entry of node 5: is given twice: the device keeps the later entry"}},
+      {"a restore file whose health block is no health variable",
+       [](Outputs& o) { o.restore[2] = "14=99"; },
+       {"health block %MW99: no generated health variable lies there"}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outputs outputs;
+    c.change(outputs);
+    const std::string found = joined(outputs.check());
+    for (const std::string& piece : c.found) {
+      EXPECT_NE(found.find(piece), std::string::npos) << piece << "\nin:\n" << found;
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(found.begin(), found.end(), '\n')), c.found.size())
+        << found;
+  }
+}
+
+// Whole conversions, with every device address given.
+const std::vector<std::string> kAddresses = {
+    "-cpuip192.168.10.20",      "-cpuindex1",     "-cpuhvx6ip192.168.10.30",  "-cpuhvx6drop1",
+    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3",
+};
+
+Findings convertAndCheck(const fs::path& archive) {
+  testing_support::ScratchDir dir;
+  const std::string name = archive.stem().string();
+  fs::copy_file(archive, dir.path() / (name + ".zef"));
+  std::vector<std::string> args = {name + ".zef"};
+  args.insert(args.end(), kAddresses.begin(), kAddresses.end());
+  const auto result = testing_support::runConverter(args, dir.path());
+  EXPECT_EQ(result.status, 0) << result.out;
+  std::string folder = name;
+  for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return checkLayout(readConversionOutputs(dir.path() / folder, {"unitpro.xef"}));
+}
+
+TEST(LayoutCheckTest, WholeConversionsAreSound) {
+  const fs::path fixtures = fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures";
+  std::vector<fs::path> archives = {fixtures / "golden/PLANT.zef", fixtures / "golden/HEADS.zef"};
+  for (const auto& entry : fs::directory_iterator(fixtures / "varied")) {
+    archives.push_back(entry.path());
+  }
+  for (const fs::path& archive : archives) {
+    SCOPED_TRACE(archive.filename().string());
+    EXPECT_EQ(joined(convertAndCheck(archive)), "");
+  }
+}
+
+}  // namespace
+}  // namespace trevanta

@@ -1,0 +1,129 @@
+// The layout check: whether the %MW words that a conversion generated are
+// sound in the plant. It reads what the conversion wrote, not how it planned
+// it: the generated variables and sections (from the generated sources or
+// the converted project), the register list and the partial restore files.
+//
+// It finds:
+// - a generated located variable on a word that the register list does not
+//   give to one of its own blocks (another owner's, or no one's);
+// - two generated located variables that share a word;
+// - an array index in a generated section outside its array, an array that
+//   is not declared, and an I/O reference number below 1;
+// - a word or bit written from two places: two section statements, or a
+//   section statement and a device's input block (the device writes its
+//   health, specific input, global input and DIO input blocks);
+// - a device entry that lies outside the arrays of its head, two entries
+//   that overlap, and an array whose entries do not cover it word for word.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "trevanta/review/finding.h"
+
+namespace trevanta {
+
+/// The address spaces a generated section reads and writes: bits %I and
+/// %M, words %IW and %MW.
+enum class Space { InputBit, InputWord, MemoryBit, MemoryWord };
+
+/// One generated located variable: %MW`first` .. %MW`first` + `words` - 1.
+/// An array's indices run from `low`; the generator makes them the register
+/// numbers.
+struct LocatedVariable {
+  std::string name;
+  int64_t first = 0;
+  int64_t words = 0;
+  bool isArray = false;
+  int64_t low = 0;
+};
+
+/// One reference in a generated statement: a word, or bit `bit` of it.
+struct Cell {
+  Space space = Space::MemoryWord;
+  int64_t number = 0;
+  int32_t bit = -1;  // -1: the whole word
+};
+
+/// A write by a section statement or by a device.
+struct CellWrite {
+  Cell cell;
+  std::string place;
+};
+
+/// An array element named by a generated section, `array`[`index`], or
+/// bit `bit` of it; `written` when the statement writes it.
+struct ArrayElement {
+  std::string array;
+  int64_t index = 0;
+  int32_t bit = -1;
+  bool written = false;
+  std::string place;
+};
+
+/// The kind of a device's configuration table entry.
+enum class DeviceTable { SpecificIn, SpecificOut, GlobalIn, GlobalOut };
+
+/// One entry of a device: `count` words from %MW`first`.
+struct DeviceEntry {
+  DeviceTable table = DeviceTable::SpecificIn;
+  int64_t node = 0;
+  int64_t first = 0;
+  int64_t count = 0;
+};
+
+/// One HVX6 device as its partial restore file configures it.
+struct Device {
+  std::string file;
+  int64_t healthStart = 0;
+  std::vector<DeviceEntry> entries;
+};
+
+/// What a conversion wrote that the layout check reads. Fed line by line,
+/// so a large project is streamed.
+class LayoutFacts {
+ public:
+  /// A line of the generated sources or of the converted project: generated
+  /// located variables, and the statements and block pins of generated
+  /// sections. Other lines are passed over.
+  void readSourceLine(std::string_view line);
+  /// A line of the register list (MW_Register_List.txt).
+  void readRegisterListLine(std::string_view line);
+  /// Starts the partial restore file `file`; its lines follow.
+  void beginDevice(const std::string& file);
+  void readDeviceLine(std::string_view line);
+
+  std::vector<LocatedVariable> variables;
+  std::vector<CellWrite> writes;  // to %I, %IW, %M and %MW references
+  std::vector<ArrayElement> elements;
+  std::vector<Device> devices;
+  std::map<int64_t, std::string> owners;  // register -> its owner in the list
+  Findings noted;  // what reading found already: references below 1
+
+ private:
+  void readStatement(std::string_view statement, const std::string& place);
+  void readElements(std::string_view text, const std::string& place, bool firstWritten);
+  void readDeviceEntry(int64_t index, int64_t value);
+
+  std::string section_;      // the generated section being read, if any
+  int64_t statementNo_ = 0;  // its statements so far
+  int64_t table_ = 0;        // the restore file's table being read
+};
+
+/// Whether `name` is one the converter generates (a head's or a rack's).
+bool isGeneratedName(std::string_view name);
+
+/// The findings of the layout check; empty when the layout is sound.
+Findings checkLayout(const LayoutFacts& facts);
+
+/// Reads a finished conversion's outputs from its working folder: the files
+/// `sourceFiles` (the converted project, or the generated source files), the
+/// register list and every partial restore file.
+LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& sourceFiles);
+
+}  // namespace trevanta
