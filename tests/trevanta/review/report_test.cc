@@ -1,0 +1,64 @@
+// The review page and the relocation CSV rendered from hand-made data.
+#include "trevanta/review/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/line_sink.h"
+
+namespace trevanta {
+namespace {
+
+TEST(ReviewReportTest, CsvRecordsQuoteWhatNeedsIt) {
+  EXPECT_EQ(csvRecord({"ST_Main", "12", "%IW\\2.1\\3.4.2", "%IW102"}),
+            "ST_Main,12,%IW\\2.1\\3.4.2,%IW102");
+  EXPECT_EQ(csvRecord({"a,b", "say \"hi\"", "", "x\r\ny"}),
+            "\"a,b\",\"say \"\"hi\"\"\",,\"x\r\ny\"");
+}
+
+TEST(ReviewReportTest, TextIsEscaped) {
+  EXPECT_EQ(escapeHtml("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
+}
+
+// A map of 1040 words: 64 words a row at 16 pixels a word. Every generated
+// block is one group with its owner and range, and a block that crosses a
+// row is drawn in two pieces.
+TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
+  ReportData data;
+  data.archive = "PLANT.ZEF";
+  data.topRegister = 1040;
+  data.map = {{1, 59, WordUse::Free, ""},
+              {60, 10, WordUse::ProjectVariable, "Located variable: <Level>"},
+              {70, 950, WordUse::Free, ""},
+              {1020, 13, WordUse::Health, "HVX6_Hs2_Hn7_Health"},
+              {1033, 1, WordUse::SpecificIn, "QDIO_Hs2_Hn7_Node2_Specific_INPUTS"},
+              {1034, 7, WordUse::Free, ""}};
+  data.attention = {{"ST_Main", 120, "%IW\\2.9\\1.3.1", "no module of the project has this address"}};
+  common::StringSink out;
+  writeReviewReport(data, out);
+  const std::string page = out.text();
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\r\n"));
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  // Words 961..1024 are row 15 (y = 4 + 15 * 18), 1025..1088 row 16.
+  EXPECT_NE(page.find("<g class=\"block health\" data-owner=\"HVX6_Hs2_Hn7_Health\" "
+                      "data-first=\"1020\" data-last=\"1032\"><title>HVX6_Hs2_Hn7_Health: "
+                      "%MW1020..%MW1032 (13 words)</title>\r\n"
+                      "<rect x=\"1014\" y=\"274\" width=\"80\" height=\"14\" fill=\"#d62728\"/>\r\n"
+                      "<rect x=\"70\" y=\"292\" width=\"128\" height=\"14\" fill=\"#d62728\"/>\r\n"
+                      "</g>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("data-first=\"1033\" data-last=\"1033\"><title>"
+                      "QDIO_Hs2_Hn7_Node2_Specific_INPUTS: %MW1033 (1 word)</title>\r\n"
+                      "<rect x=\"198\" y=\"292\" width=\"16\""),
+            std::string::npos);
+  EXPECT_NE(page.find("Located variable: &lt;Level&gt;: %MW60..%MW69 (10 words)"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"attention\" data-line=\"120\"><td>ST_Main</td><td "
+                      "class=\"n\">120</td><td><code>%IW\\2.9\\1.3.1</code></td>"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace trevanta

@@ -1,0 +1,355 @@
+#include "trevanta/review/report.h"
+
+#include <algorithm>
+
+namespace trevanta {
+namespace {
+
+using std::to_string;
+
+struct UseStyle {
+  WordUse use;
+  const char* css;    // class name
+  const char* color;  // fill
+  const char* label;  // legend
+};
+
+constexpr UseStyle kStyles[] = {
+    {WordUse::Health, "health", "#d62728", "Health block"},
+    {WordUse::SpecificIn, "si", "#1f77b4", "Specific inputs"},
+    {WordUse::GlobalIn, "gi", "#2ca02c", "Global inputs"},
+    {WordUse::DioIn, "dioin", "#9467bd", "DIO inputs"},
+    {WordUse::SpecificOut, "so", "#17becf", "Specific outputs"},
+    {WordUse::GlobalOut, "go", "#98df8a", "Global output"},
+    {WordUse::DioOut, "dioout", "#e377c2", "DIO outputs"},
+    {WordUse::ProjectVariable, "var", "#7f7f7f", "Project's located variables"},
+    {WordUse::ProgramWord, "prog", "#bcbd22", "Words named by program sections"},
+    {WordUse::ProjectOther, "other", "#8c564b", "Other project use (module I/O, scanner, Peer Cop)"},
+    {WordUse::Free, "free", "#ececec", "Free"},
+};
+
+const UseStyle& styleOf(WordUse use) {
+  for (const UseStyle& style : kStyles) {
+    if (style.use == use) return style;
+  }
+  return kStyles[std::size(kStyles) - 1];
+}
+
+// The page's look: readable printed and on screen, no external font.
+constexpr const char* kStyleSheet[] = {
+    "body{font-family:Segoe UI,Arial,sans-serif;font-size:14px;margin:24px;color:#222}",
+    "h1{font-size:22px}h2{font-size:18px;margin-top:32px;border-bottom:1px solid #bbb}",
+    "h3{font-size:15px;margin-top:20px}",
+    "table{border-collapse:collapse;margin:8px 0}",
+    "th,td{border:1px solid #ccc;padding:3px 8px;text-align:left;vertical-align:top}",
+    "th{background:#f4f4f4}td.n{text-align:right}",
+    "code{font-family:Consolas,monospace}",
+    ".none{color:#2a7a2a}.count{font-weight:bold}",
+    ".attention-count{color:#b00000}",
+    ".legend span{display:inline-block;margin-right:14px}",
+    ".legend i{display:inline-block;width:12px;height:12px;margin-right:4px;"
+    "vertical-align:middle;border:1px solid #999}",
+    "svg text{font-family:Consolas,monospace;font-size:10px}",
+};
+
+std::string range(std::string_view prefix, int64_t first, int64_t count) {
+  std::string text = std::string(prefix) + to_string(first);
+  if (count > 1) text += ".." + std::string(prefix) + to_string(first + count - 1);
+  return text;
+}
+
+std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
+std::string codeCell(std::string_view text) {
+  return "<td><code>" + escapeHtml(text) + "</code></td>";
+}
+std::string numberCell(int64_t value) { return "<td class=\"n\">" + to_string(value) + "</td>"; }
+
+void attentionSection(const ReportData& data, common::LineSink& out) {
+  out.line("<section id=\"attention\">");
+  out.line("<h2>Needs attention: <span class=\"count attention-count\">" +
+           to_string(data.attention.size()) + "</span></h2>");
+  if (data.attention.empty()) {
+    out.line("<p class=\"none\">Nothing needs attention.</p>");
+    out.line("</section>");
+    return;
+  }
+  out.line("<table id=\"attention-list\">");
+  out.line("<tr><th>Place</th><th>Line</th><th>Text</th><th>Why</th></tr>");
+  for (const AttentionItem& item : data.attention) {
+    out.line("<tr class=\"attention\" data-line=\"" + to_string(item.line) + "\">" +
+             cell(item.place) +
+             (item.line > 0 ? numberCell(item.line) : std::string("<td></td>")) +
+             codeCell(item.text) + cell(item.why) + "</tr>");
+  }
+  out.line("</table>");
+  out.line("</section>");
+}
+
+// The register space as rows of `perRow` words, `scale` pixels a word.
+struct MapGeometry {
+  int64_t end = 0;  // last word shown
+  int64_t perRow = 64;
+  int64_t scale = 16;
+  int64_t rows = 1;
+  static constexpr int64_t kLeft = 70;
+  static constexpr int64_t kWidth = 1024;
+  static constexpr int64_t kRowHeight = 14;
+  static constexpr int64_t kGap = 4;
+  static constexpr int64_t kMinBlockWidth = 3;
+
+  explicit MapGeometry(int64_t lastWord) : end(std::max<int64_t>(lastWord, 1)) {
+    while (perRow < kWidth && (end + perRow - 1) / perRow > 64) perRow *= 2;
+    scale = kWidth / perRow;
+    rows = (end + perRow - 1) / perRow;
+  }
+  int64_t height() const { return rows * (kRowHeight + kGap) + kGap; }
+};
+
+// One run of words as rectangles, a row at a time; a generated block is at
+// least a few pixels wide, however short.
+void runShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
+  const bool generated = isGenerated(run.use);
+  const int64_t last = std::min(run.first + run.count - 1, g.end);
+  for (int64_t first = run.first; first <= last;) {
+    const int64_t row = (first - 1) / g.perRow;
+    const int64_t rowLast = std::min(last, (row + 1) * g.perRow);
+    const int64_t x = MapGeometry::kLeft + (first - 1 - row * g.perRow) * g.scale;
+    int64_t width = (rowLast - first + 1) * g.scale;
+    if (generated) width = std::max(width, MapGeometry::kMinBlockWidth);
+    const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap);
+    out.line("<rect x=\"" + to_string(x) + "\" y=\"" + to_string(y) + "\" width=\"" +
+             to_string(width) + "\" height=\"" + to_string(MapGeometry::kRowHeight) +
+             "\" fill=\"" + styleOf(run.use).color + "\"/>");
+    first = rowLast + 1;
+  }
+}
+
+void mapSection(const ReportData& data, common::LineSink& out) {
+  int64_t lastUsed = 0;
+  for (const MapRun& run : data.map) {
+    if (run.use != WordUse::Free) lastUsed = std::max(lastUsed, run.first + run.count - 1);
+  }
+  const MapGeometry g(std::max(lastUsed, data.topRegister));
+  out.line("<section id=\"map\">");
+  out.line("<h2>The new %MW layout</h2>");
+  out.line("<p>%MW1 to %MW" + to_string(g.end) + " (the CPU has " + to_string(data.topRegister) +
+           " %MW words), " + to_string(g.perRow) +
+           " words a row. Point at a block to see its owner and range.</p>");
+  out.line("<p class=\"legend\">");
+  for (const UseStyle& style : kStyles) {
+    out.line(std::string("<span><i style=\"background:") + style.color + "\"></i>" +
+             escapeHtml(style.label) + "</span>");
+  }
+  out.line("</p>");
+  out.line("<svg id=\"register-map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           to_string(MapGeometry::kLeft + MapGeometry::kWidth + 10) + "\" height=\"" +
+           to_string(g.height()) + "\" role=\"img\" aria-label=\"%MW register map\">");
+  for (int64_t row = 0; row < g.rows; ++row) {
+    const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap) + 11;
+    out.line("<text x=\"0\" y=\"" + to_string(y) + "\">%MW" + to_string(row * g.perRow + 1) +
+             "</text>");
+  }
+  // Generated blocks last, so that the smallest stays on top.
+  for (const bool generated : {false, true}) {
+    for (const MapRun& run : data.map) {
+      if (isGenerated(run.use) != generated || run.first > g.end) continue;
+      const std::string title =
+          (run.owner.empty() ? std::string(styleOf(run.use).label) : run.owner) + ": " +
+          range("%MW", run.first, run.count) + " (" + to_string(run.count) +
+          (run.count == 1 ? " word)" : " words)");
+      out.line(std::string("<g class=\"") + (generated ? "block " : "run ") +
+               styleOf(run.use).css + "\" data-owner=\"" + escapeHtml(run.owner) +
+               "\" data-first=\"" + to_string(run.first) + "\" data-last=\"" +
+               to_string(run.first + run.count - 1) + "\"><title>" + escapeHtml(title) +
+               "</title>");
+      runShapes(g, run, out);
+      out.line("</g>");
+    }
+  }
+  out.line("</svg>");
+  out.line("</section>");
+}
+
+void headSection(const HeadReport& head, common::LineSink& out) {
+  out.line("<h3>" + escapeHtml(head.label) + ": " + escapeHtml(head.partNumber) + " v" +
+           escapeHtml(head.version) + " in local rack slot " + to_string(head.slot) + " '" +
+           escapeHtml(head.name) + "'</h3>");
+  out.line("<table class=\"device\">");
+  out.line("<tr><th>HVX6 device</th>" + cell(head.deviceIp) + "</tr>");
+  out.line("<tr><th>Its Modbus Plus node</th>" + numberCell(head.deviceNode) + "</tr>");
+  out.line("<tr><th>M580 for this head</th>" + cell(head.headIp) + "</tr>");
+  out.line("</table>");
+  out.line("<table class=\"blocks\">");
+  out.line("<tr><th>Block</th><th>First word</th><th>Words</th><th>Range</th></tr>");
+  for (const HeadBlock& block : head.blocks) {
+    out.line("<tr>" + cell(styleOf(block.use).label) + codeCell("%MW" + to_string(block.first)) +
+             numberCell(block.count) + codeCell(range("%MW", block.first, block.count)) +
+             "</tr>");
+  }
+  out.line("</table>");
+  if (!head.peerCop.empty()) {
+    out.line("<table class=\"peercop\">");
+    out.line(
+        "<tr><th>Peer Cop</th><th>Node</th><th>Project's reference</th><th>Words</th>"
+        "<th>Device block</th></tr>");
+    for (const PeerCopRow& row : head.peerCop) {
+      out.line("<tr>" + cell(row.kind) +
+               (row.node > 0 ? numberCell(row.node) : std::string("<td></td>")) +
+               codeCell(row.reference) + numberCell(row.words) +
+               (row.blockFirst > 0 ? codeCell(range("%MW", row.blockFirst, row.words))
+                                   : cell("not mapped")) +
+               "</tr>");
+    }
+    out.line("</table>");
+  }
+  if (!head.modules.empty()) {
+    out.line("<table class=\"modules\">");
+    out.line(
+        "<tr><th>Drop</th><th>Rack</th><th>Slot</th><th>Module</th><th>Inputs before</th>"
+        "<th>Inputs now</th><th>Outputs before</th><th>Outputs now</th></tr>");
+    for (const ModuleRow& m : head.modules) {
+      out.line("<tr>" + numberCell(m.drop) + numberCell(m.rack) + numberCell(m.slot) +
+               cell(m.partNumber) + codeCell(m.inputs.before) + codeCell(m.inputs.after) +
+               codeCell(m.outputs.before) + codeCell(m.outputs.after) + "</tr>");
+    }
+    out.line("</table>");
+  }
+}
+
+void relocationSection(const ReportData& data, common::LineSink& out) {
+  out.line("<section id=\"relocations\">");
+  out.line("<h2>Rewritten references: <span class=\"count\">" + to_string(data.rewriteTotal) +
+           "</span></h2>");
+  out.line(
+      "<p>Every rewrite is listed in <code>relocations.csv</code> beside this report (place, "
+      "line of unitpro.xef, before, after).</p>");
+  std::string heads = "<tr><th>Place</th>";
+  std::string totals = "<tr><th>All</th>";
+  for (int k = 0; k < kRewriteKinds; ++k) {
+    heads += "<th>" + escapeHtml(rewriteKindText(static_cast<RewriteKind>(k))) + "</th>";
+    totals += numberCell(data.rewriteCounts[static_cast<size_t>(k)]);
+  }
+  out.line("<table id=\"rewrite-counts\">");
+  out.line(heads + "</tr>");
+  out.line(totals + "</tr>");
+  for (const PlaceCount& place : data.rewritePlaces) {
+    std::string row = "<tr>" + cell(place.place);
+    for (int64_t count : place.counts) row += numberCell(count);
+    out.line(row + "</tr>");
+  }
+  out.line("</table>");
+  if (!data.firstRewrites.empty()) {
+    out.line("<p>The first " + to_string(data.firstRewrites.size()) + " of " +
+             to_string(data.rewriteTotal) + ":</p>");
+    out.line("<table id=\"rewrites\">");
+    out.line("<tr><th>Place</th><th>Line</th><th>Before</th><th>After</th></tr>");
+    for (const Rewrite& r : data.firstRewrites) {
+      out.line("<tr>" + cell(r.place) + numberCell(r.line) + codeCell(r.before) +
+               codeCell(r.after) + "</tr>");
+    }
+    out.line("</table>");
+  }
+  out.line("</section>");
+}
+
+}  // namespace
+
+bool isGenerated(WordUse use) {
+  return use != WordUse::Free && use != WordUse::ProjectVariable &&
+         use != WordUse::ProgramWord && use != WordUse::ProjectOther;
+}
+
+std::string_view rewriteKindText(RewriteKind kind) {
+  switch (kind) {
+    case RewriteKind::Input:
+      return "%I";
+    case RewriteKind::InputWord:
+      return "%IW";
+    case RewriteKind::Output:
+      return "%Q to %M";
+    case RewriteKind::OutputWord:
+      return "%QW to %MW";
+    case RewriteKind::StatusWord:
+      return "%SW to %MW";
+  }
+  return "";
+}
+
+std::string escapeHtml(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string csvRecord(const std::vector<std::string_view>& fields) {
+  std::string record;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) record += ',';
+    const std::string_view field = fields[i];
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+      record += field;
+      continue;
+    }
+    record += '"';
+    for (char c : field) {
+      if (c == '"') record += '"';
+      record += c;
+    }
+    record += '"';
+  }
+  return record;
+}
+
+void writeReviewReport(const ReportData& data, common::LineSink& out) {
+  out.line("<!DOCTYPE html>");
+  out.line("<html lang=\"en\">");
+  out.line("<head>");
+  out.line("<meta charset=\"utf-8\">");
+  // Nothing may be fetched: no script, no connection, no frame.
+  out.line(
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; img-src data:\">");
+  out.line("<title>Conversion review: " + escapeHtml(data.archive) + "</title>");
+  out.line("<style>");
+  for (const char* rule : kStyleSheet) out.line(rule);
+  out.line("</style>");
+  out.line("</head>");
+  out.line("<body>");
+  out.line("<h1>Conversion review: " + escapeHtml(data.archive) + "</h1>");
+  out.line(
+      "<p><a href=\"#attention\">Needs attention</a> | <a href=\"#map\">%MW layout</a> | "
+      "<a href=\"#heads\">Heads and DIO drops</a> | <a href=\"#relocations\">Rewritten "
+      "references</a></p>");
+  attentionSection(data, out);
+  mapSection(data, out);
+  out.line("<section id=\"heads\">");
+  out.line("<h2>Heads, their HVX6 devices and DIO drops</h2>");
+  for (const HeadReport& head : data.heads) headSection(head, out);
+  out.line("</section>");
+  relocationSection(data, out);
+  out.line("</body>");
+  out.line("</html>");
+}
+
+}  // namespace trevanta

@@ -1,0 +1,149 @@
+// The review report of a conversion: one self-contained HTML page (inline
+// CSS and SVG, no script, nothing fetched) that an engineer reads before the
+// converted project goes near a plant, and the CSV of every rewritten
+// reference. What the report shows is gathered into plain data first; this
+// module only renders it, so the same data give the same bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_sink.h"
+#include "trevanta/review/finding.h"
+
+namespace trevanta {
+
+/// One item that needs the engineer's attention.
+struct AttentionItem {
+  std::string place;  // element, section or variable name; a drop and slot
+  int64_t line = 0;   // line of unitpro.xef, 0 when none applies
+  std::string text;   // the text concerned
+  std::string why;
+};
+
+/// What a run of %MW words holds in the picture of the register space.
+enum class WordUse {
+  Free,
+  ProjectVariable,  // the project's own located variables
+  ProgramWord,      // words the project's program sections name
+  ProjectOther,     // module I/O, scanner lines, old Peer Cop registers
+  Health,
+  SpecificIn,
+  SpecificOut,
+  GlobalIn,
+  GlobalOut,
+  DioIn,
+  DioOut,
+};
+
+/// Whether the converter made the run: a block of a head.
+bool isGenerated(WordUse use);
+
+/// One run of words of one use (and, for generated blocks, one owner).
+struct MapRun {
+  int64_t first = 0;
+  int64_t count = 0;
+  WordUse use = WordUse::Free;
+  std::string owner;  // the register list's owner, or what the run holds
+};
+
+/// One block of a head's device.
+struct HeadBlock {
+  WordUse use = WordUse::Health;
+  int64_t first = 0;
+  int64_t count = 0;
+};
+
+/// One Peer Cop entry of a head and where it went.
+struct PeerCopRow {
+  std::string kind;       // "Specific input", "Global input", ...
+  int64_t node = 0;       // 0 for the global output
+  std::string reference;  // the project's reference, "%MW1980"
+  int64_t words = 0;
+  int64_t blockFirst = 0;  // first word of its place in the head's block; 0 when unmapped
+};
+
+/// One direction of a module: its old topological address and the flat
+/// range its references now take ("%IW\2.1\3.4", "%IW101..%IW116").
+struct ModuleIo {
+  std::string before;  // empty when the module has none in this direction
+  std::string after;   // empty when its references are left as written
+};
+
+/// One module of a head's DIO drops.
+struct ModuleRow {
+  int64_t drop = 0;
+  int64_t rack = 0;
+  int64_t slot = 0;
+  std::string partNumber;
+  ModuleIo inputs;
+  ModuleIo outputs;
+};
+
+struct HeadReport {
+  std::string label;       // "CPU", "NOM(1)"
+  std::string partNumber;  // of the replaced head
+  std::string version;
+  int64_t slot = 0;
+  std::string name;  // its Modbus Plus network
+  std::string deviceIp;
+  int64_t deviceNode = 0;
+  std::string headIp;  // the M580's
+  std::vector<HeadBlock> blocks;
+  std::vector<PeerCopRow> peerCop;
+  std::vector<ModuleRow> modules;
+};
+
+/// Rewrites counted by kind of reference.
+enum class RewriteKind { Input, InputWord, Output, OutputWord, StatusWord };
+constexpr int kRewriteKinds = 5;
+
+/// The heading of a rewrite kind: "%I", "%IW", "%Q → %M", ...
+std::string_view rewriteKindText(RewriteKind kind);
+
+/// One rewritten reference.
+struct Rewrite {
+  std::string place;
+  int64_t line = 0;
+  std::string before;
+  std::string after;
+};
+
+/// The rewrites of one section or variable block, by kind.
+struct PlaceCount {
+  std::string place;
+  std::array<int64_t, kRewriteKinds> counts{};
+};
+
+struct ReportData {
+  std::string archive;  // as the operator named it
+  int64_t topRegister = 0;
+  std::vector<AttentionItem> attention;
+  std::vector<MapRun> map;  // ascending, covering 1 .. the map's end
+  std::vector<HeadReport> heads;
+  std::array<int64_t, kRewriteKinds> rewriteCounts{};
+  std::vector<PlaceCount> rewritePlaces;
+  std::vector<Rewrite> firstRewrites;  // at most kShownRewrites
+  int64_t rewriteTotal = 0;
+};
+
+/// The rewrites the page shows; the CSV holds them all.
+constexpr size_t kShownRewrites = 50;
+
+/// Writes the page.
+void writeReviewReport(const ReportData& data, common::LineSink& out);
+
+/// The text with the characters that HTML gives a meaning escaped.
+std::string escapeHtml(std::string_view text);
+
+/// One CSV record (RFC 4180): fields separated by commas, a field with a
+/// comma, a double quote, CR or LF in double quotes with its quotes doubled.
+std::string csvRecord(const std::vector<std::string_view>& fields);
+
+/// The header of relocations.csv.
+inline constexpr const char* kRelocationsHeader = "place,line,before,after";
+
+}  // namespace trevanta
