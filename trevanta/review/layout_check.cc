@@ -196,7 +196,8 @@ void checkOwners(const LayoutFacts& facts, Findings& findings) {
     if (bad == 0) continue;
     findings.push_back(
         {v.name, rangeText(v.first, v.words),
-         std::to_string(bad) + " of its words lie outside its blocks in the register list, from %MW" +
+         std::to_string(bad) +
+             " of its words lie outside its blocks in the register list, from %MW" +
              std::to_string(firstBad) + " (" +
              (badOwner.empty() ? std::string("reserved by no one") : "reserved for " + badOwner) +
              ")"});
@@ -211,9 +212,9 @@ void checkOverlaps(const LayoutFacts& facts, Findings& findings) {
   const LocatedVariable* reach = nullptr;  // the variable that reaches highest so far
   for (const LocatedVariable* v : sorted) {
     if (reach != nullptr && v->first < reach->first + reach->words) {
-      findings.push_back({v->name, rangeText(v->first, v->words),
-                          "shares words with " + reach->name + " at " +
-                              rangeText(reach->first, reach->words)});
+      findings.push_back(
+          {v->name, rangeText(v->first, v->words),
+           "shares words with " + reach->name + " at " + rangeText(reach->first, reach->words)});
     }
     if (reach == nullptr || v->first + v->words > reach->first + reach->words) reach = v;
   }
@@ -320,9 +321,9 @@ void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
       const CellWrite& other = writes[j];
       const CellWrite& earlier = whole ? writes[i] : writes[j - 1];
       if (!whole && other.cell.bit != earlier.cell.bit) continue;
-      findings.push_back({other.place, cellText(other.cell),
-                          "is also written by " + earlier.place + " (" + cellText(earlier.cell) +
-                              ")"});
+      findings.push_back(
+          {other.place, cellText(other.cell),
+           "is also written by " + earlier.place + " (" + cellText(earlier.cell) + ")"});
     }
     i = end;
   }
@@ -408,8 +409,7 @@ void LayoutFacts::readStatement(std::string_view statement, const std::string& p
   readElements(value, place, false);
 }
 
-void LayoutFacts::readElements(std::string_view text, const std::string& place,
-                               bool firstWritten) {
+void LayoutFacts::readElements(std::string_view text, const std::string& place, bool firstWritten) {
   bool written = firstWritten;
   for (size_t open = text.find('['); open != std::string_view::npos;
        open = text.find('[', open + 1)) {

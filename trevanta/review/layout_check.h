@@ -102,7 +102,7 @@ class LayoutFacts {
   std::vector<ArrayElement> elements;
   std::vector<Device> devices;
   std::map<int64_t, std::string> owners;  // register -> its owner in the list
-  Findings noted;  // what reading found already: references below 1
+  Findings noted;                         // what reading found already: references below 1
 
  private:
   void readStatement(std::string_view statement, const std::string& place);

@@ -24,7 +24,8 @@ constexpr UseStyle kStyles[] = {
     {WordUse::DioOut, "dioout", "#e377c2", "DIO outputs"},
     {WordUse::ProjectVariable, "var", "#7f7f7f", "Project's located variables"},
     {WordUse::ProgramWord, "prog", "#bcbd22", "Words named by program sections"},
-    {WordUse::ProjectOther, "other", "#8c564b", "Other project use (module I/O, scanner, Peer Cop)"},
+    {WordUse::ProjectOther, "other", "#8c564b",
+     "Other project use (module I/O, scanner, Peer Cop)"},
     {WordUse::Free, "free", "#ececec", "Free"},
 };
 
@@ -77,8 +78,7 @@ void attentionSection(const ReportData& data, common::LineSink& out) {
   out.line("<tr><th>Place</th><th>Line</th><th>Text</th><th>Why</th></tr>");
   for (const AttentionItem& item : data.attention) {
     out.line("<tr class=\"attention\" data-line=\"" + to_string(item.line) + "\">" +
-             cell(item.place) +
-             (item.line > 0 ? numberCell(item.line) : std::string("<td></td>")) +
+             cell(item.place) + (item.line > 0 ? numberCell(item.line) : std::string("<td></td>")) +
              codeCell(item.text) + cell(item.why) + "</tr>");
   }
   out.line("</table>");
@@ -118,8 +118,8 @@ void runShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
     if (generated) width = std::max(width, MapGeometry::kMinBlockWidth);
     const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap);
     out.line("<rect x=\"" + to_string(x) + "\" y=\"" + to_string(y) + "\" width=\"" +
-             to_string(width) + "\" height=\"" + to_string(MapGeometry::kRowHeight) +
-             "\" fill=\"" + styleOf(run.use).color + "\"/>");
+             to_string(width) + "\" height=\"" + to_string(MapGeometry::kRowHeight) + "\" fill=\"" +
+             styleOf(run.use).color + "\"/>");
     first = rowLast + 1;
   }
 }
@@ -157,11 +157,10 @@ void mapSection(const ReportData& data, common::LineSink& out) {
           (run.owner.empty() ? std::string(styleOf(run.use).label) : run.owner) + ": " +
           range("%MW", run.first, run.count) + " (" + to_string(run.count) +
           (run.count == 1 ? " word)" : " words)");
-      out.line(std::string("<g class=\"") + (generated ? "block " : "run ") +
-               styleOf(run.use).css + "\" data-owner=\"" + escapeHtml(run.owner) +
-               "\" data-first=\"" + to_string(run.first) + "\" data-last=\"" +
-               to_string(run.first + run.count - 1) + "\"><title>" + escapeHtml(title) +
-               "</title>");
+      out.line(std::string("<g class=\"") + (generated ? "block " : "run ") + styleOf(run.use).css +
+               "\" data-owner=\"" + escapeHtml(run.owner) + "\" data-first=\"" +
+               to_string(run.first) + "\" data-last=\"" + to_string(run.first + run.count - 1) +
+               "\"><title>" + escapeHtml(title) + "</title>");
       runShapes(g, run, out);
       out.line("</g>");
     }
@@ -183,8 +182,7 @@ void headSection(const HeadReport& head, common::LineSink& out) {
   out.line("<tr><th>Block</th><th>First word</th><th>Words</th><th>Range</th></tr>");
   for (const HeadBlock& block : head.blocks) {
     out.line("<tr>" + cell(styleOf(block.use).label) + codeCell("%MW" + to_string(block.first)) +
-             numberCell(block.count) + codeCell(range("%MW", block.first, block.count)) +
-             "</tr>");
+             numberCell(block.count) + codeCell(range("%MW", block.first, block.count)) + "</tr>");
   }
   out.line("</table>");
   if (!head.peerCop.empty()) {
@@ -255,8 +253,8 @@ void relocationSection(const ReportData& data, common::LineSink& out) {
 }  // namespace
 
 bool isGenerated(WordUse use) {
-  return use != WordUse::Free && use != WordUse::ProjectVariable &&
-         use != WordUse::ProgramWord && use != WordUse::ProjectOther;
+  return use != WordUse::Free && use != WordUse::ProjectVariable && use != WordUse::ProgramWord &&
+         use != WordUse::ProjectOther;
 }
 
 std::string_view rewriteKindText(RewriteKind kind) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "trevanta/conversion.h"
@@ -126,10 +128,11 @@ TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
   EXPECT_EQ(run().regUsedCount, 0);
 }
 
-// Head 0 alone, an empty map under register 1026: specific inputs of nodes
-// 2 (4 words) and 5 (6 words) and a global output of 2 words.
-TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
-  const std::string project = crlf({
+// A project of head 0 alone (the CPU in slot 2) with `top` %MW registers,
+// whose Modbus Plus network holds `peerCop` and which ends with `rest`.
+std::string cpuProject(const std::string& top, const std::vector<std::string>& peerCop,
+                       const std::vector<std::string>& rest) {
+  std::vector<std::string> lines = {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
       "<ZEFExchangeFile>",
       "\t<IOConf>",
@@ -145,7 +148,7 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
       "vendorName=\"V\" version=\"02.30\"></partItem>",
       "\t\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1.2\" position=\"2\"></equipInfo>",
       "\t\t\t\t\t\t<section1 totalNum0x=\"64\" totalNum1x=\"32\" totalNum3x=\"16\"></section1>",
-      "\t\t\t\t\t\t<section2 totalNum4x=\"1026\"></section2>",
+      "\t\t\t\t\t\t<section2 totalNum4x=\"" + top + "\"></section2>",
       "\t\t\t\t\t</moduleQuantum>",
       "\t\t\t\t</rackQuantum>",
       "\t\t\t</dropQuantum>",
@@ -154,20 +157,32 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
       "\t<comm>",
       "\t\t<modbus name=\"Net\" timeValue=\"20\" inputFallBackMode=\"0\" "
       "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\" v=\"1\" link=\"\\1.1\\1.2\\MBP\">",
-      "\t\t\t<sqArrayInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW10\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW20\"></sqLineInput>",
-      "\t\t\t</sqArrayInput>",
-      "\t\t\t<globalQuantum>",
-      "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW30\"></gqOutput>",
-      "\t\t\t</globalQuantum>",
-      "\t\t</modbus>",
-      "\t</comm>",
-      "</ZEFExchangeFile>",
-  });
+  };
+  lines.insert(lines.end(), peerCop.begin(), peerCop.end());
+  lines.insert(lines.end(), {"\t\t</modbus>", "\t</comm>"});
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  lines.push_back("</ZEFExchangeFile>");
+  return crlf(lines);
+}
+
+// Head 0 alone, an empty map under register 1026: specific inputs of nodes
+// 2 (4 words) and 5 (6 words) and a global output of 2 words.
+TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
+  const std::string project = cpuProject(
+      "1026",
+      {
+          "\t\t\t<sqArrayInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW10\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW20\"></sqLineInput>",
+          "\t\t\t</sqArrayInput>",
+          "\t\t\t<globalQuantum>",
+          "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW30\"></gqOutput>",
+          "\t\t\t</globalQuantum>",
+      },
+      {});
   testing_support::ScratchDir dir;
   testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
   const auto result = testing_support::runConverter(
@@ -210,56 +225,34 @@ TEST(FixAutoRegsRunTest, WorkedExampleThroughTheProgram) {
 // The layout's run of 32 registers steps below each of them, never onto
 // them, whatever reserves them later; the %M sub-field takes no register.
 TEST(FixAutoRegsRunTest, NewBlocksStayOffTheProjectsPeerCopRegisters) {
-  const std::string project = crlf({
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
-      "<ZEFExchangeFile>",
-      "\t<IOConf>",
-      "\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" vendorName=\"V\" "
-      "version=\"02.30\"></partItem>",
-      "\t\t<busQuantum busNumber=\"1\" busType=\"Local Quantum Bus\" headSlotLocation=\"2\">",
-      "\t\t\t<dropQuantum dropNumber=\"1\" dropType=\"0\">",
-      "\t\t\t\t<rackQuantum>",
-      "\t\t\t\t\t<partItem family=\"Rack\" partNumber=\"140XBP01000\"></partItem>",
-      "\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1\" position=\"1\"></equipInfo>",
-      "\t\t\t\t\t<moduleQuantum>",
-      "\t\t\t\t\t\t<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" "
-      "vendorName=\"V\" version=\"02.30\"></partItem>",
-      "\t\t\t\t\t\t<equipInfo topoAddress=\"\\1.1\\1.2\" position=\"2\"></equipInfo>",
-      "\t\t\t\t\t\t<section1 totalNum0x=\"64\" totalNum1x=\"32\" totalNum3x=\"16\"></section1>",
-      "\t\t\t\t\t\t<section2 totalNum4x=\"100\"></section2>",
-      "\t\t\t\t\t</moduleQuantum>",
-      "\t\t\t\t</rackQuantum>",
-      "\t\t\t</dropQuantum>",
-      "\t\t</busQuantum>",
-      "\t</IOConf>",
-      "\t<comm>",
-      "\t\t<modbus name=\"Net\" timeValue=\"20\" inputFallBackMode=\"0\" "
-      "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\" v=\"1\" link=\"\\1.1\\1.2\\MBP\">",
-      "\t\t\t<sqArrayInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW90\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
-      "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW80\"></sqLineInput>",
-      "\t\t\t</sqArrayInput>",
-      "\t\t\t<globalQuantum>",
-      "\t\t\t\t<gqArrayInput>",
-      "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"3\" index=\"0\" "
-      "reference=\"%IW70\"></gqLineInput>",
-      "\t\t\t\t</gqArrayInput>",
-      "\t\t\t\t<gqArrayInput>",
-      "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"2\" index=\"0\" "
-      "reference=\"%M40\"></gqLineInput>",
-      "\t\t\t\t</gqArrayInput>",
-      "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW60\"></gqOutput>",
-      "\t\t\t</globalQuantum>",
-      "\t\t</modbus>",
-      "\t</comm>",
-      "\t<dataBlock>",
-      "\t\t<variables name=\"Level\" typeName=\"INT\" topologicalAddress=\"%MW35\"></variables>",
-      "\t</dataBlock>",
-      "</ZEFExchangeFile>",
-  });
+  const std::string project = cpuProject(
+      "100",
+      {
+          "\t\t\t<sqArrayInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"4\" reference=\"%MW90\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"0\" reference=\"\"></sqLineInput>",
+          "\t\t\t\t<sqLineInput binBcd=\"0\" words=\"6\" reference=\"%MW80\"></sqLineInput>",
+          "\t\t\t</sqArrayInput>",
+          "\t\t\t<globalQuantum>",
+          "\t\t\t\t<gqArrayInput>",
+          "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"3\" index=\"0\" "
+          "reference=\"%IW70\"></gqLineInput>",
+          "\t\t\t\t</gqArrayInput>",
+          "\t\t\t\t<gqArrayInput>",
+          "\t\t\t\t\t<gqLineInput binBcd=\"0\" words=\"2\" index=\"0\" "
+          "reference=\"%M40\"></gqLineInput>",
+          "\t\t\t\t</gqArrayInput>",
+          "\t\t\t\t<gqOutput binBcd=\"0\" words=\"2\" reference=\"%MW60\"></gqOutput>",
+          "\t\t\t</globalQuantum>",
+      },
+      {
+          "\t<dataBlock>",
+          "\t\t<variables name=\"Level\" typeName=\"INT\" "
+          "topologicalAddress=\"%MW35\"></variables>",
+          "\t</dataBlock>",
+      });
   testing_support::ScratchDir dir;
   testing_support::writeZip(dir.path() / "plant.zef", {{"unitpro.xef", project}});
   const auto result = testing_support::runConverter(
@@ -268,19 +261,19 @@ TEST(FixAutoRegsRunTest, NewBlocksStayOffTheProjectsPeerCopRegisters) {
   // 13 + 10 + 5 + 2 = 30 words, a run of 32: 69..100 meets 70 (no owner
   // yet), 38..69 meets 60, 28..59 meets the variable at 35 (owner 2: the
   // CPU's module made owner 1 with its empty %MW outputs).
-  EXPECT_NE(result.out.find(crlf({"  used = 0", "  used = 0", "  used = 2",
-                                  "---- findemptyblock(32) = 3"})),
+  EXPECT_NE(result.out.find(
+                crlf({"  used = 0", "  used = 0", "  used = 2", "---- findemptyblock(32) = 3"})),
             std::string::npos)
       << result.out;
   const std::string list = testing_support::readFile(dir.path() / "PLANT" / "MW_Register_List.txt");
-  for (const char* line : {"     3  HVX6_Hs2_Hn7_Health  (1)\r\n",
-                           "    16  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
-                           "    26  QDIO_Hs2_Hn7_Node1_Global_INPUTS  (1)\r\n",
-                           "    32  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n",
-                           "    35  Located variable: Level  (1)\r\n",
-                           "    70  HVX6_7 GLOBAL INPUT from Node 1  (1)\r\n",
-                           "    80  HVX6_7 Specific INPUT from Node 5  (1)\r\n",
-                           "    90  HVX6_7 Specific INPUT from Node 2  (1)\r\n"}) {
+  for (const char* line :
+       {"     3  HVX6_Hs2_Hn7_Health  (1)\r\n",
+        "    16  QDIO_Hs2_Hn7_Node2_Specific_INPUTS  (1)\r\n",
+        "    26  QDIO_Hs2_Hn7_Node1_Global_INPUTS  (1)\r\n",
+        "    32  QDIO_Hs2_Hn7_Global_OUTPUTS  (2)\r\n", "    35  Located variable: Level  (1)\r\n",
+        "    70  HVX6_7 GLOBAL INPUT from Node 1  (1)\r\n",
+        "    80  HVX6_7 Specific INPUT from Node 5  (1)\r\n",
+        "    90  HVX6_7 Specific INPUT from Node 2  (1)\r\n"}) {
     EXPECT_NE(list.find(line), std::string::npos) << line << list;
   }
 }

@@ -46,20 +46,20 @@ struct Outputs {
       "\t</program>",
   };
   std::vector<std::string> registers = {
-      "   100  HVX6_Hs3_Hn7_Health  (1)",  "   101  HVX6_Hs3_Hn7_Health  (2)",
-      "   102  HVX6_Hs3_Hn7_Health  (3)",  "   103  HVX6_Hs3_Hn7_Health  (4)",
-      "   104  HVX6_Hs3_Hn7_Health  (5)",  "   105  HVX6_Hs3_Hn7_Health  (6)",
-      "   106  HVX6_Hs3_Hn7_Health  (7)",  "   107  HVX6_Hs3_Hn7_Health  (8)",
-      "   108  HVX6_Hs3_Hn7_Health  (9)",  "   109  HVX6_Hs3_Hn7_Health  (10)",
-      "   110  HVX6_Hs3_Hn7_Health  (11)", "   111  HVX6_Hs3_Hn7_Health  (12)",
-      "   112  HVX6_Hs3_Hn7_Health  (13)", "   113  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (1)",
+      "   100  HVX6_Hs3_Hn7_Health  (1)",         "   101  HVX6_Hs3_Hn7_Health  (2)",
+      "   102  HVX6_Hs3_Hn7_Health  (3)",         "   103  HVX6_Hs3_Hn7_Health  (4)",
+      "   104  HVX6_Hs3_Hn7_Health  (5)",         "   105  HVX6_Hs3_Hn7_Health  (6)",
+      "   106  HVX6_Hs3_Hn7_Health  (7)",         "   107  HVX6_Hs3_Hn7_Health  (8)",
+      "   108  HVX6_Hs3_Hn7_Health  (9)",         "   109  HVX6_Hs3_Hn7_Health  (10)",
+      "   110  HVX6_Hs3_Hn7_Health  (11)",        "   111  HVX6_Hs3_Hn7_Health  (12)",
+      "   112  HVX6_Hs3_Hn7_Health  (13)",        "   113  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (1)",
       "   114  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (2)", "   115  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (3)",
       "   116  QDIO_Hs3_Hn7_Rn5_DIO_INPUTS  (4)", "   117  QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS  (1)",
       "   200  Program Section: Main  (1)",
   };
   std::vector<std::string> restore = {
-      "[6x:255:23303]", "2=7", "14=100", "[6x:255:23306]", "", "12=0", "13=113", "14=4",
-      "[6x:255:23307]", "", "12=0", "13=117", "14=1", "[End]",
+      "[6x:255:23303]", "2=7", "14=100", "[6x:255:23306]", "",     "12=0",  "13=113", "14=4",
+      "[6x:255:23307]", "",    "12=0",   "13=117",         "14=1", "[End]",
   };
 
   Findings check() const {
@@ -78,9 +78,7 @@ std::string joined(const Findings& findings) {
   return text;
 }
 
-TEST(LayoutCheckTest, ASoundLayoutHasNoFindings) {
-  EXPECT_EQ(joined(Outputs().check()), "");
-}
+TEST(LayoutCheckTest, ASoundLayoutHasNoFindings) { EXPECT_EQ(joined(Outputs().check()), ""); }
 
 // Each case changes the sound outputs in one place; the check names that
 // fault (a piece of the finding's text) and nothing else.
@@ -119,7 +117,9 @@ TEST(LayoutCheckTest, EachFaultIsFound) {
        [](Outputs& o) { o.sources[13] = "    HVX6_Hs3_Hn7_DioOutput[117] := %MW200;"; },
        {"HVX6_Hs3_Hn7_DioOutput[117]: names an array that no generated variable declares"}},
       {"a reference without a number",
-       [](Outputs& o) { o.sources[5] = "   %IW0 := WRITE_INPUT_INT(HVX6_Hs3_Hn7_DioInputs[115]);"; },
+       [](Outputs& o) {
+         o.sources[5] = "   %IW0 := WRITE_INPUT_INT(HVX6_Hs3_Hn7_DioInputs[115]);";
+       },
        {"%IW0: an I/O reference without a number of 1 or more"}},
       {"one bit from two statements",
        [](Outputs& o) {
