@@ -32,9 +32,13 @@ int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view 
   const int32_t m = topo.firstModule(tail);
   if (m == 0) return 0;
   const Module& module = run.module[m];
-  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
   const int32_t offset =
       direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
+  // A module without references in this direction (the drop adapter, an
+  // unmapped module) has no address to give: channel - 1 would be an address
+  // of some other module.
+  if (offset < 1) return 0;
+  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
   return channel + offset - 1;
 }
 

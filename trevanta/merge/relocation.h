@@ -40,7 +40,9 @@ class TopoIndex {
 /// from its first backslash on, for example \2.1\3.4.5): the first module
 /// whose `topoaddress` + "." occurs in the tail gives the channel read from
 /// the tail after the key's length + its `inputrefoffset` - 1. 0 when no
-/// module matches.
+/// module matches, and when the module that matches has an
+/// `inputrefoffset` below 1 (it has no input references, as the drop
+/// adapter).
 int64_t FINDTOPOIN(const Conversion& run, std::string_view tail);
 
 /// Like FINDTOPOIN with the module's `outputrefoffset`.
