@@ -56,6 +56,8 @@ using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
 
 struct Merge {
   explicit Merge(Conversion& r) : run(r), topo(r) {}
+  Merge(const Merge&) = delete;
+  Merge& operator=(const Merge&) = delete;
 
   Conversion& run;
   const TopoIndex topo;
@@ -71,6 +73,14 @@ struct Merge {
   // identProgram line tells whether the output sections go in front.
   bool holding = false;
   std::vector<std::string> held;
+  // For the run's relocation sink: the line as read, and the references
+  // rewritten in it, told once the line is written.
+  std::string original;
+  std::vector<std::pair<std::string, std::string>> relocated;
+  const RelocationObserver noteRelocation = [this](std::string_view before,
+                                                   std::string_view after) {
+    relocated.emplace_back(before, after);
+  };
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -306,6 +316,7 @@ bool opensElement(std::string_view line, const std::string& name) {
 void mergeLine(Merge& m, std::string& line) {
   Conversion& run = m.run;
   ++m.lineNumber;
+  if (run.relocations != nullptr && mayHoldReferences(line)) m.original = line;
   EXTRACTLINE(run.scan, line);
   if (m.rootClose.empty() && opensElement(line, run.scan.openname)) {
     m.rootClose = "/" + run.scan.openname;
@@ -320,9 +331,15 @@ void mergeLine(Merge& m, std::string& line) {
   logic(m, line);
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
-  if (mayHoldReferences(line)) line = relocateLine(run, m.topo, line);
+  m.relocated.clear();
+  if (mayHoldReferences(line)) {
+    line = relocateLine(run, m.topo, line, run.relocations ? &m.noteRelocation : nullptr);
+  }
   if (m.writing == kWrite) {
     emit(m, line);
+    for (const auto& [before, after] : m.relocated) {
+      run.relocations->relocated({m.lineNumber, m.original, before, after});
+    }
   } else if (m.writing == kDropLine) {
     m.writing = kWrite;
   }

@@ -7,6 +7,7 @@
 
 #include "common/fatal.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/merge/relocation.h"
 
 namespace trevanta {
 namespace {
@@ -180,6 +181,32 @@ TEST_F(ProjectMergeTest, HardwareAndNetworks) {
                 "</ZEFExchangeFile>",
             }));
   EXPECT_EQ(consoleText(), "");
+}
+
+// Every reference rewritten in a line of the modified project is told to
+// the run's sink with the line as read; references in dropped lines and
+// those left as written are not.
+TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
+  struct Recorder : RelocationSink {
+    void relocated(const Relocation& r) override {
+      told.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.line) + "|" +
+                     std::string(r.before) + "|" + std::string(r.after));
+    }
+    Lines told;
+  } recorder;
+  run().relocations = &recorder;
+  const std::string code =
+      "\t<STSource>a := %SW343 + %IW\\2.5\\1.3.1 + %iw\\2.5\\1.3.2; %QW\\2.5\\1.3.3 := "
+      "%I\\2.5\\1.3.9;</STSource>";
+  merge({"<ZEFExchangeFile>", "\t<comm>",
+         "\t\t<modbus name=\"Line\" a=\"1\" b=\"1\" "
+         "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
+         "\t\t\t<x reference=\"%IW\\2.5\\1.3.4\"></x>", "\t\t</modbus>", "\t</comm>", code,
+         "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
+  EXPECT_EQ(recorder.told, (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108",
+                                  "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
+                                  "7|" + code + "|%iw\\2.5\\1.3.2|%iw101",
+                                  "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
 }
 
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
