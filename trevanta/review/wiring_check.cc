@@ -15,9 +15,7 @@ namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNamePart(char c) {
-  return isDigit(c) || (upper(c) >= 'A' && upper(c) <= 'Z') || c == '_';
-}
+bool isNamePart(char c) { return isDigit(c) || (upper(c) >= 'A' && upper(c) <= 'Z') || c == '_'; }
 
 // More digits than this are no address (and would not fit 64 bits).
 constexpr size_t kMaxDigits = 18;
@@ -44,7 +42,9 @@ std::optional<std::pair<FlatAddress, size_t>> flatAt(std::string_view text, size
   return std::pair{FlatAddress{space, number}, k};
 }
 
-bool isInput(FlatSpace space) { return space == FlatSpace::InputBit || space == FlatSpace::InputWord; }
+bool isInput(FlatSpace space) {
+  return space == FlatSpace::InputBit || space == FlatSpace::InputWord;
+}
 
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -211,10 +211,10 @@ std::vector<WiringFinding> WiringCheck::findings() const {
   std::unordered_set<std::string> reported;
   for (const std::string& name : facts_.mastSections) {
     if (facts_.sections.contains(name) || !reported.insert(name).second) continue;
-    findings.push_back({WiringFault::MissingSection,
-                        "the MAST task lists the section \"" + name +
-                            "\", which the project does not hold",
-                        name, {}, 0, 0});
+    WiringFinding& finding = findings.emplace_back();
+    finding.text =
+        "the MAST task lists the section \"" + name + "\", which the project does not hold";
+    finding.subject = name;
   }
   for (const Fault& fault : faults_) {
     std::string text = "line " + std::to_string(fault.firstLine) + ": " + fault.before +
@@ -247,7 +247,8 @@ bool readConvertedProject(const std::filesystem::path& project, WiringFacts& fac
         facts.mastSections.push_back(attribute(*scan, "name"));
       } else if (name == "identProgram") {
         const std::string program = attribute(*scan, "name");
-        const bool mast = attribute(*scan, "type") == "section" && attribute(*scan, "task") == "MAST";
+        const bool mast =
+            attribute(*scan, "type") == "section" && attribute(*scan, "task") == "MAST";
         if (mast) facts.sections.insert(program);
         section = mast ? generatedSection(program) : Generated::None;
       } else if (name == "/program") {
@@ -272,12 +273,13 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
   bool inDioBus = false;
   bool inModule = false;
   std::string topoaddress;
-  Direction in_;
-  Direction out;
+  Direction input;
+  Direction output;
   auto add = [&](const Direction& direction, FlatSpace bitSpace, FlatSpace wordSpace) {
     if (direction.offset < 1 || direction.bytes < 1) return;
-    facts.modules.push_back({topoaddress, direction.bits ? bitSpace : wordSpace, direction.offset,
-                             direction.bits ? int64_t{direction.bytes} * 8 : wordsOf(direction.bytes)});
+    facts.modules.push_back(
+        {topoaddress, direction.bits ? bitSpace : wordSpace, direction.offset,
+         direction.bits ? int64_t{direction.bytes} * 8 : wordsOf(direction.bytes)});
   };
   std::string line;
   while (in.next(line)) {
@@ -293,17 +295,17 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
     if (name == "moduleQuantum") {
       inModule = true;
       topoaddress.clear();
-      in_ = {};
-      out = {};
+      input = {};
+      output = {};
     } else if (name == "equipInfo" && inModule) {
       topoaddress = attribute(*scan, "topoAddress");
     } else if (name == "moduleInfo" && inModule) {
-      in_ = {number("inputRefOffset"), number("inputNumber"), number("inputIsRegister") == 1};
-      out = {number("outputRefOffset"), number("outputNumber"), number("outputIsRegister") == 1};
+      input = {number("inputRefOffset"), number("inputNumber"), number("inputIsRegister") == 1};
+      output = {number("outputRefOffset"), number("outputNumber"), number("outputIsRegister") == 1};
     } else if (name == "/moduleQuantum" && inModule) {
       inModule = false;
-      add(in_, FlatSpace::InputBit, FlatSpace::InputWord);
-      add(out, FlatSpace::MemoryBit, FlatSpace::MemoryWord);
+      add(input, FlatSpace::InputBit, FlatSpace::InputWord);
+      add(output, FlatSpace::MemoryBit, FlatSpace::MemoryWord);
     }
   }
   in.close();

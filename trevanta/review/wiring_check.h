@@ -59,8 +59,8 @@ struct ModuleAddresses {
 
 /// What the check compares the rewrites with.
 struct WiringFacts {
-  FlatAddressSet inputsWritten;  // by the generated input sections
-  FlatAddressSet outputsRead;    // by the generated output sections
+  FlatAddressSet inputsWritten;              // by the generated input sections
+  FlatAddressSet outputsRead;                // by the generated output sections
   std::vector<std::string> mastSections;     // the MAST task's section list
   std::unordered_set<std::string> sections;  // the project's MAST sections
   std::vector<ModuleAddresses> modules;      // of the DIO drops
@@ -127,7 +127,7 @@ class WiringCheck final : public RelocationSink {
 
   WiringFacts facts_;
   std::unordered_map<std::string, std::vector<size_t>> modulesByAddress_;  // into facts_.modules
-  std::array<std::vector<Span>, 4> spans_;  // by FlatSpace
+  std::array<std::vector<Span>, 4> spans_;                                 // by FlatSpace
   std::vector<Fault> faults_;
   std::unordered_map<std::string, Judged> judged_;  // faulty rewrites: before "\n" after
 };

@@ -131,10 +131,10 @@ TEST_F(WiringCheckTest, EachBrokenPathIsAFinding) {
                 "\\2.5\\1.3, not of \\1\\2.5\\1.3",
             }));
   const std::vector<WiringFault> faults = {
-      WiringFault::MissingSection,  WiringFault::MissingSection, WiringFault::InputNotWritten,
-      WiringFault::OtherModule,     WiringFault::OtherModule,    WiringFault::OutputNotRead,
-      WiringFault::OtherModule,     WiringFault::OutputNotRead,  WiringFault::OutputNotRead,
-      WiringFault::OtherModule,     WiringFault::OtherModule};
+      WiringFault::MissingSection, WiringFault::MissingSection, WiringFault::InputNotWritten,
+      WiringFault::OtherModule,    WiringFault::OtherModule,    WiringFault::OutputNotRead,
+      WiringFault::OtherModule,    WiringFault::OutputNotRead,  WiringFault::OutputNotRead,
+      WiringFault::OtherModule,    WiringFault::OtherModule};
   ASSERT_EQ(findings.size(), faults.size());
   for (size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(findings[i].fault, faults[i]) << i;
   EXPECT_EQ(findings[1].subject, "SR_LIKE");
@@ -237,13 +237,12 @@ TEST(WiringReadersTest, TheConvertedProjectsSectionsAndList) {
   EXPECT_EQ(facts.mastSections,
             (std::vector<std::string>{"HVX6_Hs3_Hn2_Config", "QDIO_Hs3_Hn2_Rn5_Input_Assign", "Own",
                                       "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
-  EXPECT_EQ(facts.sections,
-            (std::unordered_set<std::string>{"QDIO_Hs3_Hn2_Rn5_Input_Assign", "Own",
-                                             "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
+  EXPECT_EQ(facts.sections, (std::unordered_set<std::string>{"QDIO_Hs3_Hn2_Rn5_Input_Assign", "Own",
+                                                             "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
   EXPECT_EQ(facts.inputsWritten, (FlatAddressSet{address("%I17"), address("%IW100"),
                                                  address("%MW400"), address("%IW101")}));
-  EXPECT_EQ(facts.outputsRead, (FlatAddressSet{address("%MW200"), address("%M9"),
-                                               address("%MW420"), address("%IW12")}));
+  EXPECT_EQ(facts.outputsRead, (FlatAddressSet{address("%MW200"), address("%M9"), address("%MW420"),
+                                               address("%IW12")}));
   EXPECT_FALSE(readConvertedProject(dir.path() / "missing.xef", facts));
 }
 

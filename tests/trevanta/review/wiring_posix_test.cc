@@ -43,7 +43,8 @@ TEST(WiringBenchTest, GeneratedProjects) {
   };
   const Case cases[] = {
       {"subroutines and screens", {"--seed", "7"}, "\t<program>"},
-      {"no subroutines or screens", {"--seed", "11", "--no-screens"},
+      {"no subroutines or screens",
+       {"--seed", "11", "--no-screens"},
        "\t<Documentation version=\"V1.0\">"},
   };
   for (const Case& c : cases) {

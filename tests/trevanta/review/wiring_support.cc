@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "trevanta/archive_double.h"
 #include "common/console.h"
+#include "trevanta/archive_double.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {
@@ -92,8 +92,8 @@ std::string withEveryChannel(const std::string& project, int& rewritable) {
     if (dioBus && line.find("<moduleInfo ") != std::string::npos) {
       direction(topo, "%I", "%IW", number(line, "inputRefOffset"), number(line, "inputNumber"),
                 number(line, "inputIsRegister") == 1);
-      direction(topo, "%Q", "%QW", number(line, "outputRefOffset"),
-                number(line, "outputNumber"), number(line, "outputIsRegister") == 1);
+      direction(topo, "%Q", "%QW", number(line, "outputRefOffset"), number(line, "outputNumber"),
+                number(line, "outputIsRegister") == 1);
     }
     if (line == "\t</dataBlock>") kept.insert(kept.end(), variables.begin(), variables.end());
     kept.push_back(line);
