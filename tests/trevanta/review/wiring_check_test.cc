@@ -283,13 +283,7 @@ TEST(WiringReadersTest, TheAddressesOfTheModulesOfTheDioDrops) {
 
   WiringFacts facts;
   ASSERT_TRUE(readModuleAddresses(dir.path() / "orig_unitpro.xef", facts));
-  struct Expected {
-    const char* topo;
-    FlatSpace space;
-    int64_t first;
-    int64_t count;
-  };
-  const Expected expected[] = {
+  const ModuleAddresses expected[] = {
       {"\\2.5\\1.2", FlatSpace::InputBit, 17, 16},
       {"\\2.5\\1.2", FlatSpace::MemoryBit, 9, 8},
       {"\\2.5\\1.3", FlatSpace::InputWord, 100, 9},
@@ -297,7 +291,7 @@ TEST(WiringReadersTest, TheAddressesOfTheModulesOfTheDioDrops) {
   };
   ASSERT_EQ(facts.modules.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(facts.modules[i].topoaddress, expected[i].topo) << i;
+    EXPECT_EQ(facts.modules[i].topoaddress, expected[i].topoaddress) << i;
     EXPECT_EQ(facts.modules[i].space, expected[i].space) << i;
     EXPECT_EQ(facts.modules[i].first, expected[i].first) << i;
     EXPECT_EQ(facts.modules[i].count, expected[i].count) << i;
