@@ -10,13 +10,17 @@ topological references among them), the MAST task with its section list, and
 Structured Text and FBD program sections that name %MW words, Modbus Plus
 status words and topological I/O references. Its size is scaled by the number
 of variables and sections until the project text reaches the size asked for.
+With --no-screens the project has no subroutines, operator screens or
+animation tables and ends, as an export does, with its documentation and
+settings.
+
 
 With --varied the DIO drops take shapes drawn from the seed instead: one to
 ten drops a head with drop numbers from 2 to 64, racks of one to fifteen
 modules, second racks, and discrete modules of one to four bytes whose
 points follow each other, so that small modules share words.
 
-usage: make_project.py SIZE_MB ARCHIVE.zef [--seed N] [--varied]
+usage: make_project.py SIZE_MB ARCHIVE.zef [--seed N] [--no-screens] [--varied]
 """
 
 import argparse
@@ -472,7 +476,7 @@ class Project:
         self.tabs(1, "</logicConf>")
 
 
-def build(size_mb, seed, varied=False):
+def build(size_mb, seed, screens=True, varied=False):
     rng = random.Random(seed)
     target = int(size_mb * 1_000_000)
     p = Project(rng, random.Random(seed * 7919 + 1) if varied else None)
@@ -493,7 +497,7 @@ def build(size_mb, seed, varied=False):
     programs = Project(rng)
     programs.modules = p.modules
     sections = []
-    subroutines = [f"Scale{k:02d}" for k in range(8)]
+    subroutines = [f"Scale{k:02d}" for k in range(8)] if screens else []
     while p.size + programs.size + 80 * len(sections) < target:
         k = len(sections) + 1
         fbd = k % 5 == 0
@@ -508,8 +512,16 @@ def build(size_mb, seed, varied=False):
     p.logic(sections, subroutines)
     p.lines.extend(programs.lines)
     p.size += programs.size
-    p.tabs(1, '<IOScreen version="V1.0"></IOScreen>')
-    p.tabs(1, '<animationTable name="Commissioning"></animationTable>')
+    if screens:
+        p.tabs(1, '<IOScreen version="V1.0"></IOScreen>')
+        p.tabs(1, '<animationTable name="Commissioning"></animationTable>')
+    else:
+        p.tabs(1, '<Documentation version="V1.0">')
+        p.tabs(2, '<Station bDocumentationSave="0"></Station>')
+        p.tabs(1, "</Documentation>")
+        p.tabs(1, "<settings>")
+        p.tabs(2, '<entryvalue ident="unity.fullScreen" value="0"></entryvalue>')
+        p.tabs(1, "</settings>")
     p.add("</ZEFExchangeFile>")
     return p
 
@@ -519,10 +531,12 @@ def main():
     parser.add_argument("size_mb", type=float, help="size of the project text in MB")
     parser.add_argument("archive", help="the .zef archive to write")
     parser.add_argument("--seed", type=int, default=16)
+    parser.add_argument("--no-screens", action="store_true",
+                        help="no subroutines, operator screens or animation tables")
     parser.add_argument("--varied", action="store_true",
                         help="DIO drops of shapes drawn from the seed")
     args = parser.parse_args()
-    project = build(args.size_mb, args.seed, args.varied)
+    project = build(args.size_mb, args.seed, screens=not args.no_screens, varied=args.varied)
     text = (CRLF.join(project.lines) + CRLF).encode("utf-8")
     props = ('<?xml version="1.0" encoding="UTF-8"?><Properties><CategoryPLC>Quantum'
              '</CategoryPLC><Title>BIGPLANT</Title></Properties>').encode()

@@ -19,6 +19,8 @@
 
 namespace trevanta {
 
+class RelocationSink;
+
 /// The names derived from the archive token. Printed names keep the
 /// operator's spelling (upper case, backslashes, backticks before blanks).
 /// Files are found by the names as typed: `zeffilename` and `basename` hold
@@ -101,6 +103,10 @@ struct Conversion {
   int32_t inputSectionCount = 0;
   common::FixedTable<std::string, kMaxSectionHeaders> outputSectionHeader{"outputSectionHeader"};
   int32_t outputSectionCount = 0;
+
+  // Told of every topological reference that the merge rewrites, when set
+  // by whoever runs the conversion.
+  RelocationSink* relocations = nullptr;
 
   common::LineReader project;  // file 1: unitpro.xef during a pass
   common::OutFile notes;       // file 2: convertnotes.txt

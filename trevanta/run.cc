@@ -143,8 +143,9 @@ int runConversion(common::Console& console, const std::vector<std::string>& args
 }
 
 int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive) {
+                  ArchiveSteps& archive, RelocationSink* relocations) {
   auto run = std::make_unique<Conversion>(console);
+  run->relocations = relocations;
   try {
     convert(*run, args, archive);
     return 0;

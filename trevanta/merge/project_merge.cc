@@ -33,7 +33,8 @@ enum Region : int32_t {
   kAfterOutputHeaders = 302,
   kAfterLogic = 303,       // the program sections
   kAfterSubroutine = 304,  // the output sections are in
-  kAfterScreens = 305,     // the output sections are in
+  kAfterScreens = 305,     // the output sections are in (also before the
+                           // documentation, the settings or the file's end)
 };
 
 // What happens to the lines.
@@ -55,6 +56,8 @@ using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
 
 struct Merge {
   explicit Merge(Conversion& r) : run(r), topo(r) {}
+  Merge(const Merge&) = delete;
+  Merge& operator=(const Merge&) = delete;
 
   Conversion& run;
   const TopoIndex topo;
@@ -63,10 +66,21 @@ struct Merge {
   int32_t region = kOutside;
   int32_t writing = kWrite;
   int64_t sectionOrder = 0;
+  // The name of the file's root element, "/" in front: the first element
+  // opened, after the XML declaration. Empty until it is met.
+  std::string rootClose;
   // The opening lines of a program element, held back until its
   // identProgram line tells whether the output sections go in front.
   bool holding = false;
   std::vector<std::string> held;
+  // For the run's relocation sink: the line as read, and the references
+  // rewritten in it, told once the line is written.
+  std::string original;
+  std::vector<std::pair<std::string, std::string>> relocated;
+  const RelocationObserver noteRelocation = [this](std::string_view before,
+                                                   std::string_view after) {
+    relocated.emplace_back(before, after);
+  };
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -215,15 +229,24 @@ void dataBlock(Merge& m) {
   }
 }
 
+// The elements that follow the program sections in an exported project:
+// without a subroutine, the output sections go before the first of them.
+bool followsThePrograms(const Merge& m, const std::string& name) {
+  return name == "IOScreen" || name == "animationTable" || name == "Documentation" ||
+         name == "settings" || (!m.rootClose.empty() && name == m.rootClose);
+}
+
 // The program elements after logicConf: the project's MAST sections are
 // renumbered after the inserted ones, and the output sections go in front
 // of the program element of the first subroutine or, without one, before
-// the first operator screen or animation table.
+// the first operator screen, animation table, documentation or settings,
+// or else before the line that closes the file's root element, so that
+// the sections whose descriptions the MAST task lists are always there.
 void programSections(Merge& m, std::string& line) {
   const ScanRecord& r = m.run.scan;
   const std::string& name = r.openname;
-  const bool screen = name == "IOScreen" || name == "animationTable";
-  if (m.holding && (name == "program" || name == "/program" || screen)) release(m);
+  const bool afterPrograms = followsThePrograms(m, name);
+  if (m.holding && (name == "program" || name == "/program" || afterPrograms)) release(m);
   if (name == "program") m.holding = true;
   if (name == "identProgram") {
     if (r.attrValue[2] == "section" && r.attrValue[3] == "MAST") {
@@ -236,7 +259,7 @@ void programSections(Merge& m, std::string& line) {
     }
     release(m);
   }
-  if (screen && m.region == kAfterLogic) {
+  if (afterPrograms && m.region == kAfterLogic) {
     m.region = kAfterScreens;
     insertOutputSections(m);
   }
@@ -280,10 +303,24 @@ void logic(Merge& m, std::string& line) {
   if (m.region == kAfterLogic) programSections(m, line);
 }
 
+// Whether the line scanned last begins with an opening tag: not with a
+// closing one, nor with a declaration, comment or document type ("<?",
+// "<!"), which open no element.
+bool opensElement(std::string_view line, const std::string& name) {
+  const size_t tag = line.find('<');
+  if (tag == std::string_view::npos || tag + 1 == line.size() || name.empty()) return false;
+  const char first = line[tag + 1];
+  return first != '?' && first != '!' && first != '/';
+}
+
 void mergeLine(Merge& m, std::string& line) {
   Conversion& run = m.run;
   ++m.lineNumber;
+  if (run.relocations != nullptr && mayHoldReferences(line)) m.original = line;
   EXTRACTLINE(run.scan, line);
+  if (m.rootClose.empty() && opensElement(line, run.scan.openname)) {
+    m.rootClose = "/" + run.scan.openname;
+  }
   if (mayHoldReferences(line)) {
     std::string checked = CHECKFORMBPSW(run, line);
     if (checked != line) rescan(m, line, std::move(checked));
@@ -294,9 +331,15 @@ void mergeLine(Merge& m, std::string& line) {
   logic(m, line);
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
-  if (mayHoldReferences(line)) line = relocateLine(run, m.topo, line);
+  m.relocated.clear();
+  if (mayHoldReferences(line)) {
+    line = relocateLine(run, m.topo, line, run.relocations ? &m.noteRelocation : nullptr);
+  }
   if (m.writing == kWrite) {
     emit(m, line);
+    for (const auto& [before, after] : m.relocated) {
+      run.relocations->relocated({m.lineNumber, m.original, before, after});
+    }
   } else if (m.writing == kDropLine) {
     m.writing = kWrite;
   }

@@ -32,9 +32,13 @@ int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view 
   const int32_t m = topo.firstModule(tail);
   if (m == 0) return 0;
   const Module& module = run.module[m];
-  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
   const int32_t offset =
       direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
+  // A module without references in this direction (the drop adapter, an
+  // unmapped module) has no address to give: channel - 1 would be an address
+  // of some other module.
+  if (offset < 1) return 0;
+  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
   return channel + offset - 1;
 }
 
@@ -43,7 +47,7 @@ int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view 
 // before the "%" of the rewritten one, and the rewritten text holds no
 // marker. So the line is copied in one walk.
 std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_view line,
-                    const Rewrite& kind) {
+                    const Rewrite& kind, const RelocationObserver* observer = nullptr) {
   std::string result;
   size_t copied = 0;
   size_t from = 0;
@@ -59,8 +63,12 @@ std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_vi
       continue;
     }
     result.append(line.substr(copied, p + kind.kept - copied));
+    const size_t replacement = result.size() - kind.kept;  // at the "%"
     result.append(kind.inserted);
     result.append(std::to_string(number));
+    if (observer != nullptr) {
+      (*observer)(line.substr(p, end - p), std::string_view(result).substr(replacement));
+    }
     copied = end;
     from = end;
   }
@@ -122,11 +130,12 @@ std::string relocateLine(const Conversion& run, std::string_view line) {
   return relocateLine(run, TopoIndex(run), line);
 }
 
-std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view original) {
+std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view original,
+                         const RelocationObserver* observer) {
   std::string line(original);
   auto apply = [&](const Rewrite& kind) {
     if (common::findIgnoringCase(line, kind.marker) != std::string::npos) {
-      line = rewrite(run, topo, line, kind);
+      line = rewrite(run, topo, line, kind, observer);
     }
   };
   apply(kInputBits);

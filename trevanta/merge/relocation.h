@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,25 @@
 namespace trevanta {
 
 struct Conversion;
+
+/// One topological reference that the merge rewrote to a flat address.
+struct Relocation {
+  int64_t lineNumber = 0;   // the project's line, counted from 1
+  std::string_view line;    // that line as the project holds it
+  std::string_view before;  // the reference as written: %IW\2.5\1.3.2
+  std::string_view after;   // its flat address: %IW101
+};
+
+/// Takes the rewrites of located I/O one at a time, in the order of the
+/// project's lines, each once it is in the modified project.
+class RelocationSink {
+ public:
+  virtual ~RelocationSink() = default;
+  virtual void relocated(const Relocation& relocation) = 0;
+};
+
+/// Called with each reference that a rewrite replaces and its replacement.
+using RelocationObserver = std::function<void(std::string_view before, std::string_view after)>;
 
 /// The modules by topological address, for finding the first module (in
 /// index order) whose address followed by "." occurs in a reference tail
@@ -40,7 +60,9 @@ class TopoIndex {
 /// from its first backslash on, for example \2.1\3.4.5): the first module
 /// whose `topoaddress` + "." occurs in the tail gives the channel read from
 /// the tail after the key's length + its `inputrefoffset` - 1. 0 when no
-/// module matches.
+/// module matches, and when the module that matches has an
+/// `inputrefoffset` below 1 (it has no input references, as the drop
+/// adapter).
 int64_t FINDTOPOIN(const Conversion& run, std::string_view tail);
 
 /// Like FINDTOPOIN with the module's `outputrefoffset`.
@@ -60,7 +82,9 @@ std::string REPLACEQW(const Conversion& run, std::string_view line);
 
 /// The four rewrites in this order, each only when its marker occurs.
 std::string relocateLine(const Conversion& run, std::string_view line);
-/// The same with the index of the run's modules built once.
-std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view line);
+/// The same with the index of the run's modules built once; `observer`,
+/// when given, is told of every reference replaced.
+std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view line,
+                         const RelocationObserver* observer = nullptr);
 
 }  // namespace trevanta

@@ -7,6 +7,7 @@
 
 #include "common/fatal.h"
 #include "trevanta/conversion_fixture.h"
+#include "trevanta/merge/relocation.h"
 
 namespace trevanta {
 namespace {
@@ -182,6 +183,32 @@ TEST_F(ProjectMergeTest, HardwareAndNetworks) {
   EXPECT_EQ(consoleText(), "");
 }
 
+// Every reference rewritten in a line of the modified project is told to
+// the run's sink with the line as read; references in dropped lines and
+// those left as written are not.
+TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
+  struct Recorder : RelocationSink {
+    void relocated(const Relocation& r) override {
+      told.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.line) + "|" +
+                     std::string(r.before) + "|" + std::string(r.after));
+    }
+    Lines told;
+  } recorder;
+  run().relocations = &recorder;
+  const std::string code =
+      "\t<STSource>a := %SW343 + %IW\\2.5\\1.3.1 + %iw\\2.5\\1.3.2; %QW\\2.5\\1.3.3 := "
+      "%I\\2.5\\1.3.9;</STSource>";
+  merge({"<ZEFExchangeFile>", "\t<comm>",
+         "\t\t<modbus name=\"Line\" a=\"1\" b=\"1\" "
+         "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
+         "\t\t\t<x reference=\"%IW\\2.5\\1.3.4\"></x>", "\t\t</modbus>", "\t</comm>", code,
+         "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
+  EXPECT_EQ(recorder.told, (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108",
+                                  "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
+                                  "7|" + code + "|%iw\\2.5\\1.3.2|%iw101",
+                                  "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
+}
+
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
   const std::pair<const char*, const char*> cases[] = {
       {"200", "72"}, {"5", "5"}, {"128", "0"}, {"255", "127"}, {"", "0"}};
@@ -332,17 +359,38 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
       "\t\t<STSource>b := %MW701;</STSource>", "\t</program>"};
   const Lines table = {"\t<animationTable name=\"T\">", "\t</animationTable>"};
   const Lines screen = {"\t<IOScreen version=\"V1.0\">", "\t</IOScreen>"};
+  const Lines documentation = {"\t<Documentation version=\"V1.0\">",
+                               "\t\t<Station bDocumentationSave=\"0\"></Station>",
+                               "\t</Documentation>"};
+  const Lines settings = {"\t<settings>", "\t\t<entryvalue ident=\"a\" value=\"0\"></entryvalue>",
+                          "\t</settings>"};
   const Lines end = {"</ZEFExchangeFile>"};
   struct Case {
     const char* what;
     Lines tail;
     Lines mergedTail;
+    bool outputs = true;
   };
   const Case cases[] = {
       {"subroutine", subroutine + table + end, outputs_ + subroutineMerged + table + end},
       {"screen", screen + end, outputs_ + screen + end},
       {"table and screen", table + screen + end, outputs_ + table + screen + end},
-      {"neither", end, end},
+      // Without subroutines, screens and tables: before what an export puts
+      // after the programs, or else before the end of the file's root.
+      {"documentation", documentation + settings + end,
+       outputs_ + documentation + settings + end},
+      {"settings", settings + end, outputs_ + settings + end},
+      {"neither", end, outputs_ + end},
+      // Names compared exactly.
+      {"self-closing and other cases",
+       Lines{"\t<Documentation/>", "\t<documentation>", "\t</documentation>", "\t<Settings>",
+             "\t</Settings>", "\t</ZEFExchange>", "\t<ZEFExchangeFile>"} +
+           end,
+       Lines{"\t<Documentation/>", "\t<documentation>", "\t</documentation>", "\t<Settings>",
+             "\t</Settings>", "\t</ZEFExchange>", "\t<ZEFExchangeFile>"} +
+           outputs_ + end},
+      // A file that ends before closing its root gets no output sections.
+      {"no end", {}, {}, false},
   };
   for (const Case& c : cases) {
     clearConsole();
@@ -352,12 +400,28 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
                      "   Insert Output Section Headers...      (2)",
                      "   Insert Config sections...      " + full("QDIO_CONFIG.xml") + "     (6)",
                      "   Insert Input sections...       " + full("QDIO_INPUTS.xml") + "     (3)"};
-    if (c.mergedTail != end) {
+    if (c.outputs) {
       console.push_back("   Insert Output sections...      " + full("QDIO_OUTPUTS.xml") +
                         "     (6)");
     }
     EXPECT_EQ(consoleText(), crlf(console)) << c.what;
   }
+}
+
+// The root element is the first element the file opens, whatever its name;
+// the XML declaration, comments and document types before it do not count.
+TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheEndOfTheRootElement) {
+  Lines project = project_;
+  Lines merged = merged_;
+  const Lines head = {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
+                      "<!-- exported project -->", "<!DOCTYPE FEFExchangeFile>", "",
+                      "<FEFExchangeFile>"};
+  project.erase(project.begin());
+  merged.erase(merged.begin());
+  const Lines end = {"</ZEFExchangeFile>", "</FEFExchangeFile>"};
+  EXPECT_EQ(merge(head + project + end),
+            crlf(head + merged + Lines{"</ZEFExchangeFile>"} + outputs_ +
+                 Lines{"</FEFExchangeFile>"}));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@ class RelocationTest : public testing::ConversionFixture {
     addModule("\\2.1\\3.4", 101, 17);
     addModule("\\2.1\\3.1", 1, 1);  // its key must not match \2.1\3.10.x
     addModule("\\2.1\\3.10", 501, 601);
-    addModule("\\2.2\\1.1", 0, 0);      // channel 1 gives 0: no address
+    addModule("\\2.2\\1.1", 0, 0);      // a drop adapter: no references
     addModule("\\2.1\\3.4", 900, 900);  // a later module of the same address
+    addModule("\\2.2\\1.5", 0, 33);     // outputs only
+    addModule("\\2.2\\1.6", -4, 1);     // an offset below 0 from the project
   }
   void addModule(const char* topoaddress, int32_t in, int32_t out) {
     Module& m = run().module[++run().moduleCount];
@@ -41,7 +43,13 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
       // characters, 2\2.1\3.4.6, as 2.
       {"\\2.1\\3.1.2\\2.1\\3.4.6", 102, 18},
       {"\\2.1\\3.4", 0, 0},  // no full stop after the address
+      // A module without references in a direction gives no address there,
+      // whatever the channel: channel - 1 would be another module's address.
       {"\\2.2\\1.1.1", 0, 0},
+      {"\\2.2\\1.1.2", 0, 0},
+      {"\\2.2\\1.5.1", 0, 33},
+      {"\\2.2\\1.5.3", 0, 35},
+      {"\\2.2\\1.6.9", 0, 9},
       {"\\9.9\\9.9.1", 0, 0},
       {"", 0, 0},
   };
@@ -79,6 +87,12 @@ TEST_F(RelocationTest, LinesOfTheProject) {
       // Unresolved references stay, a later one is still rewritten.
       {"a := %IW\\9.9\\9.9.1 + %IW\\2.1\\3.4.2;", "a := %IW\\9.9\\9.9.1 + %IW102;"},
       {"a := %I\\2.2\\1.1.1 OR %I\\2.1\\3.4.1;", "a := %I\\2.2\\1.1.1 OR %I101;"},
+      // The drop adapter's status words stay as written.
+      {"topologicalAddress=\"%IW\\2.2\\1.1.2\"", "topologicalAddress=\"%IW\\2.2\\1.1.2\""},
+      {"s := %IW\\2.2\\1.1.1 + %IW\\2.2\\1.1.2;", "s := %IW\\2.2\\1.1.1 + %IW\\2.2\\1.1.2;"},
+      // A module with outputs only: its inputs stay, its outputs move.
+      {"%IW\\2.2\\1.5.2 %QW\\2.2\\1.5.2 %I\\2.2\\1.5.2 %Q\\2.2\\1.5.2",
+       "%IW\\2.2\\1.5.2 %MW34 %I\\2.2\\1.5.2 %M34"},
       // Structured Text: the code after the reference stays.
       {"z := %IW\\2.1\\3.4.5; (* \"note\" *)", "z := %IW105; (* \"note\" *)"},
       {"z := %IW\\2.1\\3.4.5;", "z := %IW105;"},

@@ -1,0 +1,59 @@
+// Whole conversions for the wiring check: the conversion in the test
+// process with its rewrites kept, the check's findings on what it left in
+// its working folder, and projects that name every channel of every module.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "trevanta/merge/relocation.h"
+#include "trevanta/review/wiring_check.h"
+
+namespace trevanta::testing {
+
+/// A rewrite as the merge told it, kept.
+struct KeptRelocation {
+  int64_t lineNumber = 0;
+  std::string line;
+  std::string before;
+  std::string after;
+};
+
+class RelocationRecorder final : public RelocationSink {
+ public:
+  void relocated(const Relocation& relocation) override {
+    kept.push_back({relocation.lineNumber, std::string(relocation.line),
+                    std::string(relocation.before), std::string(relocation.after)});
+  }
+  std::vector<KeptRelocation> kept;
+};
+
+struct RecordedConversion {
+  int status = -1;
+  std::string console;
+  std::vector<KeptRelocation> relocations;
+};
+
+/// Runs the conversion with `args` (the archive first) in `folder`, in this
+/// process with the in-process archive steps, keeping every rewrite.
+RecordedConversion convertRecording(const std::filesystem::path& folder,
+                                    const std::vector<std::string>& args);
+
+/// The wiring check's findings on a finished conversion: the original and
+/// the converted project of its working folder, and its rewrites.
+std::vector<WiringFinding> wiringFindings(const std::filesystem::path& workFolder,
+                                          const std::vector<KeptRelocation>& relocations);
+
+/// The findings one a line, for a failure message.
+std::string describe(const std::vector<WiringFinding>& findings);
+
+/// `project` (CR LF lines) with a located variable at the end of its data
+/// block for every channel of every module of its DIO buses, in every
+/// direction the module has data in: an input or output reference to bits
+/// or to words as the module's data are. `rewritable` counts those of a
+/// direction whose reference offset is 1 or more.
+std::string withEveryChannel(const std::string& project, int& rewritable);
+
+}  // namespace trevanta::testing

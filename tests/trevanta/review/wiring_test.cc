@@ -1,0 +1,82 @@
+// The wiring of whole conversions: every rewritten reference reaches its
+// module through a generated section, and every section that the MAST task
+// lists is in the converted project.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "trevanta/program_support.h"
+#include "trevanta/review/wiring_support.h"
+
+namespace trevanta::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::ScratchDir;
+using testing_support::writeZip;
+using testing_support::ZipEntries;
+
+// The example project with a variable for every channel of its drop: the
+// drop adapter's status words among them, which stay as written.
+TEST(WiringTest, TheExampleProject) {
+  ZipEntries entries = testing_support::exampleEntries();
+  int rewritable = 0;
+  entries[1].second = withEveryChannel(entries[1].second, rewritable);
+  EXPECT_EQ(rewritable, 16 + 9 + 4);  // %I17..32, %IW100..108, %MW200..203
+
+  ScratchDir dir;
+  writeZip(dir.path() / "plant.zef", entries);
+  const RecordedConversion run =
+      convertRecording(dir.path(), testing_support::exampleArguments("plant.zef"));
+  ASSERT_EQ(run.status, 0) << run.console;
+  // The project's own six references and the variables'.
+  EXPECT_EQ(run.relocations.size(), 6u + static_cast<size_t>(rewritable));
+  const std::vector<WiringFinding> findings = wiringFindings(dir.path() / "PLANT", run.relocations);
+  EXPECT_TRUE(findings.empty()) << describe(findings);
+
+  const std::string converted = readFile(dir.path() / "PLANT/unitpro.xef");
+  for (const char* adapter : {"%IW\\2.5\\1.1.1\"", "%IW\\2.5\\1.1.2\""}) {
+    EXPECT_NE(converted.find(adapter), std::string::npos) << adapter;
+  }
+}
+
+// The three heads' fixture, with a variable for every channel of its drops
+// and a MAST task without sections of its own: no subroutine, screen,
+// documentation or settings follows, so the output sections go before the
+// end of the file.
+TEST(WiringTest, TheThreeHeadsFixture) {
+  std::string project =
+      readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef");
+  int rewritable = 0;
+  project = withEveryChannel(project, rewritable);
+  EXPECT_GT(rewritable, 0);
+  const std::string end = "</ZEFExchangeFile>\r\n";
+  ASSERT_EQ(project.substr(project.size() - end.size()), end);
+  project.insert(project.size() - end.size(),
+                 testing_support::crlf({
+                     "\t<logicConf>",
+                     "\t\t<resource resName=\"Quantum\" resIdent=\"140CPU43412A 02.30\">",
+                     "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\" valueType=\"0\">",
+                     "\t\t\t</taskDesc>",
+                     "\t\t</resource>",
+                     "\t</logicConf>",
+                 }));
+
+  ScratchDir dir;
+  writeZip(dir.path() / "heads.zef", {{"unitpro.xef", project}});
+  const RecordedConversion run = convertRecording(
+      dir.path(),
+      {"heads.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30", "-cpuhvx6drop1",
+       "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
+  ASSERT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.relocations.size(), static_cast<size_t>(rewritable));
+  EXPECT_NE(run.console.find("   Insert Output sections...      "), std::string::npos)
+      << run.console;
+  const std::vector<WiringFinding> findings = wiringFindings(dir.path() / "HEADS", run.relocations);
+  EXPECT_TRUE(findings.empty()) << describe(findings);
+}
+
+}  // namespace
+}  // namespace trevanta::testing
