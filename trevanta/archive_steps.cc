@@ -1,7 +1,7 @@
 #include "trevanta/archive_steps.h"
 
-#include "trevanta/conversion.h"
 #include "trevanta/hostpath.h"
+#include "trevanta/run_names.h"
 
 namespace trevanta {
 namespace {
@@ -28,12 +28,12 @@ std::string removeItem(const std::string& name) {
 
 ExpandStep expandStep(const RunNames& names, const std::filesystem::path& archive,
                       const std::filesystem::path& workFolder) {
-  const std::string zip = names.zeffilename + ".zip";
+  const std::string zip = names.zefFileName + ".zip";
   ExpandStep step;
-  step.copyToZip = powershell("Copy-Item -Force '" + names.orig_zeffilename +
-                              ".zef' -Destination '" + zip + "'");
+  step.copyToZip =
+      powershell("Copy-Item -Force '" + names.origZefFileName + ".zef' -Destination '" + zip + "'");
   step.expand = powershell("Expand-Archive -Force -LiteralPath '" + zip + "' -Destination '" +
-                           names.powershellpath + "'");
+                           names.powershellPath + "'");
   step.deleteZip = "del \"" + zip + "\"";
   step.deleteZipShown = "del " + zip;
   step.archive = archive;
@@ -42,8 +42,8 @@ ExpandStep expandStep(const RunNames& names, const std::filesystem::path& archiv
 }
 
 RepackStep repackStep(const RunNames& names, const std::filesystem::path& workFolder) {
-  auto full = [&](const std::string& file) { return names.powershellpath + file; };
-  const std::string zip = names.zeffilename + "_MBP.zip";
+  auto full = [&](const std::string& file) { return names.powershellPath + file; };
+  const std::string zip = names.zefFileName + "_MBP.zip";
   RepackStep step;
   for (const char* file : kSourceFiles) {
     step.sources.emplace_back(file);
@@ -56,13 +56,13 @@ RepackStep repackStep(const RunNames& names, const std::filesystem::path& workFo
   // This command line has no closing double quote.
   step.compress =
       "powershell.exe -Nop -NonI -Command \"Compress-Archive -Compressionlevel Fastest '" +
-      names.zeffilename + "\\*' '" + zip + "'";
-  step.copyToZef = copyItem(zip, names.orig_zeffilename + "_MBP.zef");
+      names.zefFileName + "\\*' '" + zip + "'";
+  step.copyToZef = copyItem(zip, names.origZefFileName + "_MBP.zef");
   step.removeZip = removeItem(zip);
   step.workFolder = workFolder;
   const std::filesystem::path beside = workFolder.parent_path();
-  step.packedZip = hostEntry(beside, names.basename + "_MBP.zip");
-  step.packed = hostEntry(beside, names.basename + "_MBP.zef");
+  step.packedZip = hostEntry(beside, names.baseName + "_MBP.zip");
+  step.packed = hostEntry(beside, names.baseName + "_MBP.zef");
   return step;
 }
 

@@ -15,30 +15,12 @@
 #include "trevanta/passes/typetable.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/revision.h"
+#include "trevanta/run_names.h"
 #include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 
 class RelocationSink;
-
-/// The names derived from the archive token. Printed names keep the
-/// operator's spelling (upper case, backslashes, backticks before blanks).
-/// Files are found by the names as typed: `zeffilename` and `basename` hold
-/// no inserted backtick, and a backtick that the operator typed is part of
-/// the name.
-struct RunNames {
-  std::string filetoopen;
-  std::string zeffextension;
-  std::string zeffilename;
-  std::string zeffilepath;
-  std::string orig_zeffilename;
-  std::string powershellname;
-  std::string powershellpath;
-  std::string basename;  // `powershellname` as typed; empty when the name ends in a separator
-};
-
-/// Splits `filetoopen` into the run names; "\" and "/" both separate folders.
-RunNames splitRunNames(const std::string& filetoopen);
 
 constexpr int kMaxSectionHeaders = 200;
 
@@ -47,7 +29,7 @@ struct Conversion {
 
   /// The full printed name of a working file.
   std::string fullName(std::string_view file) const {
-    return names.powershellpath + std::string(file);
+    return names.powershellPath + std::string(file);
   }
   /// Where a working file is on this host: in `workFolder`, matched
   /// ignoring case.
@@ -58,7 +40,6 @@ struct Conversion {
   // The working folder on this host, a subfolder of the archive's folder;
   // set once when the archive is expanded.
   std::filesystem::path workFolder;
-  std::string optionValue;  // what the last matching option left after its name
   int32_t locatedOffset = 0;
 
   ScanRecord scan;

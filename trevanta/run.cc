@@ -24,22 +24,30 @@ namespace fs = std::filesystem;
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The options: the archive's name, the located offset and the addresses
+// they give the heads.
+void takeOptions(Conversion& run, const Options& options) {
+  run.names.fileToOpen = options.archive;
+  run.locatedOffset = options.locatedOffset;
+  giveHeadAddresses(options, run.NOMhead);
+}
+
 // Phase 3: the archive's names, or the extension error.
 void nameArchive(Conversion& run) {
-  run.names = splitRunNames(run.names.filetoopen);
+  run.names = splitRunNames(run.names.fileToOpen);
   const RunNames& n = run.names;
   common::Console& console = run.console;
-  if (n.zeffextension != "ZEF") {
+  if (n.zefExtension != "ZEF") {
     console.line("ERROR - source file must be .ZEF");
-    console.line("zeffextension = " + inQuotes(n.zeffextension));
+    console.line("zeffextension = " + inQuotes(n.zefExtension));
     common::endRun(1);
   }
-  console.line("      filetoopen = " + inQuotes(n.filetoopen));
-  console.line("     zeffilename = " + inQuotes(n.zeffilename));
-  console.line("     zeffilepath = " + inQuotes(n.zeffilepath));
-  console.line("orig_zeffilename = " + inQuotes(n.orig_zeffilename));
-  console.line("  powershellname = " + inQuotes(n.powershellname));
-  console.line("  powershellpath = " + inQuotes(n.powershellpath));
+  console.line("      filetoopen = " + inQuotes(n.fileToOpen));
+  console.line("     zeffilename = " + inQuotes(n.zefFileName));
+  console.line("     zeffilepath = " + inQuotes(n.zefFilePath));
+  console.line("orig_zeffilename = " + inQuotes(n.origZefFileName));
+  console.line("  powershellname = " + inQuotes(n.powershellName));
+  console.line("  powershellpath = " + inQuotes(n.powershellPath));
 }
 
 // Phase 4: the archive is expanded into the working folder, the subfolder
@@ -49,17 +57,17 @@ void expandProject(Conversion& run, ArchiveSteps& archive) {
   const RunNames& n = run.names;
   common::Console& console = run.console;
   auto fail = [&](const std::string& reason) {
-    console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
+    console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
     common::endRunAfterKey(run.console);
   };
   // Without a base name the working folder would be the archive's own.
-  if (n.basename.empty()) fail("the archive name has no base name");
+  if (n.baseName.empty()) fail("the archive name has no base name");
 
   console.line(
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
-  const fs::path archiveFile = hostPath(n.orig_zeffilename + ".zef");
-  run.workFolder = hostEntry(archiveFile.parent_path(), n.basename);
+  const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
+  run.workFolder = hostEntry(archiveFile.parent_path(), n.baseName);
   std::string error;
   if (!archive.expand(
           expandStep(n, archiveFile, run.workFolder),
@@ -105,7 +113,7 @@ void writeReports(Conversion& run) {
 void repack(Conversion& run, ArchiveSteps& archive) {
   const RunNames& n = run.names;
   PRINTBOTH(run,
-            " *************************** building " + n.zeffilename +
+            " *************************** building " + n.zefFileName +
                 "_MBP.zip ***************************",
             run.notes, 1);
   run.modified.close();
@@ -114,13 +122,13 @@ void repack(Conversion& run, ArchiveSteps& archive) {
 
   std::string error;
   if (!archive.repack(repackStep(n, run.workFolder), error)) {
-    run.console.line("  ERROR: Unable to build '" + n.orig_zeffilename + "_MBP.zef': " + error);
+    run.console.line("  ERROR: Unable to build '" + n.origZefFileName + "_MBP.zef': " + error);
     common::endRunAfterKey(run.console);
   }
 }
 
 void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps& archive) {
-  PARSECOMMAND(run, args);
+  takeOptions(run, parseCommandLine(run.console, args));
   nameArchive(run);
   expandProject(run, archive);
   openWorkingFiles(run);

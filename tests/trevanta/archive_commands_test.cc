@@ -10,7 +10,7 @@
 #include <map>
 
 #include "program_support.h"
-#include "trevanta/conversion.h"
+#include "trevanta/run_names.h"
 
 namespace trevanta {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "program_support.h"
 #include "trevanta/archive_steps.h"
-#include "trevanta/conversion.h"
+#include "trevanta/run_names.h"
 
 namespace trevanta {
 namespace {

@@ -41,7 +41,7 @@ class ConversionFixture : public ::testing::Test {
 
   /// Makes the folder the run's working folder and opens the notes there.
   void openNotes() {
-    run_->names.powershellpath = folder_.string() + "/";
+    run_->names.powershellPath = folder_.string() + "/";
     run_->workFolder = folder_;
     ASSERT_TRUE(run_->notes.open(folder_ / "convertnotes.txt"));
   }

@@ -57,8 +57,8 @@ void emptyDataFiles(Conversion& run) {
 
 std::string askIp(Conversion& run, const char* question) {
   for (;;) {
-    const std::string answer = PROMPT(run.console, question);
-    if (CHECKIPSTRING(answer) == 1) return answer;
+    const std::string answer = prompt(run.console, question);
+    if (checkIpAddress(answer) == IpCheck::Valid) return answer;
     run.console.line("'" + answer + "' is not a valid IP address, try again.");
   }
 }
@@ -73,7 +73,7 @@ void askAddresses(Conversion& run, NomHead& head) {
         askIp(run, "    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
   }
   while (head.HVX6_Drop == 0) {
-    const int32_t node = common::readNumber(PROMPT(
+    const int32_t node = common::readNumber(prompt(
         run.console, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
     if (node >= 1 && node <= 64) {
       head.HVX6_Drop = node;

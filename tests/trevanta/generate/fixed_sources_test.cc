@@ -38,7 +38,7 @@ class FixedSourcesTest : public ::testing::Test {
   // A run whose working folder is `folder` under the test's root.
   std::unique_ptr<Conversion> runIn(const std::string& folder) {
     auto run = std::make_unique<Conversion>(console_);
-    run->names.powershellpath = (root_ / folder).string() + "/";
+    run->names.powershellPath = (root_ / folder).string() + "/";
     run->workFolder = root_ / folder;
     return run;
   }

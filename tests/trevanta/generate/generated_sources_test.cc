@@ -54,7 +54,10 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
   void convertUpToTheHeads(const fs::path& project, const Lines& options) {
     Lines args = {"PLANT.ZEF"};
     args.insert(args.end(), options.begin(), options.end());
-    PARSECOMMAND(run(), args);
+    const Options given = parseCommandLine(console(), args);
+    run().names.fileToOpen = given.archive;
+    run().locatedOffset = given.locatedOffset;
+    giveHeadAddresses(given, run().NOMhead);
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
     ASSERT_TRUE(run().project.open(folder() / "unitpro.xef"));

@@ -44,7 +44,7 @@ std::string sectionDesc(const std::string& name, int n) {
 class SectionsTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run().names.filetoopen = kArchive;
+    run().names.fileToOpen = kArchive;
     NomHead& h = head();
     h.position = 3;
     h.HVX6_Drop = 12;

@@ -48,7 +48,7 @@ class ProjectMergeTest : public testing::ConversionFixture {
 
   // Merges `project` and returns the modified project.
   std::string merge(const Lines& project) {
-    run().names.powershellpath = folder().string() + "/";
+    run().names.powershellPath = folder().string() + "/";
     run().workFolder = folder();
     writeFile("unitpro.xef", crlf(project));
     EXPECT_TRUE(run().project.open(folder() / "unitpro.xef"));
@@ -203,10 +203,10 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
          "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
          "\t\t\t<x reference=\"%IW\\2.5\\1.3.4\"></x>", "\t\t</modbus>", "\t</comm>", code,
          "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
-  EXPECT_EQ(recorder.told, (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108",
-                                  "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
-                                  "7|" + code + "|%iw\\2.5\\1.3.2|%iw101",
-                                  "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
+  EXPECT_EQ(
+      recorder.told,
+      (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108", "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
+             "7|" + code + "|%iw\\2.5\\1.3.2|%iw101", "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
 }
 
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
@@ -377,8 +377,7 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
       {"table and screen", table + screen + end, outputs_ + table + screen + end},
       // Without subroutines, screens and tables: before what an export puts
       // after the programs, or else before the end of the file's root.
-      {"documentation", documentation + settings + end,
-       outputs_ + documentation + settings + end},
+      {"documentation", documentation + settings + end, outputs_ + documentation + settings + end},
       {"settings", settings + end, outputs_ + settings + end},
       {"neither", end, outputs_ + end},
       // Names compared exactly.
@@ -419,9 +418,8 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheEndOfTheRootElement) {
   project.erase(project.begin());
   merged.erase(merged.begin());
   const Lines end = {"</ZEFExchangeFile>", "</FEFExchangeFile>"};
-  EXPECT_EQ(merge(head + project + end),
-            crlf(head + merged + Lines{"</ZEFExchangeFile>"} + outputs_ +
-                 Lines{"</FEFExchangeFile>"}));
+  EXPECT_EQ(merge(head + project + end), crlf(head + merged + Lines{"</ZEFExchangeFile>"} +
+                                              outputs_ + Lines{"</FEFExchangeFile>"}));
 }
 
 }  // namespace

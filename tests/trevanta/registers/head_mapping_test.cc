@@ -479,7 +479,7 @@ std::vector<std::string> valuesOf(const std::string& text, const std::string& na
 // QDIO racks, then of a head whose only rack no module filled.
 TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   Conversion& run = this->run();
-  run.names.filetoopen = "PLANT.ZEF";
+  run.names.fileToOpen = "PLANT.ZEF";
   run.NOMcount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
