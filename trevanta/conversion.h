@@ -10,9 +10,10 @@
 #include "common/console.h"
 #include "common/fixed_table.h"
 #include "common/textfile.h"
-#include "trevanta/model/qdio_types.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/model/project_lines.h"
 #include "trevanta/model/quantumcards.h"
-#include "trevanta/passes/typetable.h"
+#include "trevanta/model/type_table.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/revision.h"
 #include "trevanta/run_names.h"
@@ -46,28 +47,8 @@ struct Conversion {
   ModuleCatalog qlist;  // filled when the run starts, read-only afterwards
   TypeTable types;      // elementary types at start, the project's own added
 
-  // The Quantum structure, the heads, the DIO drops and their modules.
-  common::FixedTable<QuantumBus, kMaxBus> qbus{"qbus"};
-  common::FixedTable<NomHead, kMaxHead> NOMhead{"NOMhead"};
-  common::FixedTable<std::string, kMaxSlot> slotLabel{"slotLabel"};  // "CPU", "NOM(k)"
-  common::FixedTable<DioDrop, kMaxDioDrop> DIOdrop{"DIOdrop"};
-  int32_t DIOdropCount = 0;
-  common::FixedTable<Module, kMaxModule> module{"module"};
-  int32_t moduleCount = 0;
-  common::FixedTable<HeadRacks, kMaxHead> racks{"racks"};  // QDIO racks of each head
-
-  // What the I/O configuration pass reads besides the Quantum structure.
-  int32_t totalNum0x = 0;  // the CPU's address space sizes
-  int32_t totalNum1x = 0;
-  int32_t totalNum3x = 0;
-  int32_t totalNum4x = 0;  // also the top register of the %MW map
-  int32_t NOMcount = 0;    // NOM heads are 1 .. NOMcount
-  // Lines the merge rewrites: entry 0 the line before the CPU's part item,
-  // entry k the line before the k-th NOM part item, 0 after the last NOM.
-  common::FixedTable<int32_t, 10> headItemLine{"headItemLine"};
-  // The lines of the CPU's first and second parameter words.
-  int32_t cpuParamLine1 = 0;
-  int32_t cpuParamLine2 = 0;
+  Plant plant;         // the buses, heads, DIO drops, modules and QDIO racks
+  ProjectLines lines;  // the lines the merge rewrites
 
   // The %MW register map: the owner of each register (0 = free) and the
   // owner names by owner number (entry 0 unused).

@@ -13,7 +13,7 @@ namespace {
 std::string text(int64_t value) { return std::to_string(value); }
 
 void writeBus(Conversion& run, int32_t b) {
-  const QuantumBus& bus = run.qbus[b];
+  const QuantumBus& bus = run.plant.buses[b];
   const std::vector<std::string> lines = {
       " ",
       "  Bus(" + text(b) + ")",
@@ -85,7 +85,7 @@ void writeRack(Conversion& run, const QuantumDrop& drop, int32_t d, int32_t r) {
 
 void printHeadSummary(Conversion& run, int32_t h) {
   printHeadHeading(run, h, "  Summary: ");
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   // Each block's start is shown only when the block has words.
   const struct {
     const char* count;
@@ -118,7 +118,7 @@ void writeHardwareSummary(Conversion& run) {
   common::openOrFail(run.aux, run.hostFile("qbus.txt"));
   PRINTBOTH(run, "Quantum Hardware...", run.aux, 0);
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];
+    const QuantumBus& bus = run.plant.buses[b];
     if (bus.partNumber.empty()) continue;
     writeBus(run, b);
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
@@ -131,8 +131,8 @@ void writeHardwareSummary(Conversion& run) {
 }
 
 void printHeadSummaries(Conversion& run) {
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    if (!run.NOMhead[h].partnumber.empty()) printHeadSummary(run, h);
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
+    if (!run.plant.heads[h].partnumber.empty()) printHeadSummary(run, h);
   }
 }
 

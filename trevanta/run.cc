@@ -29,7 +29,7 @@ std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "
 void takeOptions(Conversion& run, const Options& options) {
   run.names.fileToOpen = options.archive;
   run.locatedOffset = options.locatedOffset;
-  giveHeadAddresses(options, run.NOMhead);
+  giveHeadAddresses(options, run.plant.heads);
 }
 
 // Phase 3: the archive's names, or the extension error.

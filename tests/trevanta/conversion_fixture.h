@@ -31,6 +31,8 @@ class ConversionFixture : public ::testing::Test {
   }
 
   Conversion& run() { return *run_; }
+  Plant& plant() { return run_->plant; }
+  ProjectLines& lines() { return run_->lines; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }
@@ -72,5 +74,12 @@ class ConversionFixture : public ::testing::Test {
 };
 
 using testing_support::crlf;
+
+/// Counts `n` more entries of a counted table (a CountedTable, a head's
+/// QDIO racks), so that a test can set the entries up to its count.
+template <typename Table>
+void addEntries(Table& table, int n) {
+  for (int i = 0; i < n; ++i) table.add();
+}
 
 }  // namespace trevanta::testing

@@ -20,7 +20,7 @@ class ReportsTest : public testing::ConversionFixture {
 };
 
 TEST_F(ReportsTest, ALocalRackOnlyProject) {
-  QuantumBus& bus = run().qbus[1];
+  QuantumBus& bus = plant().buses[1];
   bus.busType = "Local Quantum Bus";
   bus.headSlotLocation = 2;
   bus.partNumber = "140CPU43412A";
@@ -40,7 +40,7 @@ TEST_F(ReportsTest, ALocalRackOnlyProject) {
   inputs.BlockInputCount = 1;
   inputs.PlcInputsStart = "%I000001";
   inputs.PlcInputsStop = "%I000016";
-  run().qbus[2].busType = "RIO bus";  // no part number: not listed
+  plant().buses[2].busType = "RIO bus";  // no part number: not listed
 
   EXPECT_EQ(qbusText(), crlf({
                             "Quantum Hardware...",
@@ -82,7 +82,7 @@ TEST_F(ReportsTest, ALocalRackOnlyProject) {
 }
 
 TEST_F(ReportsTest, ADioDropWithTwoRacks) {
-  QuantumBus& bus = run().qbus[3];
+  QuantumBus& bus = plant().buses[3];
   bus.busType = "DIO bus";
   bus.headSlotLocation = 3;
   bus.partNumber = "DIO Bus";
@@ -193,8 +193,8 @@ TEST_F(ReportsTest, ADioDropWithTwoRacks) {
 }
 
 TEST_F(ReportsTest, HeadSummariesInTheNotesAndOnTheConsole) {
-  run().NOMcount = 2;
-  NomHead& cpu = run().NOMhead[0];
+  plant().heads.nomCount = 2;
+  NomHead& cpu = plant().heads[0];
   cpu.partnumber = "140CPU43412A";
   cpu.version = "02.30";
   cpu.position = 2;
@@ -210,8 +210,8 @@ TEST_F(ReportsTest, HeadSummariesInTheNotesAndOnTheConsole) {
   cpu.SpecificInBlockStart = 7;  // not shown: no specific inputs
   cpu.GlobalOutBlockCount = 8;
   cpu.GlobalOutBlockStart = 1003;
-  run().NOMhead[1].HVX6_IP = "10.0.0.1";  // no part number: no summary
-  NomHead& nom = run().NOMhead[2];
+  plant().heads[1].HVX6_IP = "10.0.0.1";  // no part number: no summary
+  NomHead& nom = plant().heads[2];
   nom.partnumber = "140NOM2XX00";
   nom.version = "02.10";
   nom.position = 4;

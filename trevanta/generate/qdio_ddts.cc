@@ -298,7 +298,7 @@ std::string rackPrefix(const NodeConfig& rack) {
 }
 
 void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   const std::string p = headPrefix(head.position, head.HVX6_Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");

@@ -44,7 +44,7 @@ int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
 }
 
 void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   const int32_t d = head.HVX6_Drop;
   const std::string node = std::to_string(d);
   common::writeFileHeader(out);

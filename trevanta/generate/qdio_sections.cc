@@ -10,22 +10,6 @@
 
 namespace trevanta {
 
-int32_t FINDHEAD(const Conversion& run, int32_t headSlot) {
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    if (run.NOMhead[h].position == headSlot) return h;
-  }
-  return 0;
-}
-
-int32_t FINDNODE(const Conversion& run, int32_t head, int32_t node) {
-  const NomHead& nom = run.NOMhead[head];
-  for (int32_t c = 1; c <= nom.RackCount; ++c) {
-    const NodeConfig& rack = run.racks[head].nodeconfig[c];
-    if (rack.headslotlocation == nom.position && rack.TargetDrop == node) return c;
-  }
-  return kNoRack;
-}
-
 namespace {
 
 using common::LineSink;
@@ -219,7 +203,7 @@ void peerCopInput(LineSink& out, std::string_view p, std::string_view comment,
 }
 
 std::string headPrefixOf(const Conversion& run, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   return headPrefix(head.position, head.HVX6_Drop);
 }
 
@@ -297,7 +281,8 @@ void slotComment(LineSink& out, int32_t s, const QdioSlot& slot) {
 
 // The mailbox array of the head that serves the rack, and "[".
 std::string mailbox(const Conversion& run, const NodeConfig& rack, std::string_view suffix) {
-  return joinText({headPrefixOf(run, FINDHEAD(run, rack.headslotlocation)), suffix, "["});
+  return joinText(
+      {headPrefixOf(run, run.plant.heads.findBySlot(rack.headslotlocation)), suffix, "["});
 }
 
 // The head prefix as the rack's record names its head.
@@ -324,7 +309,7 @@ std::string blockLine(std::string_view instance, std::string_view type, std::str
 }  // namespace
 
 void SECTION_SPECIFC_INPUT(Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   if (head.SpecificInBlockCount <= 0) return;
   const std::string p = headPrefixOf(run, h);
   openStructuredText(run, out, SectionList::Input, p + "_SI_Assign", kPeerCopInputSource, " ");
@@ -339,7 +324,7 @@ void SECTION_SPECIFC_INPUT(Conversion& run, LineSink& out, int32_t h) {
 }
 
 void SECTION_GLOBAL_INPUT(Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   if (head.GlobalInBlockCount <= 0) return;
   const std::string p = headPrefixOf(run, h);
   openStructuredText(run, out, SectionList::Input, p + "_GI_Assign", kPeerCopInputSource,
@@ -360,7 +345,7 @@ void SECTION_GLOBAL_INPUT(Conversion& run, LineSink& out, int32_t h) {
 }
 
 void SECTION_SPECIFC_OUTPUT(Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   if (head.SpecificOutBlockCount <= 0) return;
   const std::string p = headPrefixOf(run, h);
   openStructuredText(run, out, SectionList::Output, p + "_SO_Assign", kPeerCopOutputSource,
@@ -376,7 +361,7 @@ void SECTION_SPECIFC_OUTPUT(Conversion& run, LineSink& out, int32_t h) {
 }
 
 void SECTION_GLOBAL_OUTPUT(Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   if (head.GlobalOutBlockCount <= 0) return;
   const std::string p = headPrefixOf(run, h);
   openStructuredText(run, out, SectionList::Output, p + "_GO_Assign", kPeerCopOutputSource,

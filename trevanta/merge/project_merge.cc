@@ -10,7 +10,6 @@
 #include "common/text.h"
 #include "common/textfile.h"
 #include "trevanta/conversion.h"
-#include "trevanta/generate/qdio_sections.h"
 #include "trevanta/merge/relocation.h"
 
 namespace trevanta {
@@ -150,19 +149,20 @@ void rescan(Merge& m, std::string& line, std::string changed) {
 void cpuAndNoms(Merge& m, std::string& line) {
   const Conversion& run = m.run;
   const ScanRecord& r = run.scan;
-  if (m.lineNumber == run.cpuParamLine1 && r.openname == "parameterWords") {
+  if (m.lineNumber == run.lines.cpuParamLine1 && r.openname == "parameterWords") {
     const int32_t value =
         common::readNumber(GETLINEELEMENT(r, "parameterValue", r.valcount)) & ~int32_t{128};
     rescan(m, line,
            REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, std::to_string(value)));
   }
-  if (m.lineNumber == run.cpuParamLine2 && r.openname == "parameterWords") {
+  if (m.lineNumber == run.lines.cpuParamLine2 && r.openname == "parameterWords") {
     rescan(m, line, REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, "0"));
   }
-  if (m.lineNumber == run.headItemLine[0] && r.openname == "moduleQuantum" && r.valcount >= 1) {
+  if (m.lineNumber == run.lines.headItemLine[0] && r.openname == "moduleQuantum" &&
+      r.valcount >= 1) {
     rescan(m, line, REPLACELINEELEMENT(r, line, "subsetFlag", r.valcount, "0"));
   }
-  if (m.lineNumber == run.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
+  if (m.lineNumber == run.lines.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
     ++m.nomIndex;
     m.writing = kDropNom;
   }
@@ -370,10 +370,10 @@ std::string CHECKFORMBPSW(const Conversion& run, std::string_view line) {
     if (head < 0) {
       result.append(line.substr(copied, e - copied));
     } else {
-      const int32_t rack = FINDNODE(run, head, node);
+      const int32_t rack = run.plant.findRack(head, node);
       const int64_t word = rack == kNoRack
-                               ? int64_t{run.totalNum4x}
-                               : int64_t{run.racks[head].nodeconfig[rack].DioInBlockStart} + 1;
+                               ? int64_t{run.plant.addressSpaces.totalNum4x}
+                               : int64_t{run.plant.racks[head][rack].DioInBlockStart} + 1;
       result.append(line.substr(copied, q + 1 - copied));
       result.append("MW" + std::to_string(word));
     }

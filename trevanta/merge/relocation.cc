@@ -31,7 +31,7 @@ int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view 
                  Direction direction) {
   const int32_t m = topo.firstModule(tail);
   if (m == 0) return 0;
-  const Module& module = run.module[m];
+  const Module& module = run.plant.modules[m];
   const int32_t offset =
       direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
   // A module without references in this direction (the drop adapter, an
@@ -79,8 +79,8 @@ std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_vi
 }  // namespace
 
 TopoIndex::TopoIndex(const Conversion& run) {
-  for (int32_t m = 1; m <= run.moduleCount; ++m) {
-    const std::string& address = run.module[m].topoaddress;
+  for (int32_t m = 1; m <= run.plant.modules.count(); ++m) {
+    const std::string& address = run.plant.modules[m].topoaddress;
     if (first_.try_emplace(address, m).second &&
         std::find(lengths_.begin(), lengths_.end(), address.size()) == lengths_.end()) {
       lengths_.push_back(address.size());

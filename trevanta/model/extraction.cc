@@ -117,11 +117,11 @@ std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 // drop, so the counts are final; they are what the layout places drop by
 // drop.
 void countHeadDio(Conversion& run, int32_t h) {
-  NomHead& head = run.NOMhead[h];
+  NomHead& head = run.plant.heads[h];
   int64_t in = 0;
   int64_t out = 0;
   for (int32_t i = 1; i <= kMaxBus; ++i) {
-    const QuantumBus& bus = run.qbus[i];
+    const QuantumBus& bus = run.plant.buses[i];
     if (bus.busType != kDioBus || bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
@@ -135,10 +135,10 @@ void countHeadDio(Conversion& run, int32_t h) {
 }
 
 void listHead(Conversion& run, int32_t h, int32_t s) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   const std::string k = to_string(h);
   common::LineSink& notes = run.notes;
-  notes.line("-------------- " + run.slotLabel[head.position] + " --------------");
+  notes.line("-------------- " + run.plant.slotLabels[head.position] + " --------------");
   notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
   notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
   notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorname));
@@ -148,19 +148,19 @@ void listHead(Conversion& run, int32_t h, int32_t s) {
   notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.DioInBlockCount));
   notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.DioOutBlockCount));
   notes.line("");
-  run.console.line("-------------- Found: " + run.slotLabel[s] + "  in Slot " + to_string(s) +
-                   " --------------");
+  run.console.line("-------------- Found: " + run.plant.slotLabels[s] + "  in Slot " +
+                   to_string(s) + " --------------");
 }
 
 void takeHead(Conversion& run, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
-  NomHead& head = run.NOMhead[h];
+  NomHead& head = run.plant.heads[h];
   head.family = slot.family;
   head.partnumber = slot.partNumber;
   head.vendorname = slot.vendorName;
   head.version = slot.version;
   head.topoaddress = slot.topoAddress;
   head.position = slot.position;
-  run.slotLabel[s] = std::move(label);
+  run.plant.slotLabels[s] = std::move(label);
   countHeadDio(run, h);
   listHead(run, h, s);
 }
@@ -185,8 +185,8 @@ void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
 
 // Appends the DIO drop record of drop d and returns its index.
 int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
-  const int32_t index = ++run.DIOdropCount;
-  DioDrop& dio = run.DIOdrop[index];
+  DioDrop& dio = run.plant.dioDrops.add();
+  const int32_t index = run.plant.dioDrops.count();
   dio.dropnumber = d;
   dio.droptype = drop.dropType;
   dio.paramRWforDIO = drop.paramRWforDIO;
@@ -206,7 +206,7 @@ int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   notes.line("        paramRWforDIO = " + to_string(dio.paramRWforDIO));
   notes.line("           HoldupTime = " + to_string(dio.HoldupTime));
   notes.line("     HeadSlotLocation = " + to_string(dio.HeadSlotLocation) + "  " +
-             run.slotLabel[dio.HeadSlotLocation]);
+             run.plant.slotLabels[dio.HeadSlotLocation]);
   notes.line("   StartAddressStatus = " + to_string(dio.StartAddressStatus));
   notes.line("               Family = " + inQuotes(dio.Family));
   notes.line("           PartNumber = " + inQuotes(dio.PartNumber));
@@ -217,8 +217,8 @@ int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
 }
 
 void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
-  const int32_t index = ++run.moduleCount;
-  Module& m = run.module[index];
+  Module& m = run.plant.modules.add();
+  const int32_t index = run.plant.modules.count();
   m.family = slot.family;
   m.partnumber = slot.partNumber;
   m.description = slot.description;
@@ -273,7 +273,7 @@ void extractDioDrops(Conversion& run, const QuantumBus& bus) {
 }  // namespace
 
 int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
-  QuantumDrop& theDrop = run.qbus[bus].drop[drop];
+  QuantumDrop& theDrop = run.plant.buses[bus].drop[drop];
   SideCursor inputs{kInputSide.firstPosition};
   SideCursor outputs{kOutputSide.firstPosition};
   for (int32_t r = 1; r <= kMaxRack; ++r) {
@@ -287,7 +287,7 @@ int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
 }
 
 void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
-  const Module& rec = run.module[m];
+  const Module& rec = run.plant.modules[m];
   const std::string head = "    module(" + to_string(m) + ").";
   auto text = [&](const char* name, const std::string& value) {
     file.line(head + name + " = " + inQuotes(value));
@@ -332,7 +332,7 @@ void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
 
 void extractHeadsAndDrops(Conversion& run) {
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];  // read only: no drop is made here
+    const QuantumBus& bus = run.plant.buses[b];  // read only: no drop is made here
     if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
@@ -343,7 +343,7 @@ void extractHeadsAndDrops(Conversion& run) {
   }
   int32_t nomFound = 0;
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];
+    const QuantumBus& bus = run.plant.buses[b];
     if (bus.partNumber.empty()) continue;
     run.console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
     if (bus.busType == kLocalBus) extractHeads(run, bus, nomFound);

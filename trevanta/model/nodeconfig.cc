@@ -32,21 +32,20 @@ int64_t flags(int64_t coil, int64_t bcd, int64_t dpm, int64_t simple) {
 }  // namespace
 
 void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
-  NomHead& head = run.NOMhead[h];
-  int32_t racks = 0;
-  for (int32_t k = 1; k <= run.DIOdropCount; ++k) {
-    DioDrop& drop = run.DIOdrop[k];
+  NomHead& head = run.plant.heads[h];
+  for (int32_t k = 1; k <= run.plant.dioDrops.count(); ++k) {
+    DioDrop& drop = run.plant.dioDrops[k];
     if (drop.HeadSlotLocation != head.position) continue;
     drop.Head_IP = head.HeadIP;
     drop.HealthBlockStart = head.HealthBlockStart;
     drop.HVX6_IP = head.HVX6_IP;
     drop.HVX6_Drop = head.HVX6_Drop;
-    const int32_t n = ++racks;
     PRINTBOTH(run,
               "    Found QDIO Rack at DIOdrop(" + std::to_string(k) + ") node " +
                   std::to_string(drop.dropnumber),
               run.notes, 1);
-    NodeConfig& rack = run.racks[h].nodeconfig[n];
+    NodeConfig& rack = run.plant.racks[h].add();
+    const int32_t n = run.plant.racks[h].count();
     LOADNODECONFIG(run, rack, k);
     PRINTNODECONFIG(run.notes, rack, n);
     appendRackEntries(run, "HVX6_SI.hvx6", rack.TargetDrop, rack.DioInBlockStart,
@@ -55,12 +54,11 @@ void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
                       rack.DioOutBlockCount);
     if (generate) generate(rack);
   }
-  head.RackCount = racks;
 }
 
 int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) rack.Slot[s] = QdioSlot{};
-  const DioDrop& drop = run.DIOdrop[d];
+  const DioDrop& drop = run.plant.dioDrops[d];
   // The record's own fields come from its drop, also when the drop has no
   // module: a rack never shows what the rack before it left there.
   rack.headslotlocation = drop.HeadSlotLocation;
@@ -80,8 +78,8 @@ int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
   rack.rowvalue = drop.rowvalue;
   // Only the modules read under this drop's record: a drop of the same
   // number on another DIO bus is another rack.
-  for (int32_t m = 1; m <= run.moduleCount; ++m) {
-    const Module& module = run.module[m];
+  for (int32_t m = 1; m <= run.plant.modules.count(); ++m) {
+    const Module& module = run.plant.modules[m];
     if (module.dioDropRecord != d) continue;
     QdioSlot& slot = rack.Slot[module.position];
     slot.PartNumber = module.partnumber;

@@ -19,8 +19,8 @@ using RackGenerators = std::function<void(const NodeConfig&)>;
 
 /// Configures every QDIO rack of head `h`: the drop records take over the
 /// head's addresses, each rack gets its record (numbered from 1), its
-/// listing, its device entries and then what `generate` writes for it; the
-/// head's RackCount is the number of racks.
+/// listing, its device entries and then what `generate` writes for it; they
+/// are counted in the head's QDIO racks.
 void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate = {});
 
 /// Fills `nodeconfig` from DIO drop record `d` and the module records read

@@ -132,7 +132,6 @@ struct QuantumBus {
 /// One Modbus Plus head and the HVX6 device that replaces it. A head exists
 /// when its `family` is not empty.
 struct NomHead {
-  int32_t RackCount = 0;  // QDIO racks of the head
   std::string family;
   std::string partnumber;
   std::string vendorname;
@@ -280,10 +279,21 @@ struct NodeConfig {
 };
 
 /// The QDIO racks of one head, numbered from 1 in the order of its DIO
-/// drops. Every head keeps its own, so a rack can be found again later
-/// whichever head serves it.
-struct HeadRacks {
-  common::SparseTable<NodeConfig, kMaxNodeConfig> nodeconfig{"nodeconfig"};
+/// drops: racks 1 .. count() are configured. Every head keeps its own, so a
+/// rack can be found again later whichever head serves it.
+class HeadRacks : public common::SparseTable<NodeConfig, kMaxNodeConfig> {
+ public:
+  HeadRacks() : SparseTable("nodeconfig") {}
+
+  /// Counts the next rack and returns its record.
+  NodeConfig& add() {
+    ++count_;
+    return (*this)[count_];
+  }
+  int32_t count() const { return count_; }
+
+ private:
+  int32_t count_ = 0;
 };
 
 }  // namespace trevanta

@@ -127,7 +127,7 @@ int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID) {
 
 int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t rack, int32_t slot,
                           int32_t index) {
-  QuantumSlot& target = run.qbus[bus].drop[drop].rack[rack].slot[slot];
+  QuantumSlot& target = run.plant.buses[bus].drop[drop].rack[rack].slot[slot];
   const CatalogEntry& row = run.qlist.entry[index];
   auto bit = [](int32_t flags, int32_t value) { return (flags & value) != 0 ? 1 : 0; };
 

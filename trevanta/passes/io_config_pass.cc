@@ -82,11 +82,11 @@ void readPartItem(Conversion& run, IoPass& pass) {
   pass.partNumber = text(run, "partNumber");
   pass.vendorName = text(run, "vendorName");
   pass.version = text(run, "version");
-  if (pass.family == "Quantum") run.headItemLine[0] = pass.lineNumber - 1;
+  if (pass.family == "Quantum") run.lines.headItemLine[0] = pass.lineNumber - 1;
   if (pass.partNumber == kNomPartNumber) {
-    ++run.NOMcount;
-    run.headItemLine[run.NOMcount] = pass.lineNumber - 1;
-    run.headItemLine[run.NOMcount + 1] = 0;
+    ++run.plant.heads.nomCount;
+    run.lines.headItemLine[run.plant.heads.nomCount] = pass.lineNumber - 1;
+    run.lines.headItemLine[run.plant.heads.nomCount + 1] = 0;
   }
 }
 
@@ -112,21 +112,21 @@ void readModuleInfo(Conversion& run, IoPass& pass) {
 void readParameterWord(Conversion& run, IoPass& pass) {
   ++pass.parameterCount;
   pass.parameterValue[pass.parameterCount] = number(run, "parameterValue");
-  const QuantumBus& bus = run.qbus[pass.bus];
+  const QuantumBus& bus = run.plant.buses[pass.bus];
   if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
-  if (pass.parameterCount == 1) run.cpuParamLine1 = pass.lineNumber;
-  if (pass.parameterCount == 2) run.cpuParamLine2 = pass.lineNumber;
+  if (pass.parameterCount == 1) run.lines.cpuParamLine1 = pass.lineNumber;
+  if (pass.parameterCount == 2) run.lines.cpuParamLine2 = pass.lineNumber;
 }
 
 void printAddressSpaces(Conversion& run) {
-  const std::string spaces = addressSpacesText(run);
+  const std::string spaces = addressSpacesText(run.plant.addressSpaces);
   run.console.line("    " + spaces);
   run.notes.line(spaces);
 }
 
 void readDrop(Conversion& run, IoPass& pass) {
   if (pass.state == kBus) {
-    QuantumBus& bus = run.qbus[pass.bus];
+    QuantumBus& bus = run.plant.buses[pass.bus];
     bus.partNumber = pass.partNumber;
     bus.version = pass.version;
     bus.topoAddress = pass.topoAddress;
@@ -145,7 +145,7 @@ void readDrop(Conversion& run, IoPass& pass) {
 }
 
 void readRack(Conversion& run, IoPass& pass) {
-  QuantumDrop& drop = run.qbus[pass.bus].drop[pass.drop];
+  QuantumDrop& drop = run.plant.buses[pass.bus].drop[pass.drop];
   if (pass.state == kDrop) {
     drop.family = pass.family;
     drop.partNumber = pass.partNumber;
@@ -164,7 +164,7 @@ void readRack(Conversion& run, IoPass& pass) {
 void readModuleStart(Conversion& run, IoPass& pass) {
   if (pass.state == kRack) {
     pass.rack = pass.position;
-    QuantumRack& rack = run.qbus[pass.bus].drop[pass.drop].rack[pass.rack];
+    QuantumRack& rack = run.plant.buses[pass.bus].drop[pass.drop].rack[pass.rack];
     rack.partNumber = pass.partNumber;
     rack.family = pass.family;
   }
@@ -175,7 +175,7 @@ void readModuleStart(Conversion& run, IoPass& pass) {
 // totals, its address texts and the reservation of register outputs.
 void completeModule(Conversion& run, IoPass& pass) {
   pass.slot = pass.position;
-  QuantumBus& bus = run.qbus[pass.bus];
+  QuantumBus& bus = run.plant.buses[pass.bus];
   QuantumDrop& drop = bus.drop[pass.drop];
   QuantumSlot& slot = drop.rack[pass.rack].slot[pass.slot];
 
@@ -259,15 +259,15 @@ void handleLine(Conversion& run, IoPass& pass) {
   } else if (name == "parameterWords") {
     readParameterWord(run, pass);
   } else if (name == "section1") {
-    run.totalNum0x = number(run, "totalNum0x");
-    run.totalNum1x = number(run, "totalNum1x");
-    run.totalNum3x = number(run, "totalNum3x");
+    run.plant.addressSpaces.totalNum0x = number(run, "totalNum0x");
+    run.plant.addressSpaces.totalNum1x = number(run, "totalNum1x");
+    run.plant.addressSpaces.totalNum3x = number(run, "totalNum3x");
   } else if (name == "section2") {
-    run.totalNum4x = number(run, "totalNum4x");
+    run.plant.addressSpaces.totalNum4x = number(run, "totalNum4x");
     printAddressSpaces(run);
   } else if (name == "busQuantum") {
     pass.bus = number(run, "busNumber");
-    QuantumBus& bus = run.qbus[pass.bus];
+    QuantumBus& bus = run.plant.buses[pass.bus];
     bus.busType = text(run, "busType");
     bus.headSlotLocation = number(run, "headSlotLocation");
     pass.state = kBus;
@@ -296,12 +296,6 @@ void ioConfigurationPass(Conversion& run) {
   }
   run.project.close();
   run.console.line("------------------  Done with first pass --------------------");
-}
-
-std::string addressSpacesText(const Conversion& run) {
-  return "CPU address spaces:  0x = 1-" + std::to_string(run.totalNum0x) + "   1x = 1-" +
-         std::to_string(run.totalNum1x) + "   3x = 1-" + std::to_string(run.totalNum3x) +
-         "   4x = 1-" + std::to_string(run.totalNum4x);
 }
 
 }  // namespace trevanta

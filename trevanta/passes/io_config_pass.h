@@ -18,7 +18,4 @@ struct Conversion;
 /// closes file 1 and shows the end-of-pass line.
 void ioConfigurationPass(Conversion& run);
 
-/// "CPU address spaces:  0x = 1-" ... the CPU's four address space sizes.
-std::string addressSpacesText(const Conversion& run);
-
 }  // namespace trevanta

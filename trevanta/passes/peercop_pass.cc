@@ -51,7 +51,7 @@ std::string attribute(const Conversion& run, int position) { return run.scan.att
 // node 64 cannot exist on Modbus Plus and are ignored.
 void specificEntry(Conversion& run, SecondPassState& pass, bool input) {
   if (pass.entry >= kMaxNode) return;
-  NomHead& head = run.NOMhead[pass.head];
+  NomHead& head = run.plant.heads[pass.head];
   const int32_t node = ++pass.entry;
   PeerCopEntry& entry = input ? head.SpecificIn[node] : head.SpecificOut[node];
   entry.BinBcd = readNumber(attribute(run, 1));
@@ -71,8 +71,8 @@ void matchHeads(Conversion& run, SecondPassState& pass) {
   pass.headMatched = false;
   pass.globalInPrinted = false;
   const std::string link = attribute(run, 6);
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    NomHead& head = run.NOMhead[h];
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
+    NomHead& head = run.plant.heads[h];
     if (head.topoaddress.empty() ||
         link.compare(0, head.topoaddress.size(), head.topoaddress) != 0) {
       continue;
@@ -117,7 +117,7 @@ void globalInputLine(Conversion& run, SecondPassState& pass) {
   // Sub-field lines of a node beyond node 64 are ignored with it, and so
   // are sub-fields beyond the eighth.
   if (pass.entry > kMaxNode || pass.subField >= kMaxSubField) return;
-  GlobalInputNode& node = run.NOMhead[pass.head].GlobalIn[pass.entry];
+  GlobalInputNode& node = run.plant.heads[pass.head].GlobalIn[pass.entry];
   const int32_t k = ++pass.subField;
   GlobalInputField& field = node.SubField[k];
   field.BinBcd = readNumber(attribute(run, 1));
@@ -131,7 +131,7 @@ void globalInputLine(Conversion& run, SecondPassState& pass) {
 
 void globalInputEnd(Conversion& run, SecondPassState& pass) {
   if (pass.entry > kMaxNode) return;
-  NomHead& head = run.NOMhead[pass.head];
+  NomHead& head = run.plant.heads[pass.head];
   GlobalInputNode& node = head.GlobalIn[pass.entry];
   head.GlobalInBlockCount += node.Words;
   node.BlockStart = pass.globalOffset;
@@ -153,7 +153,7 @@ void globalOutputLine(Conversion& run, SecondPassState& pass) {
   note(run, " +++++++++  Global Data Output Table  +++++++++++");
   note(run, "   BIN/BCD   Words    Reference    BlockStart");
   note(run, "   -------   -----   -----------   ----------");
-  NomHead& head = run.NOMhead[pass.head];
+  NomHead& head = run.plant.heads[pass.head];
   PeerCopEntry& out = head.GlobalOut;
   const std::string reference = attribute(run, 3);
   out.BinBcd = readNumber(attribute(run, 1));
@@ -183,7 +183,7 @@ void PEERCOP_LINE(Conversion& run, SecondPassState& pass, std::string_view /*lin
     matchHeads(run, pass);
   }
   if (!pass.headMatched) return;
-  NomHead& head = run.NOMhead[pass.head];
+  NomHead& head = run.plant.heads[pass.head];
   if (name == "comment") {
     head.Comment = attribute(run, 1);
     if (!head.Comment.empty()) note(run, "            Comment = '" + head.Comment + "'");

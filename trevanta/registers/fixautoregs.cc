@@ -7,7 +7,6 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "trevanta/conversion.h"
-#include "trevanta/passes/io_config_pass.h"
 #include "trevanta/registers/register_map.h"
 
 namespace trevanta {
@@ -30,7 +29,7 @@ class Layout {
   explicit Layout(Conversion& run) : run_(run) {}
 
   void placeHead(int32_t h, int64_t& cursor) {
-    NomHead& head = run_.NOMhead[h];
+    NomHead& head = run_.plant.heads[h];
     const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.HVX6_Drop);
     head.HealthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
     if (head.SpecificInBlockCount > 0) {
@@ -88,7 +87,7 @@ class Layout {
   void placeDrops(const NomHead& head, const Direction& direction, int64_t& cursor) {
     std::vector<int32_t> buses;
     for (int32_t b = 1; b <= kMaxBus; ++b) {
-      QuantumBus& bus = run_.qbus[b];
+      QuantumBus& bus = run_.plant.buses[b];
       if (bus.busType != "DIO bus" || bus.headSlotLocation != head.position) continue;
       buses.push_back(b);
       if (direction.input) {
@@ -99,8 +98,8 @@ class Layout {
       }
     }
     int32_t rowvalue = 0;
-    for (int32_t d = 1; d <= run_.DIOdropCount; ++d) {
-      DioDrop& record = run_.DIOdrop[d];
+    for (int32_t d = 1; d <= run_.plant.dioDrops.count(); ++d) {
+      DioDrop& record = run_.plant.dioDrops[d];
       if (record.HeadSlotLocation != head.position) continue;
       if (direction.input) {
         record.HealthBlockStart = head.HealthBlockStart;
@@ -109,7 +108,8 @@ class Layout {
       } else {
         record.DioOutBlockStart = cursor;
       }
-      for (int32_t b : buses) placeDrop(run_.qbus[b].drop[record.dropnumber], direction, cursor);
+      for (int32_t b : buses)
+        placeDrop(run_.plant.buses[b].drop[record.dropnumber], direction, cursor);
       const int64_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
       reserve("QDIO_Hs" + text(record.HeadSlotLocation) + "_Hn" + text(record.HVX6_Drop) + "_Rn" +
                   text(record.dropnumber) + direction.suffix,
@@ -152,8 +152,8 @@ void addRange(RegisterSet& set, int64_t first, int64_t words) {
 // reservation later succeeds.
 RegisterSet peerCopRegisters(const Conversion& run) {
   RegisterSet set(kMaxRegister + 1, false);
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    const NomHead& head = run.NOMhead[h];
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
+    const NomHead& head = run.plant.heads[h];
     for (int32_t n = 1; n <= kMaxNode; ++n) {
       for (const PeerCopEntry* entry : {&head.SpecificIn[n], &head.SpecificOut[n]}) {
         if (isValid(*entry) && entry->Reference == "%MW") {
@@ -179,8 +179,8 @@ RegisterSet peerCopRegisters(const Conversion& run) {
 void FIXAUTOREGS(Conversion& run) {
   int64_t inCount = 0;
   int64_t outCount = 0;
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    const NomHead& head = run.NOMhead[h];
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
+    const NomHead& head = run.plant.heads[h];
     inCount +=
         kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount + head.DioInBlockCount;
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
@@ -189,7 +189,7 @@ void FIXAUTOREGS(Conversion& run) {
   const int64_t start = FINDEMPTYBLOCK(run, total + 2, peerCopRegisters(run));
 
   const std::vector<std::string> report = {
-      "   CPU + NOM Count = " + text(run.NOMcount + 1),
+      "   CPU + NOM Count = " + text(run.plant.heads.nomCount + 1),
       "       InBlockCount = " + text(inCount),
       "      OutBlockCount = " + text(outCount),
       "    TotalWordCount = " + text(total),
@@ -206,7 +206,7 @@ void FIXAUTOREGS(Conversion& run) {
 
   run.notes.line(" ");
   run.notes.line("---- fixautoregs ---- ");
-  run.notes.line("    " + addressSpacesText(run));
+  run.notes.line("    " + addressSpacesText(run.plant.addressSpaces));
   for (const std::string& line : report) run.notes.line(line);
   run.notes.line("---- fixautoregs ---- ");
   run.notes.line(" ");
@@ -217,7 +217,7 @@ void FIXAUTOREGS(Conversion& run) {
   }
   Layout layout(run);
   int64_t cursor = start;
-  for (int32_t h = 0; h <= run.NOMcount; ++h) layout.placeHead(h, cursor);
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) layout.placeHead(h, cursor);
 }
 
 }  // namespace trevanta

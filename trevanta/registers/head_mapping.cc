@@ -33,7 +33,7 @@ std::string ending(const std::string& reference, int32_t bcd) {
 
 void showHead(Conversion& run, int32_t h) {
   printHeadHeading(run, h, "  *Found ");
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   const std::vector<std::pair<const char*, std::string>> fields = {
       {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
       {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
@@ -205,7 +205,7 @@ void generateRack(Conversion& run, const NodeConfig& rack) {
 }
 
 void writeRestoreFile(Conversion& run, int32_t h) {
-  const std::string name = restoreFileName(run.NOMhead[h].HVX6_IP);
+  const std::string name = restoreFileName(run.plant.heads[h].HVX6_IP);
   run.console.line("  Build the HVX6_partial_Restore..." + run.fullName(name));
   common::openOrFail(run.aux, run.hostFile(name));
   GENERATERESTOREHEAD(run, run.aux, h);
@@ -228,7 +228,7 @@ constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,
 }  // namespace
 
 void printHeadHeading(Conversion& run, int32_t h, std::string_view title) {
-  const NomHead& head = run.NOMhead[h];
+  const NomHead& head = run.plant.heads[h];
   PRINTBOTH(run, " ", run.notes, 1);
   PRINTBOTH(run,
             std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
@@ -256,7 +256,7 @@ std::string restoreFileName(std::string_view hvx6Ip) {
 }
 
 void MAPHEAD(Conversion& run, int32_t h) {
-  NomHead& head = run.NOMhead[h];
+  NomHead& head = run.plant.heads[h];
   showHead(run, h);
   emptyDataFiles(run);
   askAddresses(run, head);
@@ -272,7 +272,7 @@ void MAPHEAD(Conversion& run, int32_t h) {
   appendSource(run, kVariablesFile,
                [&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run, out, h); });
   appendSection(run, kConfigSectionsFile, SECTION_CONFIG_HEAD, h);
-  if (run.DIOdropCount >= 1) {
+  if (run.plant.dioDrops.count() >= 1) {
     PRINTBOTH(run, "     ------ Quantum DIO -----------", run.notes, 1);
     QDIORACKS(run, h, [&](const NodeConfig& rack) { generateRack(run, rack); });
   }
@@ -282,8 +282,8 @@ void MAPHEAD(Conversion& run, int32_t h) {
 }
 
 void mapHeads(Conversion& run) {
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    if (!run.NOMhead[h].partnumber.empty()) MAPHEAD(run, h);
+  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
+    if (!run.plant.heads[h].partnumber.empty()) MAPHEAD(run, h);
   }
 }
 

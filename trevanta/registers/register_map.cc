@@ -18,7 +18,9 @@ size_t findMW(std::string_view text, size_t from) {
 
 }  // namespace
 
-int32_t topRegister(const Conversion& run) { return std::min(run.totalNum4x, kMaxRegister); }
+int32_t topRegister(const Conversion& run) {
+  return std::min(run.plant.addressSpaces.totalNum4x, kMaxRegister);
+}
 
 void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64_t count) {
   if (count >= 1) {

@@ -57,7 +57,7 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
     const Options given = parseCommandLine(console(), args);
     run().names.fileToOpen = given.archive;
     run().locatedOffset = given.locatedOffset;
-    giveHeadAddresses(given, run().NOMhead);
+    giveHeadAddresses(given, plant().heads);
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
     ASSERT_TRUE(run().project.open(folder() / "unitpro.xef"));
@@ -179,10 +179,10 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
   EXPECT_EQ(words, (Lines{"16#0000", "16#00FF", "16#0000", "16#0001", "16#000A", "16#0003",
                           "16#0005", "16#0006", "16#0000", "16#0007"}));
   // Every head's racks can be found again after the phase.
-  EXPECT_EQ(FINDNODE(r, 1, 4), 1);
-  EXPECT_EQ(FINDNODE(r, 2, 6), 1);
-  EXPECT_EQ(FINDNODE(r, 2, 8), 3);
-  EXPECT_EQ(FINDNODE(r, 0, 4), kNoRack);
+  EXPECT_EQ(plant().findRack(1, 4), 1);
+  EXPECT_EQ(plant().findRack(2, 6), 1);
+  EXPECT_EQ(plant().findRack(2, 8), 3);
+  EXPECT_EQ(plant().findRack(0, 4), kNoRack);
 }
 
 }  // namespace

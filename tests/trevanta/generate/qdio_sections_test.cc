@@ -51,7 +51,7 @@ class SectionsTest : public testing::ConversionFixture {
     h.HVX6_IP = "192.168.1.30";
     h.HealthBlockStart = 1000;
   }
-  NomHead& head() { return run().NOMhead[0]; }
+  NomHead& head() { return plant().heads[0]; }
 
   using HeadSection = void (*)(Conversion&, common::LineSink&, int32_t);
   Lines section(HeadSection write) {
@@ -659,32 +659,32 @@ TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
 
 TEST_F(SectionsTest, FindHeadAndFindNode) {
   Conversion& r = run();
-  r.NOMcount = 2;
-  r.NOMhead[1].position = 5;
-  r.NOMhead[2].position = 5;
-  EXPECT_EQ(FINDHEAD(r, 3), 0);
-  EXPECT_EQ(FINDHEAD(r, 5), 1);  // the first head in that slot
-  EXPECT_EQ(FINDHEAD(r, 9), 0);  // no head there
+  r.plant.heads.nomCount = 2;
+  r.plant.heads[1].position = 5;
+  r.plant.heads[2].position = 5;
+  EXPECT_EQ(plant().heads.findBySlot(3), 0);
+  EXPECT_EQ(plant().heads.findBySlot(5), 1);  // the first head in that slot
+  EXPECT_EQ(plant().heads.findBySlot(9), 0);  // no head there
 
   // Head 0 has racks at nodes 4 and 6; head 1 one at node 6; head 1's second
   // record names no head (no module filled it).
-  r.NOMhead[0].RackCount = 2;
-  r.racks[0].nodeconfig[1].headslotlocation = 3;
-  r.racks[0].nodeconfig[1].TargetDrop = 4;
-  r.racks[0].nodeconfig[2].headslotlocation = 3;
-  r.racks[0].nodeconfig[2].TargetDrop = 6;
-  r.NOMhead[1].RackCount = 2;
-  r.racks[1].nodeconfig[1].headslotlocation = 5;
-  r.racks[1].nodeconfig[1].TargetDrop = 6;
-  r.racks[1].nodeconfig[3].headslotlocation = 5;  // beyond the head's racks
-  r.racks[1].nodeconfig[3].TargetDrop = 7;
-  EXPECT_EQ(FINDNODE(r, 0, 4), 1);
-  EXPECT_EQ(FINDNODE(r, 0, 6), 2);
-  EXPECT_EQ(FINDNODE(r, 1, 6), 1);
-  EXPECT_EQ(FINDNODE(r, 1, 4), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 1, 7), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 1, 0), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 2, 6), kNoRack);  // a head without racks
+  testing::addEntries(r.plant.racks[0], 2);
+  r.plant.racks[0][1].headslotlocation = 3;
+  r.plant.racks[0][1].TargetDrop = 4;
+  r.plant.racks[0][2].headslotlocation = 3;
+  r.plant.racks[0][2].TargetDrop = 6;
+  testing::addEntries(r.plant.racks[1], 2);
+  r.plant.racks[1][1].headslotlocation = 5;
+  r.plant.racks[1][1].TargetDrop = 6;
+  r.plant.racks[1][3].headslotlocation = 5;  // beyond the head's racks
+  r.plant.racks[1][3].TargetDrop = 7;
+  EXPECT_EQ(plant().findRack(0, 4), 1);
+  EXPECT_EQ(plant().findRack(0, 6), 2);
+  EXPECT_EQ(plant().findRack(1, 6), 1);
+  EXPECT_EQ(plant().findRack(1, 4), kNoRack);
+  EXPECT_EQ(plant().findRack(1, 7), kNoRack);
+  EXPECT_EQ(plant().findRack(1, 0), kNoRack);
+  EXPECT_EQ(plant().findRack(2, 6), kNoRack);  // a head without racks
 }
 
 }  // namespace

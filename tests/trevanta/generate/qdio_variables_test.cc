@@ -20,7 +20,7 @@ class HeadVariablesTest : public testing::ConversionFixture {
   // The head of the worked example: a NOM in slot 3 replaced by the device
   // on node 12, its health block at 1000.
   NomHead& head() {
-    NomHead& head = run().NOMhead[2];
+    NomHead& head = plant().heads[2];
     head.position = 3;
     head.HVX6_Drop = 12;
     head.HVX6_IP = "192.168.1.30";

@@ -24,20 +24,20 @@ class ProjectMergeTest : public testing::ConversionFixture {
  protected:
   ProjectMergeTest() {
     Conversion& r = run();
-    r.totalNum4x = 1800;
+    r.plant.addressSpaces.totalNum4x = 1800;
     // Head 0 (slot 2) has a rack at node 3, head 1 (slot 3) one at node 5.
-    r.NOMcount = 1;
-    r.NOMhead[0].position = 2;
-    r.NOMhead[0].RackCount = 1;
-    r.racks[0].nodeconfig[1].headslotlocation = 2;
-    r.racks[0].nodeconfig[1].TargetDrop = 3;
-    r.racks[0].nodeconfig[1].DioInBlockStart = 500;
-    r.NOMhead[1].position = 3;
-    r.NOMhead[1].RackCount = 1;
-    r.racks[1].nodeconfig[1].headslotlocation = 3;
-    r.racks[1].nodeconfig[1].TargetDrop = 5;
-    r.racks[1].nodeconfig[1].DioInBlockStart = 700;
-    Module& module = r.module[++r.moduleCount];
+    r.plant.heads.nomCount = 1;
+    r.plant.heads[0].position = 2;
+    testing::addEntries(r.plant.racks[0], 1);
+    r.plant.racks[0][1].headslotlocation = 2;
+    r.plant.racks[0][1].TargetDrop = 3;
+    r.plant.racks[0][1].DioInBlockStart = 500;
+    r.plant.heads[1].position = 3;
+    testing::addEntries(r.plant.racks[1], 1);
+    r.plant.racks[1][1].headslotlocation = 3;
+    r.plant.racks[1][1].TargetDrop = 5;
+    r.plant.racks[1][1].DioInBlockStart = 700;
+    Module& module = r.plant.modules.add();
     module.topoaddress = "\\2.5\\1.3";
     module.inputrefoffset = 100;
     module.outputrefoffset = 200;
@@ -104,11 +104,11 @@ TEST_F(ProjectMergeTest, SectionOrderCounter) {
 // parameter words and module line change. A project without a data block
 // or a MAST task gets no insertion.
 TEST_F(ProjectMergeTest, HardwareAndNetworks) {
-  run().headItemLine[0] = 6;
-  run().headItemLine[1] = 11;
-  run().headItemLine[2] = 17;
-  run().cpuParamLine1 = 8;
-  run().cpuParamLine2 = 9;
+  lines().headItemLine[0] = 6;
+  lines().headItemLine[1] = 11;
+  lines().headItemLine[2] = 17;
+  lines().cpuParamLine1 = 8;
+  lines().cpuParamLine2 = 9;
   const Lines project = {
       "<ZEFExchangeFile>",
       "\t<IOConf>",
@@ -213,7 +213,7 @@ TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
   const std::pair<const char*, const char*> cases[] = {
       {"200", "72"}, {"5", "5"}, {"128", "0"}, {"255", "127"}, {"", "0"}};
   for (const auto& [value, cleared] : cases) {
-    run().cpuParamLine1 = 2;
+    lines().cpuParamLine1 = 2;
     const std::string line = "<parameterWords parameterWordNumber=\"1\" parameterValue=\"";
     EXPECT_EQ(merge({"<modData>", line + value + "\"></parameterWords>"}),
               crlf({"<modData>", line + cleared + "\"></parameterWords>"}))

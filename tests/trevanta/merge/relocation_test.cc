@@ -19,7 +19,7 @@ class RelocationTest : public testing::ConversionFixture {
     addModule("\\2.2\\1.6", -4, 1);     // an offset below 0 from the project
   }
   void addModule(const char* topoaddress, int32_t in, int32_t out) {
-    Module& m = run().module[++run().moduleCount];
+    Module& m = plant().modules.add();
     m.topoaddress = topoaddress;
     m.inputrefoffset = in;
     m.outputrefoffset = out;

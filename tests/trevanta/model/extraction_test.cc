@@ -18,7 +18,7 @@ using testing::crlf;
 
 class SortSlotTest : public testing::ConversionFixture {
  protected:
-  QuantumDrop& drop() { return run().qbus[2].drop[3]; }
+  QuantumDrop& drop() { return plant().buses[2].drop[3]; }
   QuantumSlot& slot(int32_t s, int32_t r = 1) { return drop().rack[r].slot[s]; }
 
   // A module as the first pass leaves it in rack r: its part number and the
@@ -211,7 +211,7 @@ TEST_F(SortSlotTest, PositionsOfWholeDrops) {
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
-    run().qbus[2].drop[3] = QuantumDrop{};
+    plant().buses[2].drop[3] = QuantumDrop{};
     for (const PlacedModule& m : c.modules) {
       putIn(m.rack, m.slot, m.inStart, m.inBytes, m.outStart, m.outBytes);
     }
@@ -227,7 +227,7 @@ TEST_F(SortSlotTest, PositionsOfWholeDrops) {
 }
 
 TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
-  Module& m = run().module[7];
+  Module& m = plant().modules[7];
   m.family = "Analog";
   m.partnumber = "140ACI03000";
   m.description = "AN IN 8CH UNIPOLAR";
@@ -430,21 +430,21 @@ TEST_F(ExtractionTest, NotesListHeadsDropsAndModules) {
 
 TEST_F(ExtractionTest, RecordsAndLabels) {
   runPassAndExtraction();
-  EXPECT_EQ(run().slotLabel[2], "CPU");
-  EXPECT_EQ(run().slotLabel[3], "NOM(1)");
-  EXPECT_EQ(run().slotLabel[5], "NOM(2)");
-  EXPECT_EQ(run().slotLabel[1], "");
-  EXPECT_EQ(run().NOMhead[2].position, 5);
-  EXPECT_EQ(run().NOMhead[3].family, "");
-  EXPECT_EQ(run().DIOdropCount, 1);
-  EXPECT_EQ(run().DIOdrop[1].dropnumber, 1);
-  EXPECT_EQ(run().DIOdrop[1].HealthBlockStart, 0);
-  EXPECT_EQ(run().moduleCount, 2);
-  EXPECT_EQ(run().module[2].DioInBlockCount, 1);
-  EXPECT_EQ(run().module[1].DioInBlockCount, 2);
-  EXPECT_EQ(run().qbus[2].drop[1].BlockInputWordCount, 3);  // adapter's 2 words replaced
-  EXPECT_EQ(run().qbus[2].BlockInputWordCount, 3);
-  EXPECT_EQ(run().qbus[2].InputWordCount, 2);
+  EXPECT_EQ(plant().slotLabels[2], "CPU");
+  EXPECT_EQ(plant().slotLabels[3], "NOM(1)");
+  EXPECT_EQ(plant().slotLabels[5], "NOM(2)");
+  EXPECT_EQ(plant().slotLabels[1], "");
+  EXPECT_EQ(plant().heads[2].position, 5);
+  EXPECT_EQ(plant().heads[3].family, "");
+  EXPECT_EQ(plant().dioDrops.count(), 1);
+  EXPECT_EQ(plant().dioDrops[1].dropnumber, 1);
+  EXPECT_EQ(plant().dioDrops[1].HealthBlockStart, 0);
+  EXPECT_EQ(plant().modules.count(), 2);
+  EXPECT_EQ(plant().modules[2].DioInBlockCount, 1);
+  EXPECT_EQ(plant().modules[1].DioInBlockCount, 2);
+  EXPECT_EQ(plant().buses[2].drop[1].BlockInputWordCount, 3);  // adapter's 2 words replaced
+  EXPECT_EQ(plant().buses[2].BlockInputWordCount, 3);
+  EXPECT_EQ(plant().buses[2].InputWordCount, 2);
 }
 
 // A CPU in slot 2 and a NOM in slot 3. DIO buses 2 and 4 are served from
@@ -454,7 +454,7 @@ class HeadDioCountTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
     openNotes();
-    QuantumBus& local = run().qbus[1];
+    QuantumBus& local = plant().buses[1];
     local.partNumber = "LOCALBUS";
     local.busType = kLocalBus;
     QuantumRack& rack = local.drop[1].rack[1];
@@ -469,7 +469,7 @@ class HeadDioCountTest : public testing::ConversionFixture {
     slot.partNumber = partNumber;
   }
   QuantumDrop& drop(int32_t b, int32_t busHeadSlot, int32_t d, int32_t dropHeadSlot) {
-    QuantumBus& bus = run().qbus[b];
+    QuantumBus& bus = plant().buses[b];
     bus.partNumber = "DIOBUS";
     bus.busType = kDioBus;
     bus.headSlotLocation = busHeadSlot;
@@ -511,8 +511,8 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
 
   extractHeadsAndDrops(run());
 
-  const NomHead& cpu = run().NOMhead[0];
-  const NomHead& nom = run().NOMhead[1];
+  const NomHead& cpu = plant().heads[0];
+  const NomHead& nom = plant().heads[1];
   EXPECT_EQ(cpu.DioInBlockCount, 4 + 2 + 7 + 3);
   EXPECT_EQ(cpu.DioOutBlockCount, 3);
   EXPECT_EQ(nom.DioInBlockCount, 3);
@@ -520,8 +520,8 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   // The head's counts are the sums of its DIO drop records' counts.
   int64_t in = 0;
   int64_t out = 0;
-  for (int32_t k = 1; k <= run().DIOdropCount; ++k) {
-    const DioDrop& record = run().DIOdrop[k];
+  for (int32_t k = 1; k <= plant().dioDrops.count(); ++k) {
+    const DioDrop& record = plant().dioDrops[k];
     if (record.HeadSlotLocation != cpu.position) continue;
     in += record.InBlockCount;
     out += record.OutBlockCount;
@@ -531,10 +531,10 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
 
   // Records: bus 2 drops 1 and 2, bus 3 drops 1 and 5, bus 4 drop 1. Each
   // module remembers its own; drop 9's module has none.
-  ASSERT_EQ(run().DIOdropCount, 5);
-  ASSERT_EQ(run().moduleCount, 8);
+  ASSERT_EQ(plant().dioDrops.count(), 5);
+  ASSERT_EQ(plant().modules.count(), 8);
   const int32_t records[] = {1, 1, 2, 3, 4, 5, 5, 0};
-  for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(run().module[m].dioDropRecord, records[m - 1]) << m;
+  for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(plant().modules[m].dioDropRecord, records[m - 1]) << m;
   NodeConfig rack;
   LOADNODECONFIG(run(), rack, 5);  // bus 4's drop 1, not bus 2's
   EXPECT_EQ(rack.TargetDrop, 1);
@@ -544,7 +544,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
 }
 
 TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {
-  QuantumBus& bus = run().qbus[1];
+  QuantumBus& bus = plant().buses[1];
   bus.partNumber = "LOCALBUS";
   bus.busType = kLocalBus;
   QuantumRack& rack = bus.drop[1].rack[1];

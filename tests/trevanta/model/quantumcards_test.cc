@@ -92,7 +92,7 @@ TEST_F(CatalogTest, AppendingBeyondIndex255IsFatal) {
 }
 
 TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
-  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[3];
+  QuantumSlot& slot = plant().buses[1].drop[1].rack[1].slot[3];
   slot.family = "Communication";
   slot.partNumber = "140NOM21200";
   slot.moduleID = 268;
@@ -112,7 +112,7 @@ TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
 }
 
 TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
-  QuantumSlot& slot = run().qbus[2].drop[4].rack[2].slot[9];
+  QuantumSlot& slot = plant().buses[2].drop[4].rack[2].slot[9];
   slot.partNumber = "140DAI34000";
   const int32_t index = FINDMODULEPARTNUMBER(run().qlist, slot.partNumber);
   ASSERT_EQ(index, 25);
@@ -130,7 +130,7 @@ TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
 }
 
 TEST_F(CatalogTest, ProjectValuesThatAreSetStay) {
-  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[1];
+  QuantumSlot& slot = plant().buses[1].drop[1].rack[1].slot[1];
   slot.family = "Custom";
   slot.partNumber = "140DDM39000";
   slot.inputNumber = 6;

@@ -29,7 +29,7 @@ class IoPassTest : public testing::ConversionFixture {
   std::string passText(const std::string& text) { return pass(writeFile("unitpro.xef", text)); }
 
   QuantumSlot& slot(int32_t bus, int32_t drop, int32_t rack, int32_t s) {
-    return run().qbus[bus].drop[drop].rack[rack].slot[s];
+    return plant().buses[bus].drop[drop].rack[rack].slot[s];
   }
 };
 
@@ -87,14 +87,14 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   EXPECT_EQ(run().regUsedCount, 4);
   EXPECT_EQ(run().regUsedName[4], "DIO bus_Drop2_Rack1_Slot6 GENIO");
 
-  const QuantumBus& bus = run().qbus[3];
+  const QuantumBus& bus = plant().buses[3];
   EXPECT_EQ(bus.partNumber, "DIOBUS");
   EXPECT_EQ(bus.topoAddress, "\\3");
   EXPECT_EQ(bus.InputWordCount, 2 + 5);  // GENIO has reference 0
   EXPECT_EQ(bus.BlockInputWordCount, 1 + 3 + 3);
   EXPECT_EQ(bus.OutputWordCount, 8 + 4);
   EXPECT_EQ(bus.BlockOutputWordCount, 4 + 2);
-  const QuantumDrop& drop = run().qbus[3].drop[2];
+  const QuantumDrop& drop = plant().buses[3].drop[2];
   EXPECT_EQ(drop.BlockInputWordCount, 7);
   EXPECT_EQ(drop.BlockOutputWordCount, 6);
   EXPECT_EQ(drop.partNumber, "140CRA21XX0");
@@ -102,9 +102,9 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   EXPECT_EQ(drop.position, 2);
   EXPECT_EQ(drop.holdUpTime, 300);
   EXPECT_EQ(drop.headSlotLocation, 2);
-  EXPECT_EQ(run().qbus[3].drop[2].rack[1].partNumber, "140XBP00600");
-  EXPECT_EQ(run().qbus[3].drop[2].rack[1].family, "Rack");
-  EXPECT_EQ(run().totalNum4x, 1000);
+  EXPECT_EQ(plant().buses[3].drop[2].rack[1].partNumber, "140XBP00600");
+  EXPECT_EQ(plant().buses[3].drop[2].rack[1].family, "Rack");
+  EXPECT_EQ(plant().addressSpaces.totalNum4x, 1000);
 }
 
 // Byte counts at the top of the range: the totals are exact sums.
@@ -113,7 +113,7 @@ TEST_F(IoPassTest, TotalsOfHugeModulesAreExactSums) {
       "inputRefOffset=\"1\" outputRefOffset=\"0\" inputNumber=\"2147483647\" "
       "outputNumber=\"2147483647\"";
   passText(dioRack(moduleLines("GENIO", 2, huge) + moduleLines("GENIO", 3, huge)));
-  const QuantumBus& bus = run().qbus[1];
+  const QuantumBus& bus = plant().buses[1];
   EXPECT_EQ(bus.InputWordCount, 4294967294);       // 2 x 2147483647 bytes
   EXPECT_EQ(bus.BlockInputWordCount, 2147483648);  // 2 x (2147483647 + 1) / 2
   EXPECT_EQ(bus.OutputWordCount, 0);               // reference 0
@@ -136,7 +136,7 @@ TEST_F(IoPassTest, LookupByIdentifierOrPartNumber) {
   EXPECT_EQ(slot(1, 1, 1, 3).description, "");
   EXPECT_EQ(slot(1, 1, 1, 3).family, "F");
   EXPECT_EQ(slot(1, 1, 1, 3).inputNumber, 3);
-  EXPECT_EQ(run().NOMcount, 1);
+  EXPECT_EQ(plant().heads.nomCount, 1);
 }
 
 TEST_F(IoPassTest, ModuleWithoutLinesInheritsThePreviousValues) {
@@ -166,7 +166,7 @@ TEST_F(IoPassTest, ModuleWithoutLinesInheritsThePreviousValues) {
   }
   EXPECT_EQ(slot(1, 1, 1, 2).parameterWords[1], 11);
   EXPECT_EQ(slot(1, 1, 1, 3).parameterWords[1], 99);
-  EXPECT_EQ(run().qbus[1].InputWordCount, 12);
+  EXPECT_EQ(plant().buses[1].InputWordCount, 12);
 }
 
 TEST_F(IoPassTest, AddressSpaceLineForEverySection2Line) {
@@ -179,18 +179,18 @@ TEST_F(IoPassTest, AddressSpaceLineForEverySection2Line) {
   EXPECT_EQ(notes, crlf({line1, line2}));
   EXPECT_EQ(consoleText(), crlf({std::string("    ") + line1, std::string("    ") + line2,
                                  "------------------  Done with first pass --------------------"}));
-  EXPECT_EQ(run().totalNum4x, 65000);  // the line after "/IOConf" is not read
+  EXPECT_EQ(plant().addressSpaces.totalNum4x, 65000);  // the line after "/IOConf" is not read
 }
 
 TEST_F(IoPassTest, HeadItemLinesAndCpuParameterLines) {
   pass(fixture("two_noms_one_dio_drop.xef"));
-  EXPECT_EQ(run().NOMcount, 2);
-  EXPECT_EQ(run().headItemLine[0], 11);
-  EXPECT_EQ(run().headItemLine[1], 20);
-  EXPECT_EQ(run().headItemLine[2], 27);
-  EXPECT_EQ(run().headItemLine[3], 0);
-  EXPECT_EQ(run().cpuParamLine1, 16);
-  EXPECT_EQ(run().cpuParamLine2, 17);
+  EXPECT_EQ(plant().heads.nomCount, 2);
+  EXPECT_EQ(lines().headItemLine[0], 11);
+  EXPECT_EQ(lines().headItemLine[1], 20);
+  EXPECT_EQ(lines().headItemLine[2], 27);
+  EXPECT_EQ(lines().headItemLine[3], 0);
+  EXPECT_EQ(lines().cpuParamLine1, 16);
+  EXPECT_EQ(lines().cpuParamLine2, 17);
   EXPECT_EQ(slot(1, 1, 1, 2).parameterWords[1], 129);
   EXPECT_FALSE(run().project.isOpen());
 }
@@ -202,14 +202,14 @@ TEST_F(IoPassTest, SecondQuantumPartItemReplacesHeadItemLineZero) {
       "<partItem family=\"Quantum\" partNumber=\"140CPU65160\"/>\n"
       "<partItem family=\"Quantum Bus\" partNumber=\"X\"/>\n"
       "</IOConf>\n");
-  EXPECT_EQ(run().headItemLine[0], 2);
+  EXPECT_EQ(lines().headItemLine[0], 2);
 }
 
 TEST_F(IoPassTest, FileWithoutIoConfEndIsReadToItsEnd) {
   const std::string notes = passText(dioRack("").substr(0, dioRack("").find("</IOConf>")) +
                                      "<section2 totalNum4x=\"9\"/>");
   EXPECT_EQ(notes, crlf({"CPU address spaces:  0x = 1-0   1x = 1-0   3x = 1-0   4x = 1-9"}));
-  EXPECT_EQ(run().qbus[1].busType, "DIO bus");
+  EXPECT_EQ(plant().buses[1].busType, "DIO bus");
   EXPECT_FALSE(run().project.isOpen());
 }
 
@@ -263,7 +263,7 @@ TEST_F(IoPassTest, DropNumberBeyondTheTableIsFatalOnlyWhenUsed) {
   passText(
       "<IOConf>\n<busQuantum busNumber=\"1\" busType=\"DIO bus\">\n"
       "<dropQuantum dropNumber=\"65\"/>\n</IOConf>\n");
-  EXPECT_EQ(run().qbus[1].busType, "DIO bus");
+  EXPECT_EQ(plant().buses[1].busType, "DIO bus");
 }
 
 TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
@@ -279,9 +279,10 @@ TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
     ioConfigurationPass(*fresh);
     fresh->notes.close();
     EXPECT_EQ(readFile(folder() / "convertnotes.txt"), "") << entry.path();
-    EXPECT_EQ(fresh->NOMcount, 0) << entry.path();
+    EXPECT_EQ(fresh->plant.heads.nomCount, 0) << entry.path();
     EXPECT_EQ(fresh->regUsedCount, 0) << entry.path();
-    for (int32_t b = 0; b <= kMaxBus; ++b) EXPECT_EQ(fresh->qbus[b].busType, "") << entry.path();
+    for (int32_t b = 0; b <= kMaxBus; ++b)
+      EXPECT_EQ(fresh->plant.buses[b].busType, "") << entry.path();
     EXPECT_FALSE(fresh->project.isOpen());
   }
   if (projects == 0) GTEST_SKIP() << "no .xef sample in " << samples;

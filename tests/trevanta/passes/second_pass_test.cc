@@ -21,7 +21,7 @@ using testing_support::crlf;
 class SecondPassTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run().totalNum4x = 4000;
+    plant().addressSpaces.totalNum4x = 4000;
     openNotes();
   }
 
@@ -33,8 +33,8 @@ class SecondPassTest : public testing::ConversionFixture {
     }
   }
   void head(int h, const std::string& topoaddress, int32_t position) {
-    run().NOMhead[h].topoaddress = topoaddress;
-    run().NOMhead[h].position = position;
+    plant().heads[h].topoaddress = topoaddress;
+    plant().heads[h].position = position;
   }
 
   SecondPassState pass_;
@@ -87,7 +87,7 @@ const std::vector<std::string> kNetwork = {
 TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   head(0, "\\1.1\\1.2", 2);
   head(1, "\\1.1\\1.3", 3);
-  run().NOMcount = 1;
+  plant().heads.nomCount = 1;
   feed(kNetwork);
   EXPECT_EQ(notesText(), crlf({
                              "--------------  Peer Cop  for Head(1) Slot 3 --------------",
@@ -121,7 +121,7 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
                              "     BIN        8     %MW   800       8",
                              "",
                          }));
-  const NomHead& h = run().NOMhead[1];
+  const NomHead& h = plant().heads[1];
   EXPECT_EQ(h.Name, "NetA");
   EXPECT_EQ(h.Comment, "press");
   EXPECT_EQ(h.TimeValue, 40);
@@ -139,7 +139,7 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   EXPECT_EQ(h.GlobalInBlockCount, 13);
   EXPECT_EQ(h.GlobalOut.BlockStart, 8);
   EXPECT_EQ(h.GlobalOutBlockCount, 8);
-  EXPECT_EQ(run().NOMhead[0].Name, "");
+  EXPECT_EQ(plant().heads[0].Name, "");
   EXPECT_EQ(pass_.state, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
   head(0, "\\1.1", 2);
   head(1, "\\1.1\\1.3", 3);
   head(2, "", 4);  // never matched
-  run().NOMcount = 2;
+  plant().heads.nomCount = 2;
   feed({"<comm>", modbus("NetB", "\\1.1\\1.3\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "<sqArrayOutput>", "<globalQuantum>",
         "<gqArrayInput></gqArrayInput>", entry("gqOutput", 0, 0, "%MW0"), "</comm>"});
@@ -182,9 +182,9 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
                              " ------  No GLobal Data Output Entries ------",
                              "",
                          }));
-  EXPECT_EQ(run().NOMhead[0].Name, "NetB");
-  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
-  EXPECT_EQ(run().NOMhead[1].SpecificInBlockCount, 2);
+  EXPECT_EQ(plant().heads[0].Name, "NetB");
+  EXPECT_EQ(plant().heads[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[1].SpecificInBlockCount, 2);
 }
 
 TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
@@ -192,16 +192,16 @@ TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
   feed({"<comm>", modbus("NetC", "\\9.9\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "</comm>"});
   EXPECT_EQ(notesText(), "");
-  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[0].SpecificInBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, GlobalOutputReferenceIsCutAfterThreeCharacters) {
   head(0, "\\1", 2);
   feed({"<comm>", modbus("NetD", "\\1\\MBP"), "<globalQuantum>", entry("gqOutput", 0, 4, "%M100")});
-  const PeerCopEntry& out = run().NOMhead[0].GlobalOut;
+  const PeerCopEntry& out = plant().heads[0].GlobalOut;
   EXPECT_EQ(out.Reference, "%M1");
   EXPECT_EQ(out.Register, 0);
-  EXPECT_EQ(run().NOMhead[0].GlobalOutBlockCount, 0);
+  EXPECT_EQ(plant().heads[0].GlobalOutBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, EthernetScannerLinesOfQuantumNetworksOnly) {

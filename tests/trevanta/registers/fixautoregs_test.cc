@@ -30,13 +30,13 @@ class FixAutoRegsTest : public testing::ConversionFixture {
 // output module at offset 0) and two more drops without words.
 TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   Conversion& run = this->run();
-  run.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
-  NomHead& head = run.NOMhead[0];
+  run.plant.addressSpaces.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
+  NomHead& head = run.plant.heads[0];
   head.position = 3;
   head.HVX6_Drop = 7;
   head.DioInBlockCount = 6;
   head.DioOutBlockCount = 4;
-  QuantumBus& bus = run.qbus[2];
+  QuantumBus& bus = run.plant.buses[2];
   bus.busType = "DIO bus";
   bus.headSlotLocation = 3;
   QuantumRack& rack = bus.drop[5].rack[1];
@@ -45,14 +45,14 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   rack.slot[2].BlockInputStart = 2;
   rack.slot[3].BlockOutputCount = 4;
   rack.slot[3].BlockOutputStart = 0;
-  run.DIOdropCount = 4;
+  testing::addEntries(run.plant.dioDrops, 4);
   const int32_t drops[] = {5, 9, 11, 12};
   for (int32_t d = 1; d <= 4; ++d) {
-    run.DIOdrop[d].dropnumber = drops[d - 1];
-    run.DIOdrop[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
+    run.plant.dioDrops[d].dropnumber = drops[d - 1];
+    run.plant.dioDrops[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
   }
-  run.DIOdrop[1].InBlockCount = 6;
-  run.DIOdrop[1].OutBlockCount = 4;
+  run.plant.dioDrops[1].InBlockCount = 6;
+  run.plant.dioDrops[1].OutBlockCount = 4;
 
   FIXAUTOREGS(run);
 
@@ -65,15 +65,15 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   EXPECT_EQ(bus.drop[5].BlockInputStart, 2000);
   EXPECT_EQ(rack.slot[2].BlockInputStart, 2002);
   EXPECT_EQ(rack.slot[3].BlockOutputStart, 2006);
-  const DioDrop& first = run.DIOdrop[1];
+  const DioDrop& first = run.plant.dioDrops[1];
   EXPECT_EQ(first.HealthBlockStart, 1987);
   EXPECT_EQ(first.HVX6_Drop, 7);
   EXPECT_EQ(first.DioInBlockStart, 2000);
   EXPECT_EQ(first.DioOutBlockStart, 2006);
-  EXPECT_EQ(run.DIOdrop[1].rowvalue, 11);
-  EXPECT_EQ(run.DIOdrop[2].rowvalue, 22);
-  EXPECT_EQ(run.DIOdrop[3].rowvalue, 34);
-  EXPECT_EQ(run.DIOdrop[4].rowvalue, 0);
+  EXPECT_EQ(run.plant.dioDrops[1].rowvalue, 11);
+  EXPECT_EQ(run.plant.dioDrops[2].rowvalue, 22);
+  EXPECT_EQ(run.plant.dioDrops[3].rowvalue, 34);
+  EXPECT_EQ(run.plant.dioDrops[4].rowvalue, 0);
   expectOwner(1987, 1999, "HVX6_Hs3_Hn7_Health");
   expectOwner(2000, 2005, "QDIO_Hs3_Hn7_Rn5_DIO_INPUTS");
   expectOwner(2006, 2009, "QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS");
@@ -81,21 +81,21 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
 
 TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZero) {
   Conversion& run = this->run();
-  run.totalNum4x = 100;
-  run.NOMcount = 1;
-  run.NOMhead[0].position = 2;
-  run.NOMhead[1].position = 5;
-  run.NOMhead[1].DioInBlockCount = 4;
-  run.DIOdropCount = 1;
-  run.DIOdrop[1].dropnumber = 3;
-  run.DIOdrop[1].HeadSlotLocation = 5;
-  run.DIOdrop[1].InBlockCount = 4;
+  run.plant.addressSpaces.totalNum4x = 100;
+  run.plant.heads.nomCount = 1;
+  run.plant.heads[0].position = 2;
+  run.plant.heads[1].position = 5;
+  run.plant.heads[1].DioInBlockCount = 4;
+  testing::addEntries(run.plant.dioDrops, 1);
+  run.plant.dioDrops[1].dropnumber = 3;
+  run.plant.dioDrops[1].HeadSlotLocation = 5;
+  run.plant.dioDrops[1].InBlockCount = 4;
   FIXAUTOREGS(run);
   // 30 words and 2 spare below register 100: 69 .. 100.
-  EXPECT_EQ(run.NOMhead[0].HealthBlockStart, 69);
-  EXPECT_EQ(run.NOMhead[1].HealthBlockStart, 82);
-  EXPECT_EQ(run.DIOdrop[1].DioInBlockStart, 95);
-  EXPECT_EQ(run.DIOdrop[1].rowvalue, 0);
+  EXPECT_EQ(run.plant.heads[0].HealthBlockStart, 69);
+  EXPECT_EQ(run.plant.heads[1].HealthBlockStart, 82);
+  EXPECT_EQ(run.plant.dioDrops[1].DioInBlockStart, 95);
+  EXPECT_EQ(run.plant.dioDrops[1].rowvalue, 0);
   EXPECT_EQ(consoleText(), crlf({
                                "---- findemptyblock(32) = 69",
                                "",
@@ -112,7 +112,7 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
 }
 
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
-  run().totalNum4x = 14;
+  plant().addressSpaces.totalNum4x = 14;
   try {
     FIXAUTOREGS(run());
     FAIL() << "the layout should end the run";

@@ -26,14 +26,14 @@ using testing_support::readFile;
 class HeadMappingTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run().totalNum4x = 2000;
+    plant().addressSpaces.totalNum4x = 2000;
     openNotes();
     writeFixedSources(run());
   }
   std::string file(const std::string& name) { return readFile(folder() / name); }
 
   NomHead& cpuHead() {
-    NomHead& head = run().NOMhead[0];
+    NomHead& head = plant().heads[0];
     head.partnumber = "140CPU43412A";
     head.version = "02.30";
     head.position = 2;
@@ -267,8 +267,8 @@ class QdioRackTest : public HeadMappingTest {
  protected:
   // A module record read under DIO drop record `record`, in slot `position`.
   Module& module(int32_t record, int32_t position, const std::string& partnumber) {
-    Module& m = run().module[++run().moduleCount];
-    m.DIOdropnum = run().DIOdrop[record].dropnumber;
+    Module& m = plant().modules.add();
+    m.DIOdropnum = plant().dioDrops[record].dropnumber;
     m.dioDropRecord = record;
     m.position = position;
     m.partnumber = partnumber;
@@ -278,14 +278,14 @@ class QdioRackTest : public HeadMappingTest {
 
 TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   Conversion& run = this->run();
-  NomHead& head = run.NOMhead[0];
+  NomHead& head = run.plant.heads[0];
   head.position = 3;
   head.HeadIP = "192.168.1.20";
   head.HVX6_IP = "192.168.1.30";
   head.HVX6_Drop = 7;
   head.HealthBlockStart = 1000;
-  run.DIOdropCount = 3;
-  DioDrop& five = run.DIOdrop[1];
+  testing::addEntries(run.plant.dioDrops, 3);
+  DioDrop& five = run.plant.dioDrops[1];
   five.dropnumber = 5;
   five.HeadSlotLocation = 3;
   five.HoldupTime = 300;
@@ -294,14 +294,14 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   five.DioInBlockStart = 1013;
   five.DioOutBlockStart = 1030;
   five.rowvalue = 11;
-  DioDrop& nine = run.DIOdrop[2];
+  DioDrop& nine = run.plant.dioDrops[2];
   nine.dropnumber = 9;
   nine.HeadSlotLocation = 3;
   nine.InBlockCount = 2;
   nine.DioInBlockStart = 1019;
   nine.rowvalue = 22;
-  run.DIOdrop[3].dropnumber = 3;
-  run.DIOdrop[3].HeadSlotLocation = 4;  // another head's
+  run.plant.dioDrops[3].dropnumber = 3;
+  run.plant.dioDrops[3].HeadSlotLocation = 4;  // another head's
 
   Module& adapter = module(1, 1, "140CRA21XX0");
   adapter.description = "DIO DROP END";
@@ -329,12 +329,12 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 
   QDIORACKS(run, 0);
 
-  EXPECT_EQ(head.RackCount, 2);
-  EXPECT_EQ(run.racks[0].nodeconfig[1].TargetDrop, 5);
-  EXPECT_EQ(run.racks[0].nodeconfig[2].TargetDrop, 9);
+  EXPECT_EQ(run.plant.racks[0].count(), 2);
+  EXPECT_EQ(run.plant.racks[0][1].TargetDrop, 5);
+  EXPECT_EQ(run.plant.racks[0][2].TargetDrop, 9);
   EXPECT_EQ(five.HVX6_Drop, 7);
   EXPECT_EQ(five.Head_IP, "192.168.1.20");
-  EXPECT_EQ(run.DIOdrop[3].HVX6_Drop, 0);
+  EXPECT_EQ(run.plant.dioDrops[3].HVX6_Drop, 0);
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
   EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
@@ -393,19 +393,19 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 // of a drop without rack 1 (no record) belongs to none.
 TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
   Conversion& run = this->run();
-  run.NOMhead[0].position = 3;
-  run.DIOdropCount = 2;
+  run.plant.heads[0].position = 3;
+  testing::addEntries(run.plant.dioDrops, 2);
   for (int32_t d = 1; d <= 2; ++d) {
-    run.DIOdrop[d].dropnumber = 3;
-    run.DIOdrop[d].HeadSlotLocation = 3;
+    run.plant.dioDrops[d].dropnumber = 3;
+    run.plant.dioDrops[d].HeadSlotLocation = 3;
   }
   module(1, 2, "FIRST").inputNumber = 2;
   module(2, 4, "SECOND").outputNumber = 2;
   module(2, 2, "THIRD").inputNumber = 4;
   module(0, 5, "ORPHAN").inputNumber = 2;
   QDIORACKS(run, 0);
-  const NodeConfig& first = run.racks[0].nodeconfig[1];
-  const NodeConfig& second = run.racks[0].nodeconfig[2];
+  const NodeConfig& first = run.plant.racks[0][1];
+  const NodeConfig& second = run.plant.racks[0][2];
   EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
   EXPECT_EQ(first.Slot[4].PartNumber, "");
   EXPECT_EQ(second.Slot[2].PartNumber, "THIRD");
@@ -418,16 +418,16 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
 // it at the same index left there.
 TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
   Conversion& run = this->run();
-  run.NOMhead[0].position = 3;
-  run.DIOdropCount = 2;
-  run.DIOdrop[1].dropnumber = 4;
-  run.DIOdrop[1].HeadSlotLocation = 3;
-  run.DIOdrop[1].DioInBlockStart = 1200;
-  run.DIOdrop[1].InBlockCount = 3;
-  run.DIOdrop[2].dropnumber = 6;
-  run.DIOdrop[2].HeadSlotLocation = 3;
+  run.plant.heads[0].position = 3;
+  testing::addEntries(run.plant.dioDrops, 2);
+  run.plant.dioDrops[1].dropnumber = 4;
+  run.plant.dioDrops[1].HeadSlotLocation = 3;
+  run.plant.dioDrops[1].DioInBlockStart = 1200;
+  run.plant.dioDrops[1].InBlockCount = 3;
+  run.plant.dioDrops[2].dropnumber = 6;
+  run.plant.dioDrops[2].HeadSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
-  NodeConfig& rack = run.racks[0].nodeconfig[1];
+  NodeConfig& rack = run.plant.racks[0][1];
   LOADNODECONFIG(run, rack, 1);
   LOADNODECONFIG(run, rack, 2);
   EXPECT_EQ(rack.TargetDrop, 6);
@@ -480,7 +480,7 @@ std::vector<std::string> valuesOf(const std::string& text, const std::string& na
 TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   Conversion& run = this->run();
   run.names.fileToOpen = "PLANT.ZEF";
-  run.NOMcount = 1;
+  run.plant.heads.nomCount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
   head.HeadIP = "192.168.1.20";
@@ -503,10 +503,10 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   head.GlobalOutBlockCount = 1;
   head.DioOutBlockStart = 1023;
   head.DioOutBlockCount = 1;
-  run.DIOdropCount = 3;
+  testing::addEntries(run.plant.dioDrops, 3);
   const int32_t drops[][4] = {{5, 1015, 1023, 11}, {9, 1018, 0, 22}};  // node, in, out, row
   for (int32_t d = 1; d <= 2; ++d) {
-    DioDrop& drop = run.DIOdrop[d];
+    DioDrop& drop = run.plant.dioDrops[d];
     drop.dropnumber = drops[d - 1][0];
     drop.HeadSlotLocation = 3;
     drop.DioInBlockStart = drops[d - 1][1];
@@ -528,14 +528,14 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   outputs.outputisregister = 1;
   outputs.outputrefoffset = 1;
   // Head 1 in slot 5 serves drop 7, which holds no module.
-  NomHead& nom = run.NOMhead[1];
+  NomHead& nom = run.plant.heads[1];
   nom.partnumber = "140NOM2XX00";
   nom.position = 5;
   nom.HeadIP = "192.168.1.20";
   nom.HVX6_IP = "192.168.1.31";
   nom.HVX6_Drop = 8;
-  run.DIOdrop[3].dropnumber = 7;
-  run.DIOdrop[3].HeadSlotLocation = 5;
+  run.plant.dioDrops[3].dropnumber = 7;
+  run.plant.dioDrops[3].HeadSlotLocation = 5;
 
   MAPHEAD(run, 0);
   MAPHEAD(run, 1);
@@ -590,24 +590,24 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   EXPECT_EQ(run.outputSectionCount, 3);
   EXPECT_EQ(run.configSectionCount, 2);
   // The racks of head 0 are still found after head 1 was handled.
-  EXPECT_EQ(FINDNODE(run, 0, 5), 1);
-  EXPECT_EQ(FINDNODE(run, 0, 9), 2);
-  EXPECT_EQ(FINDNODE(run, 1, 7), 1);  // its rack without modules is still drop 7
-  EXPECT_EQ(FINDNODE(run, 1, 5), kNoRack);
+  EXPECT_EQ(plant().findRack(0, 5), 1);
+  EXPECT_EQ(plant().findRack(0, 9), 2);
+  EXPECT_EQ(plant().findRack(1, 7), 1);  // its rack without modules is still drop 7
+  EXPECT_EQ(plant().findRack(1, 5), kNoRack);
 }
 
 // Format values at the top of the 32-bit range: the flag words are exact.
 TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   Conversion& run = this->run();
-  run.DIOdropCount = 1;
-  run.DIOdrop[1].dropnumber = 5;
+  testing::addEntries(run.plant.dioDrops, 1);
+  run.plant.dioDrops[1].dropnumber = 5;
   Module& m = module(1, 2, "140DAI34000");
   m.inputNumber = 2;
   m.inputisregister = 2147483647;
   m.inputFormatSimple = 1;
   m.outputisregister = 2147483647;
   m.outputFormatDPM = 1;
-  NodeConfig& rack = run.racks[0].nodeconfig[1];
+  NodeConfig& rack = run.plant.racks[0][1];
   LOADNODECONFIG(run, rack, 1);
   PRINTNODECONFIG(run.notes, rack, 1);
   const std::string notes = notesText();

@@ -90,13 +90,13 @@ TEST_F(RegisterMapTest, CheckForMwReservesEveryReference) {
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockOnAnEmptyMap) {
-  run().totalNum4x = 1000;
+  plant().addressSpaces.totalNum4x = 1000;
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 901);
   EXPECT_EQ(consoleText(), "---- findemptyblock(100) = 901\r\n");
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockGoesBelowTakenRegisters) {
-  run().totalNum4x = 1000;
+  plant().addressSpaces.totalNum4x = 1000;
   UPDATE_REGUSED(run(), "first", 1, 0);  // owner 1 holds nothing
   UPDATE_REGUSED(run(), "taken", 950, 10);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 850);
@@ -109,7 +109,7 @@ TEST_F(RegisterMapTest, FindEmptyBlockGoesBelowTakenRegisters) {
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
-  run().totalNum4x = 1000;
+  plant().addressSpaces.totalNum4x = 1000;
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 1001), 0);
   UPDATE_REGUSED(run(), "middle", 500, 1);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 600), 0);
@@ -118,7 +118,7 @@ TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
 }
 
 TEST_F(RegisterMapTest, TopAbove65535IsUsedAs65535) {
-  run().totalNum4x = 65536 + 4000;
+  plant().addressSpaces.totalNum4x = 65536 + 4000;
   EXPECT_EQ(topRegister(run()), 65535);
   EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 65436);
   UPDATE_REGUSED(run(), "top", 65535, 1);
@@ -126,14 +126,14 @@ TEST_F(RegisterMapTest, TopAbove65535IsUsedAs65535) {
 }
 
 TEST_F(RegisterMapTest, ListOfTwoOwners) {
-  run().totalNum4x = 100;
+  plant().addressSpaces.totalNum4x = 100;
   UPDATE_REGUSED(run(), "A", 10, 2);
   UPDATE_REGUSED(run(), "B", 12, 1);
   EXPECT_EQ(listText(), " \r\n    10  A  (1)\r\n    11  A  (2)\r\n \r\n    12  B  (1)\r\n");
 }
 
 TEST_F(RegisterMapTest, ListGroupsAdjacentOwnersOfOneNameAndCountsAcrossGaps) {
-  run().totalNum4x = 200;
+  plant().addressSpaces.totalNum4x = 200;
   UPDATE_REGUSED(run(), "A", 10, 2);
   UPDATE_REGUSED(run(), "A", 12, 1);
   UPDATE_REGUSED(run(), "A", 20, 1);

@@ -1,4 +1,4 @@
-#include "trevanta/passes/typetable.h"
+#include "trevanta/model/type_table.h"
 
 #include <gtest/gtest.h>
 
