@@ -50,11 +50,7 @@ struct Conversion {
   Plant plant;         // the buses, heads, DIO drops, modules and QDIO racks
   ProjectLines lines;  // the lines the merge rewrites
 
-  // The %MW register map: the owner of each register (0 = free) and the
-  // owner names by owner number (entry 0 unused).
-  common::FixedTable<int32_t, kMaxRegister> regUsed{"regUsed"};
-  std::vector<std::string> regUsedName{std::string()};
-  int32_t regUsedCount = 0;
+  RegisterMap registers;  // the %MW registers and their owners
 
   // The section header lines that the merge writes into the MAST task's
   // section list: configuration, input and output sections, entries 1..200,

@@ -102,7 +102,7 @@ void reopenProject(Conversion& run) {
 // summaries.
 void writeReports(Conversion& run) {
   common::openOrFail(run.aux, run.hostFile("MW_Register_List.txt"));
-  PRINT_MWREGLIST(run, run.aux);
+  run.registers.writeList(run.aux, topRegister(run.plant.addressSpaces));
   run.aux.close();
   writeHardwareSummary(run);
   printHeadSummaries(run);

@@ -33,6 +33,7 @@ class ConversionFixture : public ::testing::Test {
   Conversion& run() { return *run_; }
   Plant& plant() { return run_->plant; }
   ProjectLines& lines() { return run_->lines; }
+  RegisterMap& registers() { return run_->registers; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }
@@ -53,7 +54,7 @@ class ConversionFixture : public ::testing::Test {
     return readFile(folder_ / "convertnotes.txt");
   }
   /// The owner name of %MW register r, empty when it is free.
-  std::string owner(int32_t r) { return run_->regUsedName[static_cast<size_t>(run_->regUsed[r])]; }
+  std::string owner(int32_t r) { return registers().ownerName(registers().ownerOf(r)); }
 
   std::filesystem::path writeFile(const std::string& name, const std::string& text) {
     const std::filesystem::path path = folder_ / name;

@@ -233,11 +233,10 @@ void completeModule(Conversion& run, IoPass& pass) {
   } else {
     slot.PlcOutputsStart = address("%MW", slot.outputRefOffset);
     slot.PlcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
-    UPDATE_REGUSED(run,
-                   bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
-                       std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) + " " +
-                       pass.partNumber,
-                   slot.outputRefOffset, wordsOf(out));
+    run.registers.reserve(bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
+                              std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) +
+                              " " + pass.partNumber,
+                          slot.outputRefOffset, wordsOf(out));
   }
 }
 

@@ -103,13 +103,13 @@ void ethernetLine(Conversion& run, SecondPassState& pass) {
   if (r.openname != "IOSLine" || pass.ethernetName.empty()) return;
   const int32_t reads = readNumber(GETLINEELEMENT(r, "RDCount", r.valcount));
   if (reads >= 1) {
-    CHECKFORMW(run, GETLINEELEMENT(r, "RDMaster", r.valcount),
-               pass.ethernetName + " I/O Scanner Read", reads);
+    run.registers.reserveReferences(GETLINEELEMENT(r, "RDMaster", r.valcount),
+                                    pass.ethernetName + " I/O Scanner Read", reads);
   }
   const int32_t writes = readNumber(GETLINEELEMENT(r, "WRCount", r.valcount));
   if (writes >= 1) {
-    CHECKFORMW(run, GETLINEELEMENT(r, "WRMaster", r.valcount),
-               pass.ethernetName + " I/O Scanner Write", writes);
+    run.registers.reserveReferences(GETLINEELEMENT(r, "WRMaster", r.valcount),
+                                    pass.ethernetName + " I/O Scanner Write", writes);
   }
 }
 

@@ -93,7 +93,7 @@ void locatedVariable(Conversion& run) {
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
   const TypeUse use = typeUse(run.types, r.attrValue[2]);
   const int64_t bytes = common::saturatingMultiply(run.types.rows[use.row].size, use.count);
-  UPDATE_REGUSED(run, "Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
+  run.registers.reserve("Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
 }
 
 void sectionHeader(Conversion& run) {
@@ -125,7 +125,7 @@ void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view lin
     sectionHeader(run);
     // The owner name is made only for the lines that name a %MW word.
     if (common::findIgnoringCase(line, "%MW") != std::string_view::npos) {
-      CHECKFORMW(run, line, "Program Section: " + r.attrValue[1], 1);
+      run.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
     }
   }
   if (r.openname == "/program") pass.state = 0;

@@ -67,7 +67,7 @@ class Layout {
   // returns where they begin.
   int64_t reserve(const std::string& owner, int64_t& cursor, int64_t count) {
     const int64_t first = cursor;
-    UPDATE_REGUSED(run_, owner, first, count);
+    run_.registers.reserve(owner, first, count);
     cursor += count;
     return first;
   }
@@ -186,7 +186,8 @@ void FIXAUTOREGS(Conversion& run) {
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
   }
   const int64_t total = inCount + outCount;
-  const int64_t start = FINDEMPTYBLOCK(run, total + 2, peerCopRegisters(run));
+  const int64_t start = run.registers.findFreeRun(
+      run.console, total + 2, topRegister(run.plant.addressSpaces), peerCopRegisters(run));
 
   const std::vector<std::string> report = {
       "   CPU + NOM Count = " + text(run.plant.heads.nomCount + 1),

@@ -105,8 +105,8 @@ void mapSpecific(Conversion& run, NomHead& head,
     common::writeEntry(run.aux, 3 * n - 2, entry.BlockStart);
     common::writeEntry(run.aux, 3 * n - 1, entry.Words);
     if (entry.Reference == "%MW") {
-      UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
-                     entry.Words);
+      run.registers.reserve("HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
+                            entry.Words);
     }
     consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) +
                    common::spacePadded(n, 2);
@@ -138,8 +138,8 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
       const GlobalInputField& field = node.SubField[k];
       if (!isValid(field)) continue;
       if (common::withoutLeadingBlanks(field.Reference) != "%M") {
-        UPDATE_REGUSED(run, "HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
-                       field.Register, field.Words);
+        run.registers.reserve("HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
+                              field.Register, field.Words);
       }
       if (!nodeShown) {
         consoleLine +=

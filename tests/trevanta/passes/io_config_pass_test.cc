@@ -73,19 +73,19 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   EXPECT_EQ(out.PlcOutputsStart, "%MW000200");
   EXPECT_EQ(out.PlcOutputsStop, "%MW000203");
   EXPECT_EQ(out.outputNumber, 8);  // the project's, not the catalog's 16
-  for (int32_t r = 200; r <= 203; ++r) EXPECT_EQ(run().regUsed[r], 3) << r;
-  EXPECT_EQ(run().regUsed[199], 0);
-  EXPECT_EQ(run().regUsed[204], 0);
-  EXPECT_EQ(run().regUsedName[3], "DIO bus_Drop2_Rack1_Slot4 140ACO13000");
+  for (int32_t r = 200; r <= 203; ++r) EXPECT_EQ(registers().ownerOf(r), 3) << r;
+  EXPECT_EQ(registers().ownerOf(199), 0);
+  EXPECT_EQ(registers().ownerOf(204), 0);
+  EXPECT_EQ(registers().ownerName(3), "DIO bus_Drop2_Rack1_Slot4 140ACO13000");
 
   // Modules with word outputs of no register still make owners 1, 2 and 4;
   // the bit output module makes none.
   const QuantumSlot& bitOut = slot(3, 2, 1, 5);
   EXPECT_EQ(bitOut.PlcOutputsStart, "%M000300");
   EXPECT_EQ(bitOut.PlcOutputsStop, "%M000331");
-  EXPECT_EQ(run().regUsed[300], 0);
-  EXPECT_EQ(run().regUsedCount, 4);
-  EXPECT_EQ(run().regUsedName[4], "DIO bus_Drop2_Rack1_Slot6 GENIO");
+  EXPECT_EQ(registers().ownerOf(300), 0);
+  EXPECT_EQ(registers().ownerCount(), 4);
+  EXPECT_EQ(registers().ownerName(4), "DIO bus_Drop2_Rack1_Slot6 GENIO");
 
   const QuantumBus& bus = plant().buses[3];
   EXPECT_EQ(bus.partNumber, "DIOBUS");
@@ -280,7 +280,7 @@ TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
     fresh->notes.close();
     EXPECT_EQ(readFile(folder() / "convertnotes.txt"), "") << entry.path();
     EXPECT_EQ(fresh->plant.heads.nomCount, 0) << entry.path();
-    EXPECT_EQ(fresh->regUsedCount, 0) << entry.path();
+    EXPECT_EQ(fresh->registers.ownerCount(), 0) << entry.path();
     for (int32_t b = 0; b <= kMaxBus; ++b)
       EXPECT_EQ(fresh->plant.buses[b].busType, "") << entry.path();
     EXPECT_FALSE(fresh->project.isOpen());

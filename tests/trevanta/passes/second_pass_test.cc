@@ -452,7 +452,7 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
                                    std::string("ERROR: Unable to find a block of ") + c.total +
                                        " unused %MW registers."});
   EXPECT_NE(consoleText().find(crlf(expected)), std::string::npos) << consoleText();
-  EXPECT_EQ(run().regUsedCount, 0);
+  EXPECT_EQ(registers().ownerCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TopOfTheRange, PeerCopSumsTest, ::testing::ValuesIn(kPeerCopCases),
@@ -497,7 +497,7 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
   EXPECT_EQ(types.rows[FINDVARSNUM(types, "TEXTS_T")].size, 9223372032559808512);
   EXPECT_EQ(types.rows[FINDVARSNUM(types, "NESTED_T")].size, 9223372036854775807);
   // Only D reserves: 400 and 401.
-  EXPECT_EQ(run().regUsedCount, 1);
+  EXPECT_EQ(registers().ownerCount(), 1);
   EXPECT_EQ(owner(400), "Located variable: D");
   EXPECT_EQ(owner(401), "Located variable: D");
   for (int32_t r : {100, 200, 300, 402}) EXPECT_EQ(owner(r), "") << r;

@@ -125,7 +125,7 @@ TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
                               "\r\n"
                               "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
       << consoleText();
-  EXPECT_EQ(run().regUsedCount, 0);
+  EXPECT_EQ(registers().ownerCount(), 0);
 }
 
 // A project of head 0 alone (the CPU in slot 2) with `top` %MW registers,
