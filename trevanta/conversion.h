@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/fixed_table.h"
 #include "common/textfile.h"
+#include "trevanta/generate/section_headers.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
 #include "trevanta/model/quantumcards.h"
@@ -22,8 +23,6 @@
 namespace trevanta {
 
 class RelocationSink;
-
-constexpr int kMaxSectionHeaders = 200;
 
 struct Conversion {
   explicit Conversion(common::Console& out) : console(out) {}
@@ -52,15 +51,7 @@ struct Conversion {
 
   RegisterMap registers;  // the %MW registers and their owners
 
-  // The section header lines that the merge writes into the MAST task's
-  // section list: configuration, input and output sections, entries 1..200,
-  // each counter the number of lines stored.
-  common::FixedTable<std::string, kMaxSectionHeaders> configSectionHeader{"configSectionHeader"};
-  int32_t configSectionCount = 0;
-  common::FixedTable<std::string, kMaxSectionHeaders> inputSectionHeader{"inputSectionHeader"};
-  int32_t inputSectionCount = 0;
-  common::FixedTable<std::string, kMaxSectionHeaders> outputSectionHeader{"outputSectionHeader"};
-  int32_t outputSectionCount = 0;
+  SectionHeaders sections;  // the header lines of the generated sections
 
   // Told of every topological reference that the merge rewrites, when set
   // by whoever runs the conversion.

@@ -34,6 +34,7 @@ class ConversionFixture : public ::testing::Test {
   Plant& plant() { return run_->plant; }
   ProjectLines& lines() { return run_->lines; }
   RegisterMap& registers() { return run_->registers; }
+  SectionHeaders& sections() { return run_->sections; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }

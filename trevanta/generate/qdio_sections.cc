@@ -13,7 +13,6 @@ namespace trevanta {
 namespace {
 
 using common::LineSink;
-using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
 
 std::string text(int64_t value) { return std::to_string(value); }
 
@@ -27,17 +26,10 @@ enum class SectionList { Config, Input, Output };
 // stored under it. A list that is full ends the run before anything of the
 // section is written.
 int32_t takeSectionNumber(Conversion& run, SectionList list, std::string_view name) {
-  HeaderList& headers = list == SectionList::Config  ? run.configSectionHeader
-                        : list == SectionList::Input ? run.inputSectionHeader
-                                                     : run.outputSectionHeader;
-  int32_t& count = list == SectionList::Config  ? run.configSectionCount
-                   : list == SectionList::Input ? run.inputSectionCount
-                                                : run.outputSectionCount;
-  const int32_t n = count + 1;
-  headers[n] = joinText(
-      {"\t\t\t\t<sectionDesc name=\"", name, "\" SectionOrder=\"", text(n), "\"></sectionDesc>"});
-  count = n;
-  return n;
+  SectionHeaderList& headers = list == SectionList::Config  ? run.sections.config
+                               : list == SectionList::Input ? run.sections.input
+                                                            : run.sections.output;
+  return headers.add(name);
 }
 
 void openProgram(LineSink& out, std::string_view name, int32_t n) {

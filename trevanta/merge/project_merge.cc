@@ -51,8 +51,6 @@ constexpr const char* kConfigSections = "QDIO_CONFIG.xml";
 constexpr const char* kInputSections = "QDIO_INPUTS.xml";
 constexpr const char* kOutputSections = "QDIO_OUTPUTS.xml";
 
-using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
-
 struct Merge {
   explicit Merge(Conversion& r) : run(r), topo(r) {}
   Merge(const Merge&) = delete;
@@ -129,10 +127,10 @@ void copySource(Merge& m, const char* progress, const char* file, bool renumber)
   endProgress(m, count);
 }
 
-void writeHeaders(Merge& m, const char* progress, const HeaderList& list, int32_t count) {
+void writeHeaders(Merge& m, const char* progress, const SectionHeaderList& list) {
   m.run.console.write(progress);
-  for (int32_t i = 1; i <= count; ++i) emit(m, UPDATESECTIONORDER(m.sectionOrder, list[i]));
-  endProgress(m, count);
+  for (int32_t i = 1; i <= list.count(); ++i) emit(m, UPDATESECTIONORDER(m.sectionOrder, list[i]));
+  endProgress(m, list.count());
 }
 
 void insertOutputSections(Merge& m) {
@@ -279,15 +277,12 @@ void logic(Merge& m, std::string& line) {
     m.writing = kDropOn;
     m.region = kMastTask;
     m.sectionOrder = 0;
-    writeHeaders(m, "   Insert  Config Section Headers... ", run.configSectionHeader,
-                 run.configSectionCount);
-    writeHeaders(m, "   Insert  Input Section Headers... ", run.inputSectionHeader,
-                 run.inputSectionCount);
+    writeHeaders(m, "   Insert  Config Section Headers... ", run.sections.config);
+    writeHeaders(m, "   Insert  Input Section Headers... ", run.sections.input);
   }
   if ((name == "FMDesc" || name == "SRDesc" || name == "/taskDesc") && m.region == kMastTask) {
     m.region = kAfterOutputHeaders;
-    writeHeaders(m, "   Insert Output Section Headers... ", run.outputSectionHeader,
-                 run.outputSectionCount);
+    writeHeaders(m, "   Insert Output Section Headers... ", run.sections.output);
   }
   if (m.region == kMastTask && m.writing == kWrite) {
     line = UPDATESECTIONORDER(m.sectionOrder, line);

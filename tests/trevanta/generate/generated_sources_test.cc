@@ -73,9 +73,8 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
 
   // The names of the sections in `file`, checked against their header list:
   // the same names numbered 1, 2, 3, ... in file order.
-  Lines sectionsOf(const char* file,
-                   const common::FixedTable<std::string, kMaxSectionHeaders>& headers,
-                   int32_t count) {
+  Lines sectionsOf(const char* file, const SectionHeaderList& headers) {
+    const int32_t count = headers.count();
     const Lines lines = fileLines(file);
     const Lines names = valuesOf(lines, "<identProgram name");
     const Lines numbers = valuesOf(lines, " SectionOrder");
@@ -137,12 +136,12 @@ TEST_F(GeneratedSourcesTest, TheExampleProject) {
                        "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"});
   const Conversion& r = run();
   EXPECT_EQ(
-      sectionsOf(kInputSectionsFile, r.inputSectionHeader, r.inputSectionCount),
+      sectionsOf(kInputSectionsFile, r.sections.input),
       (Lines{"HVX6_Hs3_Hn2_SI_Assign", "HVX6_Hs3_Hn2_GI_Assign", "QDIO_Hs3_Hn2_Rn5_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.outputSectionHeader, r.outputSectionCount),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.sections.output),
             (Lines{"HVX6_Hs3_Hn2_SO_Assign", "HVX6_Hs3_Hn2_GO_Assign",
                    "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.configSectionHeader, r.configSectionCount),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.sections.config),
             (Lines{"HVX6_Hs2_Hn1_Config", "HVX6_Hs3_Hn2_Config"}));
   checkAgainstTheVariables();
 }
@@ -155,15 +154,15 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
       {"-CPUIP192.168.1.20", "-CPUHVX6IP192.168.1.30", "-CPUHVX6DROP12", "-NOM1HVX6IP192.168.1.31",
        "-NOM1HVX6DROP13", "-NOM2HVX6IP192.168.1.32", "-NOM2HVX6DROP14"});
   const Conversion& r = run();
-  EXPECT_EQ(sectionsOf(kInputSectionsFile, r.inputSectionHeader, r.inputSectionCount),
+  EXPECT_EQ(sectionsOf(kInputSectionsFile, r.sections.input),
             (Lines{"HVX6_Hs2_Hn12_SI_Assign", "HVX6_Hs2_Hn12_GI_Assign", "HVX6_Hs3_Hn13_SI_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Input_Assign", "QDIO_Hs5_Hn14_Rn6_Input_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.outputSectionHeader, r.outputSectionCount),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.sections.output),
             (Lines{"HVX6_Hs2_Hn12_SO_Assign", "HVX6_Hs2_Hn12_GO_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Output_Assign", "QDIO_Hs5_Hn14_Rn7_Output_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.configSectionHeader, r.configSectionCount),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.sections.config),
             (Lines{"HVX6_Hs2_Hn12_Config", "HVX6_Hs3_Hn13_Config", "HVX6_Hs5_Hn14_Config"}));
   checkAgainstTheVariables();
 

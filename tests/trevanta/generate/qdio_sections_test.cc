@@ -101,9 +101,9 @@ TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().inputSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_SI_Assign", 1));
-  EXPECT_EQ(run().outputSectionCount, 0);
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().input[1], sectionDesc("HVX6_Hs3_Hn12_SI_Assign", 1));
+  EXPECT_EQ(sections().output.count(), 0);
   checkStructuredText(lines, declared());
 }
 
@@ -201,7 +201,7 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.reference + "' " + std::to_string(c.bcd));
-    run().inputSectionCount = run().outputSectionCount = 0;
+    sections() = SectionHeaders{};
     head().SpecificIn[5] = {c.bcd, 1, c.reference, 101, 1013};
     head().SpecificOut[5] = {c.bcd, 1, c.reference, 101, 1013};
     head().SpecificInBlockStart = head().SpecificOutBlockStart = 1013;
@@ -277,8 +277,8 @@ TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().inputSectionCount, 2);
-  EXPECT_EQ(run().inputSectionHeader[2], sectionDesc("HVX6_Hs3_Hn12_GI_Assign", 2));
+  EXPECT_EQ(sections().input.count(), 2);
+  EXPECT_EQ(sections().input[2], sectionDesc("HVX6_Hs3_Hn12_GI_Assign", 2));
   checkStructuredText(lines, declared());
 }
 
@@ -324,10 +324,10 @@ TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
                         "\t\t</STSource>",
                         "\t</program>",
                     }));
-  EXPECT_EQ(run().outputSectionCount, 2);
-  EXPECT_EQ(run().outputSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_SO_Assign", 1));
-  EXPECT_EQ(run().outputSectionHeader[2], sectionDesc("HVX6_Hs3_Hn12_GO_Assign", 2));
-  EXPECT_EQ(run().inputSectionCount, 0);
+  EXPECT_EQ(sections().output.count(), 2);
+  EXPECT_EQ(sections().output[1], sectionDesc("HVX6_Hs3_Hn12_SO_Assign", 1));
+  EXPECT_EQ(sections().output[2], sectionDesc("HVX6_Hs3_Hn12_GO_Assign", 2));
+  EXPECT_EQ(sections().input.count(), 0);
   checkStructuredText(specific, declared());
   checkStructuredText(global, declared());
 }
@@ -343,8 +343,8 @@ TEST_F(PeerCopSectionsTest, NoSectionAndNoNumberWhenACountIsZero) {
                             SECTION_GLOBAL_OUTPUT}) {
     EXPECT_TRUE(section(write).empty());
   }
-  EXPECT_EQ(run().inputSectionCount, 0);
-  EXPECT_EQ(run().outputSectionCount, 0);
+  EXPECT_EQ(sections().input.count(), 0);
+  EXPECT_EQ(sections().output.count(), 0);
   h.GlobalInBlockCount = 1;
   EXPECT_EQ(section(SECTION_GLOBAL_INPUT)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
 }
@@ -352,7 +352,7 @@ TEST_F(PeerCopSectionsTest, NoSectionAndNoNumberWhenACountIsZero) {
 TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten) {
   head().SpecificIn[2] = {0, 1, "%MW", 10, 1013};
   head().SpecificInBlockCount = 1;
-  run().inputSectionCount = 200;
+  for (int i = 0; i < 200; ++i) sections().input.add("S");
   common::StringSink sink;
   EXPECT_THROW(SECTION_SPECIFC_INPUT(run(), sink, 0), common::FatalError);
   EXPECT_EQ(sink.text(), "");
@@ -452,8 +452,8 @@ TEST_F(QdioSectionsTest, TheWorkedInputExample) {
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(expected[9], "   %I17 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1203].15);");
   EXPECT_EQ(expected[40], "   %I48 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1204].0);");
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().inputSectionHeader[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().input[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
   checkStructuredText(lines, declared({rack_}));
 }
 
@@ -544,9 +544,9 @@ TEST_F(QdioSectionsTest, TheOutputSection) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().outputSectionCount, 1);
-  EXPECT_EQ(run().outputSectionHeader[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Output_Assign", 1));
-  EXPECT_EQ(run().inputSectionCount, 0);
+  EXPECT_EQ(sections().output.count(), 1);
+  EXPECT_EQ(sections().output[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Output_Assign", 1));
+  EXPECT_EQ(sections().input.count(), 0);
   checkStructuredText(lines, declared({rack_}));
 }
 
@@ -560,8 +560,8 @@ TEST_F(QdioSectionsTest, ARackWhoseOnlyInputIsItsAdapterGetsNoInputSection) {
   slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).InByteCount = 1;
   rack_.Slot[2].InStart = 1;
   EXPECT_EQ(inputSection()[1], identProgram("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().outputSectionCount, 1);
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().output.count(), 1);
 }
 
 // A module whose first reference is 0 has no place in the rack's blocks: no
@@ -574,8 +574,8 @@ TEST_F(QdioSectionsTest, ASlotWithoutAFirstReferenceGetsNoCode) {
   out.OutFlags = 128;
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());
-  EXPECT_EQ(run().inputSectionCount, 0);
-  EXPECT_EQ(run().outputSectionCount, 0);
+  EXPECT_EQ(sections().input.count(), 0);
+  EXPECT_EQ(sections().output.count(), 0);
   in.InStart = -3;
   out.OutStart = -1;
   EXPECT_TRUE(inputSection().empty());
@@ -620,9 +620,9 @@ TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
   };
   expected.insert(expected.end(), kTextBoxAndEnd.begin(), kTextBoxAndEnd.end());
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(run().configSectionCount, 1);
-  EXPECT_EQ(run().configSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_Config", 1));
-  EXPECT_EQ(run().inputSectionCount + run().outputSectionCount, 0);
+  EXPECT_EQ(sections().config.count(), 1);
+  EXPECT_EQ(sections().config[1], sectionDesc("HVX6_Hs3_Hn12_Config", 1));
+  EXPECT_EQ(sections().input.count() + sections().output.count(), 0);
 }
 
 TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
@@ -654,7 +654,7 @@ TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
                 "\t\t\t\t</descriptionFFB>",
                 "\t\t\t</FFBBlock>",
             }));
-  EXPECT_EQ(run().configSectionCount, 0);
+  EXPECT_EQ(sections().config.count(), 0);
 }
 
 TEST_F(SectionsTest, FindHeadAndFindNode) {

@@ -281,15 +281,12 @@ TEST_F(DataBlockMergeTest, AMissingSourceFileEndsTheRunWithTheFatalReport) {
 class SectionMergeTest : public ProjectMergeTest {
  protected:
   SectionMergeTest() {
-    Conversion& r = run();
-    r.configSectionHeader[1] = header("CFG_A");
-    r.configSectionHeader[2] = header("CFG_B");
-    r.configSectionCount = 2;
-    r.inputSectionHeader[1] = header("IN_A");
-    r.inputSectionCount = 1;
-    r.outputSectionHeader[1] = header("OUT_A");
-    r.outputSectionHeader[2] = header("OUT_B");
-    r.outputSectionCount = 2;
+    SectionHeaders& headers = sections();
+    headers.config.add("CFG_A");
+    headers.config.add("CFG_B");
+    headers.input.add("IN_A");
+    headers.output.add("OUT_A");
+    headers.output.add("OUT_B");
     writeFile("QDIO_CONFIG.xml", crlf(section("CFG_A", "0") + section("CFG_B", "0")));
     writeFile("QDIO_INPUTS.xml", crlf(section("IN_A", "0")));
     writeFile("QDIO_OUTPUTS.xml", crlf(section("OUT_A", "0") + section("OUT_B", "0")));

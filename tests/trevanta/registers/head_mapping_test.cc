@@ -584,11 +584,11 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   EXPECT_TRUE(config.ends_with(
       crlf({"\t\t</textBox>", "\t\t</networkFBD>", "\t\t</FBDSource>", "\t</program>"})));
 
-  EXPECT_EQ(run.inputSectionCount, 4);
-  EXPECT_EQ(run.inputSectionHeader[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
-                                           "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
-  EXPECT_EQ(run.outputSectionCount, 3);
-  EXPECT_EQ(run.configSectionCount, 2);
+  EXPECT_EQ(run.sections.input.count(), 4);
+  EXPECT_EQ(run.sections.input[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
+                                       "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
+  EXPECT_EQ(run.sections.output.count(), 3);
+  EXPECT_EQ(run.sections.config.count(), 2);
   // The racks of head 0 are still found after head 1 was handled.
   EXPECT_EQ(plant().findRack(0, 5), 1);
   EXPECT_EQ(plant().findRack(0, 9), 2);
