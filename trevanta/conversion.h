@@ -19,6 +19,7 @@
 #include "trevanta/revision.h"
 #include "trevanta/run_names.h"
 #include "trevanta/scan/scanner.h"
+#include "trevanta/work_files.h"
 
 namespace trevanta {
 
@@ -27,19 +28,8 @@ class RelocationSink;
 struct Conversion {
   explicit Conversion(common::Console& out) : console(out) {}
 
-  /// The full printed name of a working file.
-  std::string fullName(std::string_view file) const {
-    return names.powershellPath + std::string(file);
-  }
-  /// Where a working file is on this host: in `workFolder`, matched
-  /// ignoring case.
-  std::filesystem::path hostFile(std::string_view file) const;
-
   common::Console& console;
   RunNames names;
-  // The working folder on this host, a subfolder of the archive's folder;
-  // set once when the archive is expanded.
-  std::filesystem::path workFolder;
   int32_t locatedOffset = 0;
 
   ScanRecord scan;
@@ -57,13 +47,7 @@ struct Conversion {
   // by whoever runs the conversion.
   RelocationSink* relocations = nullptr;
 
-  common::LineReader project;  // file 1: unitpro.xef during a pass
-  common::OutFile notes;       // file 2: convertnotes.txt
-  common::OutFile aux;         // file 3: one auxiliary file at a time
-  common::OutFile modified;    // file 4: m_unitpro.xef
+  WorkFiles files;
 };
-
-/// Writes `text` to the console when `echo` is 1, then always to `file`.
-void PRINTBOTH(Conversion& run, std::string_view text, common::LineSink& file, int echo);
 
 }  // namespace trevanta

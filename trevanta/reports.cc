@@ -12,7 +12,7 @@ namespace {
 
 std::string text(int64_t value) { return std::to_string(value); }
 
-void writeBus(Conversion& run, int32_t b) {
+void writeBus(const Conversion& run, common::LineSink& file, int32_t b) {
   const QuantumBus& bus = run.plant.buses[b];
   const std::vector<std::string> lines = {
       " ",
@@ -31,7 +31,7 @@ void writeBus(Conversion& run, int32_t b) {
       "    BlockInputStart = " + text(bus.BlockInputStart),
       "    BlockOutputStart = " + text(bus.BlockOutputStart),
   };
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+  for (const std::string& line : lines) file.line(line);
 }
 
 // The lines of one direction of a module's data ("Input" or "Output"); the
@@ -53,7 +53,7 @@ void addData(std::vector<std::string>& lines, const std::string& kind, int32_t b
   lines.push_back(indent + "PLC " + kind + "s Stop at  " + plcStop);
 }
 
-void writeSlot(Conversion& run, const QuantumSlot& slot, int32_t s) {
+void writeSlot(common::LineSink& file, const QuantumSlot& slot, int32_t s) {
   std::vector<std::string> lines = {
       "         Slot(" + text(s) + ")",
       "           Partnumber = " + slot.partNumber,
@@ -62,11 +62,11 @@ void writeSlot(Conversion& run, const QuantumSlot& slot, int32_t s) {
           slot.BlockInputStart, slot.BlockInputCount, slot.PlcInputsStart, slot.PlcInputsStop);
   addData(lines, "Output", slot.outputNumber, slot.outputRefOffset, slot.outputIsRegister,
           slot.BlockOutputStart, slot.BlockOutputCount, slot.PlcOutputsStart, slot.PlcOutputsStop);
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+  for (const std::string& line : lines) file.line(line);
 }
 
 // A drop's lines stand before each of its racks.
-void writeRack(Conversion& run, const QuantumDrop& drop, int32_t d, int32_t r) {
+void writeRack(common::LineSink& file, const QuantumDrop& drop, int32_t d, int32_t r) {
   const QuantumRack& rack = drop.rack[r];
   const std::vector<std::string> lines = {
       " ",
@@ -77,15 +77,16 @@ void writeRack(Conversion& run, const QuantumDrop& drop, int32_t d, int32_t r) {
       "       BlockOutputStart = %MW" + text(drop.BlockOutputStart),
       "       Rack(" + text(r) + ") = " + rack.partNumber,
   };
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+  for (const std::string& line : lines) file.line(line);
   for (int32_t s = 1; s <= kMaxSlot; ++s) {
-    if (!rack.slot[s].partNumber.empty()) writeSlot(run, rack.slot[s], s);
+    if (!rack.slot[s].partNumber.empty()) writeSlot(file, rack.slot[s], s);
   }
 }
 
 void printHeadSummary(Conversion& run, int32_t h) {
-  printHeadHeading(run, h, "  Summary: ");
+  common::TeeSink out(run.console, run.files.notes);
   const NomHead& head = run.plant.heads[h];
+  printHeadHeading(out, head, h, "  Summary: ");
   // Each block's start is shown only when the block has words.
   const struct {
     const char* count;
@@ -107,27 +108,28 @@ void printHeadSummary(Conversion& run, int32_t h) {
   };
   const std::string name = "    NOMhead(" + text(h);
   for (const auto& block : blocks) {
-    PRINTBOTH(run, name + block.count + text(block.words), run.notes, 1);
-    if (block.words >= 1) PRINTBOTH(run, name + block.start + text(block.first), run.notes, 1);
+    out.line(name + block.count + text(block.words));
+    if (block.words >= 1) out.line(name + block.start + text(block.first));
   }
 }
 
 }  // namespace
 
 void writeHardwareSummary(Conversion& run) {
-  common::openOrFail(run.aux, run.hostFile("qbus.txt"));
-  PRINTBOTH(run, "Quantum Hardware...", run.aux, 0);
+  common::OutFile file;
+  common::openOrFail(file, run.files.folder.hostFile("qbus.txt"));
+  file.line("Quantum Hardware...");
   for (int32_t b = 1; b <= kMaxBus; ++b) {
     const QuantumBus& bus = run.plant.buses[b];
     if (bus.partNumber.empty()) continue;
-    writeBus(run, b);
+    writeBus(run, file, b);
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       for (int32_t r = 1; r <= kMaxRack; ++r) {
-        if (!bus.drop[d].rack[r].partNumber.empty()) writeRack(run, bus.drop[d], d, r);
+        if (!bus.drop[d].rack[r].partNumber.empty()) writeRack(file, bus.drop[d], d, r);
       }
     }
   }
-  run.aux.close();
+  file.close();
 }
 
 void printHeadSummaries(Conversion& run) {

@@ -67,10 +67,10 @@ void expandProject(Conversion& run, ArchiveSteps& archive) {
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
   const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
-  run.workFolder = hostEntry(archiveFile.parent_path(), n.baseName);
+  run.files.folder = WorkFolder(hostEntry(archiveFile.parent_path(), n.baseName), n.powershellPath);
   std::string error;
   if (!archive.expand(
-          expandStep(n, archiveFile, run.workFolder),
+          expandStep(n, archiveFile, run.files.folder.host()),
           [&](const std::string& line) { console.line(line); }, error)) {
     fail(error);
   }
@@ -81,29 +81,31 @@ void expandProject(Conversion& run, ArchiveSteps& archive) {
 void openWorkingFiles(Conversion& run) {
   auto report = [&](const std::string& file, bool opened) {
     if (opened) {
-      run.console.line("  File '" + run.fullName(file) + "' open successful...");
+      run.console.line("  File '" + run.files.folder.fullName(file) + "' open successful...");
       return;
     }
-    run.console.line("  ERROR: File '" + run.fullName(file) + "' open FAIL... Err = 2");
+    run.console.line("  ERROR: File '" + run.files.folder.fullName(file) +
+                     "' open FAIL... Err = 2");
     common::endRunAfterKey(run.console);
   };
-  report("unitpro.xef", run.project.open(run.hostFile("unitpro.xef")));
-  report("convertnotes.txt", run.notes.open(run.hostFile("convertnotes.txt")));
-  report("m_unitpro.xef", run.modified.open(run.hostFile("m_unitpro.xef")));
+  report("unitpro.xef", run.files.project.open(run.files.folder.hostFile("unitpro.xef")));
+  report("convertnotes.txt", run.files.notes.open(run.files.folder.hostFile("convertnotes.txt")));
+  report("m_unitpro.xef", run.files.modified.open(run.files.folder.hostFile("m_unitpro.xef")));
 }
 
 void reopenProject(Conversion& run) {
-  if (!run.project.open(run.hostFile("unitpro.xef"))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
+  if (!run.files.project.open(run.files.folder.hostFile("unitpro.xef"))) {
+    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName("unitpro.xef"));
   }
 }
 
 // Phase 12: the register list, the hardware summary and the head
 // summaries.
 void writeReports(Conversion& run) {
-  common::openOrFail(run.aux, run.hostFile("MW_Register_List.txt"));
-  run.registers.writeList(run.aux, topRegister(run.plant.addressSpaces));
-  run.aux.close();
+  common::OutFile list;
+  common::openOrFail(list, run.files.folder.hostFile("MW_Register_List.txt"));
+  run.registers.writeList(list, topRegister(run.plant.addressSpaces));
+  list.close();
   writeHardwareSummary(run);
   printHeadSummaries(run);
 }
@@ -112,16 +114,15 @@ void writeReports(Conversion& run) {
 // the project, and the folder is packed into NAME_MBP.zef.
 void repack(Conversion& run, ArchiveSteps& archive) {
   const RunNames& n = run.names;
-  PRINTBOTH(run,
-            " *************************** building " + n.zefFileName +
-                "_MBP.zip ***************************",
-            run.notes, 1);
-  run.modified.close();
-  run.notes.close();
-  run.project.close();
+  common::TeeSink(run.console, run.files.notes)
+      .line(" *************************** building " + n.zefFileName +
+            "_MBP.zip ***************************");
+  run.files.modified.close();
+  run.files.notes.close();
+  run.files.project.close();
 
   std::string error;
-  if (!archive.repack(repackStep(n, run.workFolder), error)) {
+  if (!archive.repack(repackStep(n, run.files.folder.host()), error)) {
     run.console.line("  ERROR: Unable to build '" + n.origZefFileName + "_MBP.zef': " + error);
     common::endRunAfterKey(run.console);
   }

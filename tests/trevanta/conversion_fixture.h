@@ -35,6 +35,7 @@ class ConversionFixture : public ::testing::Test {
   ProjectLines& lines() { return run_->lines; }
   RegisterMap& registers() { return run_->registers; }
   SectionHeaders& sections() { return run_->sections; }
+  WorkFiles& files() { return run_->files; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }
@@ -45,13 +46,12 @@ class ConversionFixture : public ::testing::Test {
 
   /// Makes the folder the run's working folder and opens the notes there.
   void openNotes() {
-    run_->names.powershellPath = folder_.string() + "/";
-    run_->workFolder = folder_;
-    ASSERT_TRUE(run_->notes.open(folder_ / "convertnotes.txt"));
+    run_->files.folder = WorkFolder(folder_, folder_.string() + "/");
+    ASSERT_TRUE(run_->files.notes.open(folder_ / "convertnotes.txt"));
   }
   /// Closes the notes and returns what they hold.
   std::string notesText() {
-    run_->notes.close();
+    run_->files.notes.close();
     return readFile(folder_ / "convertnotes.txt");
   }
   /// The owner name of %MW register r, empty when it is free.

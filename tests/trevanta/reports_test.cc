@@ -14,7 +14,6 @@ class ReportsTest : public testing::ConversionFixture {
   void SetUp() override { openNotes(); }
   std::string qbusText() {
     writeHardwareSummary(run());
-    EXPECT_FALSE(run().aux.isOpen());
     return readFile(folder() / "qbus.txt");
   }
 };

@@ -6,17 +6,18 @@
 namespace trevanta {
 
 void writeFixedSources(Conversion& run) {
-  for (const char* file :
+  common::OutFile file;
+  for (const char* name :
        {kConfigSectionsFile, kVariablesFile, kInputSectionsFile, kOutputSectionsFile}) {
-    common::openOrFail(run.aux, run.hostFile(file));
-    run.aux.close();
+    common::openOrFail(file, run.files.folder.hostFile(name));
+    file.close();
   }
-  common::openOrFail(run.aux, run.hostFile("QDIO_DDT.xml"));
-  PUSH_ALL_DDTS(run.aux);
-  run.aux.close();
-  common::openOrFail(run.aux, run.hostFile("QDIO_FB.xml"));
-  PUSH_ALL_FBS(run.aux);
-  run.aux.close();
+  common::openOrFail(file, run.files.folder.hostFile("QDIO_DDT.xml"));
+  PUSH_ALL_DDTS(file);
+  file.close();
+  common::openOrFail(file, run.files.folder.hostFile("QDIO_FB.xml"));
+  PUSH_ALL_FBS(file);
+  file.close();
 }
 
 }  // namespace trevanta

@@ -14,8 +14,8 @@ namespace {
 // Copies every line of a device data file of the working folder.
 void copyDataFile(Conversion& run, common::LineSink& out, const char* file) {
   common::LineReader reader;
-  if (!reader.open(run.hostFile(file))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
+  if (!reader.open(run.files.folder.hostFile(file))) {
+    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName(file));
   }
   std::string line;
   while (reader.next(line)) out.line(line);

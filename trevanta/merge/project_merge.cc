@@ -93,13 +93,13 @@ void emit(Merge& m, std::string_view line) {
   if (m.holding) {
     m.held.emplace_back(line);
   } else {
-    m.run.modified.line(line);
+    m.run.files.modified.line(line);
   }
 }
 
 void release(Merge& m) {
   m.holding = false;
-  for (const std::string& line : m.held) m.run.modified.line(line);
+  for (const std::string& line : m.held) m.run.files.modified.line(line);
   m.held.clear();
 }
 
@@ -111,11 +111,11 @@ void endProgress(Merge& m, int64_t count) {
 // when `renumber` is set.
 void copySource(Merge& m, const char* progress, const char* file, bool renumber) {
   Conversion& run = m.run;
-  run.console.write(progress + run.fullName(file));
+  run.console.write(progress + run.files.folder.fullName(file));
   common::LineReader source;
-  if (!source.open(run.hostFile(file))) {
+  if (!source.open(run.files.folder.hostFile(file))) {
     run.console.line("");  // the report stands on a line of its own
-    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
+    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName(file));
   }
   int64_t count = 0;
   std::string line;
@@ -394,7 +394,7 @@ std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line) {
 void mergeProject(Conversion& run) {
   Merge m(run);
   std::string line;
-  while (run.project.next(line)) mergeLine(m, line);
+  while (run.files.project.next(line)) mergeLine(m, line);
   release(m);
 }
 

@@ -137,7 +137,7 @@ void countHeadDio(Conversion& run, int32_t h) {
 void listHead(Conversion& run, int32_t h, int32_t s) {
   const NomHead& head = run.plant.heads[h];
   const std::string k = to_string(h);
-  common::LineSink& notes = run.notes;
+  common::LineSink& notes = run.files.notes;
   notes.line("-------------- " + run.plant.slotLabels[head.position] + " --------------");
   notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
   notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
@@ -199,7 +199,7 @@ int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   dio.InBlockCount = drop.BlockInputWordCount;
   dio.OutBlockCount = drop.BlockOutputWordCount;
 
-  common::LineSink& notes = run.notes;
+  common::LineSink& notes = run.files.notes;
   notes.line("-------------- DIO Drop(" + to_string(index) + ") --------------");
   notes.line("           dropnumber = " + to_string(dio.dropnumber));
   notes.line("             droptype = " + to_string(dio.droptype));
@@ -249,7 +249,7 @@ void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& s
   m.DioOutBlockCount = wordsOf(slot.outputNumber);
   m.DioInBlockStart = slot.BlockInputStart;
   m.DioOutBlockStart = slot.BlockOutputStart;
-  PRINTMODULE(run, index, run.notes);
+  PRINTMODULE(run, index, run.files.notes);
 }
 
 // Every rack 1 of a drop becomes a DIO drop record; every module of its

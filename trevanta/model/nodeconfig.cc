@@ -16,11 +16,12 @@ std::string quoted(int64_t value) { return "'" + std::to_string(value) + "'"; }
 void appendRackEntries(Conversion& run, const char* file, int32_t node, int64_t start,
                        int64_t count) {
   if (start < 1 || count < 1) return;
-  common::openOrFail(run.aux, run.hostFile(file), common::OutFile::Mode::Append);
-  common::writeEntry(run.aux, 3 * node - 3, 0);
-  common::writeEntry(run.aux, 3 * node - 2, start);
-  common::writeEntry(run.aux, 3 * node - 1, count);
-  run.aux.close();
+  common::OutFile data;
+  common::openOrFail(data, run.files.folder.hostFile(file), common::OutFile::Mode::Append);
+  common::writeEntry(data, 3 * node - 3, 0);
+  common::writeEntry(data, 3 * node - 2, start);
+  common::writeEntry(data, 3 * node - 1, count);
+  data.close();
 }
 
 // A slot's flag word: 128 coil, 64 BCD, 8 DPM, 32 simple, from the module's
@@ -40,14 +41,13 @@ void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
     drop.HealthBlockStart = head.HealthBlockStart;
     drop.HVX6_IP = head.HVX6_IP;
     drop.HVX6_Drop = head.HVX6_Drop;
-    PRINTBOTH(run,
-              "    Found QDIO Rack at DIOdrop(" + std::to_string(k) + ") node " +
-                  std::to_string(drop.dropnumber),
-              run.notes, 1);
+    common::TeeSink(run.console, run.files.notes)
+        .line("    Found QDIO Rack at DIOdrop(" + std::to_string(k) + ") node " +
+              std::to_string(drop.dropnumber));
     NodeConfig& rack = run.plant.racks[h].add();
     const int32_t n = run.plant.racks[h].count();
     LOADNODECONFIG(run, rack, k);
-    PRINTNODECONFIG(run.notes, rack, n);
+    PRINTNODECONFIG(run.files.notes, rack, n);
     appendRackEntries(run, "HVX6_SI.hvx6", rack.TargetDrop, rack.DioInBlockStart,
                       rack.DioInBlockCount);
     appendRackEntries(run, "HVX6_SO.hvx6", rack.TargetDrop, rack.DioOutBlockStart,

@@ -121,7 +121,7 @@ void readParameterWord(Conversion& run, IoPass& pass) {
 void printAddressSpaces(Conversion& run) {
   const std::string spaces = addressSpacesText(run.plant.addressSpaces);
   run.console.line("    " + spaces);
-  run.notes.line(spaces);
+  run.files.notes.line(spaces);
 }
 
 void readDrop(Conversion& run, IoPass& pass) {
@@ -288,12 +288,12 @@ void ioConfigurationPass(Conversion& run) {
   std::string line;
   // Nothing after the closing "/IOConf" line changes the pass: the rest of
   // the file is not read.
-  while (pass.state != kDone && run.project.next(line)) {
+  while (pass.state != kDone && run.files.project.next(line)) {
     ++pass.lineNumber;
     EXTRACTLINE(run.scan, line);
     handleLine(run, pass);
   }
-  run.project.close();
+  run.files.project.close();
   run.console.line("------------------  Done with first pass --------------------");
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using common::readNumber;
 
-void note(Conversion& run, const std::string& text) { run.notes.line(text); }
+void note(Conversion& run, const std::string& text) { run.files.notes.line(text); }
 
 void specificHeader(Conversion& run, const char* title) {
   note(run, "");

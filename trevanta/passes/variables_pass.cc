@@ -132,17 +132,17 @@ void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view lin
 }
 
 void secondPass(Conversion& run) {
-  if (!run.project.open(run.hostFile("unitpro.xef"))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
+  if (!run.files.project.open(run.files.folder.hostFile("unitpro.xef"))) {
+    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName("unitpro.xef"));
   }
   SecondPassState pass;
   std::string line;
-  while (run.project.next(line)) {
+  while (run.files.project.next(line)) {
     EXTRACTLINE(run.scan, line);
     PEERCOP_LINE(run, pass, line);
     VARIABLES_LINE(run, pass, line);
   }
-  run.project.close();
+  run.files.project.close();
   run.console.line("------------------  Done with second pass --------------------");
 }
 

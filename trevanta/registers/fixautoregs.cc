@@ -205,12 +205,12 @@ void FIXAUTOREGS(Conversion& run) {
   run.console.line("---- fixautoregs ---- ");
   run.console.line("");
 
-  run.notes.line(" ");
-  run.notes.line("---- fixautoregs ---- ");
-  run.notes.line("    " + addressSpacesText(run.plant.addressSpaces));
-  for (const std::string& line : report) run.notes.line(line);
-  run.notes.line("---- fixautoregs ---- ");
-  run.notes.line(" ");
+  run.files.notes.line(" ");
+  run.files.notes.line("---- fixautoregs ---- ");
+  run.files.notes.line("    " + addressSpacesText(run.plant.addressSpaces));
+  for (const std::string& line : report) run.files.notes.line(line);
+  run.files.notes.line("---- fixautoregs ---- ");
+  run.files.notes.line(" ");
 
   if (start < 1) {
     run.console.line("ERROR: Unable to find a block of " + text(total) + " unused %MW registers.");

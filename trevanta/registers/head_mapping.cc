@@ -32,8 +32,9 @@ std::string ending(const std::string& reference, int32_t bcd) {
 }
 
 void showHead(Conversion& run, int32_t h) {
-  printHeadHeading(run, h, "  *Found ");
+  common::TeeSink out(run.console, run.files.notes);
   const NomHead& head = run.plant.heads[h];
+  printHeadHeading(out, head, h, "  *Found ");
   const std::vector<std::pair<const char*, std::string>> fields = {
       {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
       {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
@@ -43,15 +44,16 @@ void showHead(Conversion& run, int32_t h) {
       {").DioOutBlockCount = ", text(head.DioOutBlockCount)},
   };
   for (const auto& [label, value] : fields) {
-    PRINTBOTH(run, "    NOMhead(" + text(h) + label + value, run.notes, 1);
+    out.line("    NOMhead(" + text(h) + label + value);
   }
 }
 
 void emptyDataFiles(Conversion& run) {
   for (const char* file : {kSpecificInFile, kSpecificOutFile, kGlobalInFile, kGlobalOutFile}) {
-    common::openOrFail(run.aux, run.hostFile(file));
-    run.aux.line("");
-    run.aux.close();
+    common::OutFile data;
+    common::openOrFail(data, run.files.folder.hostFile(file));
+    data.line("");
+    data.close();
   }
 }
 
@@ -96,43 +98,45 @@ struct SpecificKind {
 
 void mapSpecific(Conversion& run, NomHead& head,
                  common::FixedTable<PeerCopEntry, kMaxNode>& entries, const SpecificKind& kind) {
-  common::openOrFail(run.aux, run.hostFile(kind.file), common::OutFile::Mode::Append);
+  common::OutFile data;
+  common::openOrFail(data, run.files.folder.hostFile(kind.file), common::OutFile::Mode::Append);
   std::string consoleLine;
   for (int32_t n = 1; n <= kMaxNode; ++n) {
     const PeerCopEntry& entry = entries[n];
     if (!isValid(entry)) continue;
-    common::writeEntry(run.aux, 3 * n - 3, 0);
-    common::writeEntry(run.aux, 3 * n - 2, entry.BlockStart);
-    common::writeEntry(run.aux, 3 * n - 1, entry.Words);
+    common::writeEntry(data, 3 * n - 3, 0);
+    common::writeEntry(data, 3 * n - 2, entry.BlockStart);
+    common::writeEntry(data, 3 * n - 1, entry.Words);
     if (entry.Reference == "%MW") {
       run.registers.reserve("HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
                             entry.Words);
     }
     consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) +
                    common::spacePadded(n, 2);
-    run.notes.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.Reference +
-                   common::spacePadded(entry.Register, 7) + " count " +
-                   common::spacePadded(entry.Words, 2) + "   " +
-                   ending(entry.Reference, entry.BinBcd));
+    run.files.notes.line(kind.notes + common::spacePadded(n, 2) + kind.preposition +
+                         entry.Reference + common::spacePadded(entry.Register, 7) + " count " +
+                         common::spacePadded(entry.Words, 2) + "   " +
+                         ending(entry.Reference, entry.BinBcd));
   }
-  run.aux.close();
+  data.close();
   if (consoleLine.empty()) {
-    PRINTBOTH(run, kind.none, run.notes, 1);
+    common::TeeSink(run.console, run.files.notes).line(kind.none);
   } else {
     run.console.line(consoleLine);
   }
 }
 
 void mapGlobalInputs(Conversion& run, NomHead& head) {
-  common::openOrFail(run.aux, run.hostFile(kGlobalInFile), common::OutFile::Mode::Append);
+  common::OutFile data;
+  common::openOrFail(data, run.files.folder.hostFile(kGlobalInFile), common::OutFile::Mode::Append);
   std::string consoleLine;
   for (int32_t n = 1; n <= kMaxNode; ++n) {
     GlobalInputNode& node = head.GlobalIn[n];
     if (node.Words < 1) continue;
-    common::writeEntry(run.aux, 32 * n - 29, 0);
-    common::writeEntry(run.aux, 32 * n - 28, head.GlobalInBlockStart + node.BlockStart);
-    common::writeEntry(run.aux, 32 * n - 27, 1);
-    common::writeEntry(run.aux, 32 * n - 26, node.Words);
+    common::writeEntry(data, 32 * n - 29, 0);
+    common::writeEntry(data, 32 * n - 28, head.GlobalInBlockStart + node.BlockStart);
+    common::writeEntry(data, 32 * n - 27, 1);
+    common::writeEntry(data, 32 * n - 26, node.Words);
     bool nodeShown = false;
     for (int32_t k = 1; k <= kMaxSubField; ++k) {
       const GlobalInputField& field = node.SubField[k];
@@ -147,16 +151,16 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
             common::spacePadded(n, 2);
         nodeShown = true;
       }
-      run.notes.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " +
-                     field.Reference + common::spacePadded(field.Register, 7) + " count " +
-                     common::spacePadded(field.Words, 2) + "  at offset " +
-                     common::spacePadded(field.Index, 2) + "   " +
-                     ending(field.Reference, field.BinBcd));
+      run.files.notes.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " +
+                           field.Reference + common::spacePadded(field.Register, 7) + " count " +
+                           common::spacePadded(field.Words, 2) + "  at offset " +
+                           common::spacePadded(field.Index, 2) + "   " +
+                           ending(field.Reference, field.BinBcd));
     }
   }
-  run.aux.close();
+  data.close();
   if (consoleLine.empty()) {
-    PRINTBOTH(run, "   No Global Inputs", run.notes, 1);
+    common::TeeSink(run.console, run.files.notes).line("   No Global Inputs");
   } else {
     run.console.line(consoleLine);
   }
@@ -165,17 +169,19 @@ void mapGlobalInputs(Conversion& run, NomHead& head) {
 void mapGlobalOutput(Conversion& run, NomHead& head) {
   const PeerCopEntry& out = head.GlobalOut;
   if (!isValid(out)) {
-    PRINTBOTH(run, "   No Global Output", run.notes, 1);
+    common::TeeSink(run.console, run.files.notes).line("   No Global Output");
     return;
   }
-  common::openOrFail(run.aux, run.hostFile(kGlobalOutFile), common::OutFile::Mode::Append);
-  common::writeEntry(run.aux, 0, 0);
-  common::writeEntry(run.aux, 1, head.GlobalOutBlockStart);
-  common::writeEntry(run.aux, 2, out.Words);
-  run.aux.close();
-  run.notes.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) +
-                 " count " + common::spacePadded(out.Words, 2) + "   " +
-                 ending(out.Reference, out.BinBcd));
+  common::OutFile data;
+  common::openOrFail(data, run.files.folder.hostFile(kGlobalOutFile),
+                     common::OutFile::Mode::Append);
+  common::writeEntry(data, 0, 0);
+  common::writeEntry(data, 1, head.GlobalOutBlockStart);
+  common::writeEntry(data, 2, out.Words);
+  data.close();
+  run.files.notes.line(
+      "     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) +
+      " count " + common::spacePadded(out.Words, 2) + "   " + ending(out.Reference, out.BinBcd));
   run.console.line("   Global Output are Sent");
 }
 
@@ -183,9 +189,10 @@ void mapGlobalOutput(Conversion& run, NomHead& head) {
 // just this call.
 template <typename Write>
 void appendSource(Conversion& run, const char* file, Write write) {
-  common::openOrFail(run.aux, run.hostFile(file), common::OutFile::Mode::Append);
-  write(run.aux);
-  run.aux.close();
+  common::OutFile source;
+  common::openOrFail(source, run.files.folder.hostFile(file), common::OutFile::Mode::Append);
+  write(source);
+  source.close();
 }
 
 // One of the head's section operations, appended to `file`.
@@ -206,10 +213,11 @@ void generateRack(Conversion& run, const NodeConfig& rack) {
 
 void writeRestoreFile(Conversion& run, int32_t h) {
   const std::string name = restoreFileName(run.plant.heads[h].HVX6_IP);
-  run.console.line("  Build the HVX6_partial_Restore..." + run.fullName(name));
-  common::openOrFail(run.aux, run.hostFile(name));
-  GENERATERESTOREHEAD(run, run.aux, h);
-  run.aux.close();
+  run.console.line("  Build the HVX6_partial_Restore..." + run.files.folder.fullName(name));
+  common::OutFile restore;
+  common::openOrFail(restore, run.files.folder.hostFile(name));
+  GENERATERESTOREHEAD(run, restore, h);
+  restore.close();
 }
 
 constexpr SpecificKind kSpecificInputs{kSpecificInFile,
@@ -227,13 +235,11 @@ constexpr SpecificKind kSpecificOutputs{kSpecificOutFile,
 
 }  // namespace
 
-void printHeadHeading(Conversion& run, int32_t h, std::string_view title) {
-  const NomHead& head = run.plant.heads[h];
-  PRINTBOTH(run, " ", run.notes, 1);
-  PRINTBOTH(run,
-            std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
-                text(head.position) + "    '" + head.Name + "'",
-            run.notes, 1);
+void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,
+                      std::string_view title) {
+  out.line(" ");
+  out.line(std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
+           text(head.position) + "    '" + head.Name + "'");
   const std::pair<const char*, std::string> fields[] = {
       {").HeadIP = ", head.HeadIP},
       {").head_index = ", text(head.head_index)},
@@ -243,7 +249,7 @@ void printHeadHeading(Conversion& run, int32_t h, std::string_view title) {
       {").HealthBlockStart = ", text(head.HealthBlockStart)},
   };
   for (const auto& [label, value] : fields) {
-    PRINTBOTH(run, "    NOMhead(" + text(h) + label + value, run.notes, 1);
+    out.line("    NOMhead(" + text(h) + label + value);
   }
 }
 
@@ -273,7 +279,7 @@ void MAPHEAD(Conversion& run, int32_t h) {
                [&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run, out, h); });
   appendSection(run, kConfigSectionsFile, SECTION_CONFIG_HEAD, h);
   if (run.plant.dioDrops.count() >= 1) {
-    PRINTBOTH(run, "     ------ Quantum DIO -----------", run.notes, 1);
+    common::TeeSink(run.console, run.files.notes).line("     ------ Quantum DIO -----------");
     QDIORACKS(run, h, [&](const NodeConfig& rack) { generateRack(run, rack); });
   }
   appendSource(run, kConfigSectionsFile,

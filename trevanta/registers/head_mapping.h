@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_sink.h"
+#include "trevanta/model/qdio_types.h"
+
 namespace trevanta {
 
 struct Conversion;
@@ -19,10 +22,11 @@ void mapHeads(Conversion& run);
 /// The mapping of head `h`.
 void MAPHEAD(Conversion& run, int32_t h);
 
-/// The opening lines of a head's block, into the notes and on the console:
-/// a blank line, `title` with the head's part number, version, slot and
-/// network name, and the head's addresses.
-void printHeadHeading(Conversion& run, int32_t h, std::string_view title);
+/// The opening lines of head `h`'s block: a blank line, `title` with the
+/// head's part number, version, slot and network name, and the head's
+/// addresses.
+void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,
+                      std::string_view title);
 
 /// The name of a head's partial restore file: "HVX6_" + the device address
 /// with full stops (and folder separators, so the file always lands in the

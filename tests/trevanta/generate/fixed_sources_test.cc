@@ -38,8 +38,7 @@ class FixedSourcesTest : public ::testing::Test {
   // A run whose working folder is `folder` under the test's root.
   std::unique_ptr<Conversion> runIn(const std::string& folder) {
     auto run = std::make_unique<Conversion>(console_);
-    run->names.powershellPath = (root_ / folder).string() + "/";
-    run->workFolder = root_ / folder;
+    run->files.folder = WorkFolder(root_ / folder, (root_ / folder).string() + "/");
     return run;
   }
 
@@ -57,7 +56,6 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
   std::ofstream(root_ / "PLANT" / "QDIO_FB.xml") << "old blocks\r\n";
   auto run = runIn("PLANT");
   writeFixedSources(*run);
-  EXPECT_FALSE(run->aux.isOpen());
 
   for (const char* file :
        {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {

@@ -60,7 +60,7 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
     giveHeadAddresses(given, plant().heads);
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
-    ASSERT_TRUE(run().project.open(folder() / "unitpro.xef"));
+    ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
     ioConfigurationPass(run());
     extractHeadsAndDrops(run());
     secondPass(run());

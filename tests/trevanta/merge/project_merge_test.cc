@@ -48,14 +48,13 @@ class ProjectMergeTest : public testing::ConversionFixture {
 
   // Merges `project` and returns the modified project.
   std::string merge(const Lines& project) {
-    run().names.powershellPath = folder().string() + "/";
-    run().workFolder = folder();
+    files().folder = WorkFolder(folder(), folder().string() + "/");
     writeFile("unitpro.xef", crlf(project));
-    EXPECT_TRUE(run().project.open(folder() / "unitpro.xef"));
-    EXPECT_TRUE(run().modified.open(folder() / "m_unitpro.xef"));
+    EXPECT_TRUE(files().project.open(folder() / "unitpro.xef"));
+    EXPECT_TRUE(files().modified.open(folder() / "m_unitpro.xef"));
     mergeProject(run());
-    run().project.close();
-    run().modified.close();
+    files().project.close();
+    files().modified.close();
     return readFile(folder() / "m_unitpro.xef");
   }
 };

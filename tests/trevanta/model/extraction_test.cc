@@ -298,11 +298,11 @@ class ExtractionTest : public testing::ConversionFixture {
     const std::filesystem::path project =
         std::filesystem::path(TEST_SOURCE_DIR) / "trevanta/fixtures/two_noms_one_dio_drop.xef";
     const std::filesystem::path notes = folder() / "convertnotes.txt";
-    EXPECT_TRUE(run().project.open(project));
-    EXPECT_TRUE(run().notes.open(notes));
+    EXPECT_TRUE(files().project.open(project));
+    EXPECT_TRUE(files().notes.open(notes));
     ioConfigurationPass(run());
     extractHeadsAndDrops(run());
-    run().notes.close();
+    files().notes.close();
     return readFile(notes);
   }
 };

@@ -20,10 +20,10 @@ class IoPassTest : public testing::ConversionFixture {
   // Runs the pass over `project` and returns what it wrote to the notes.
   std::string pass(const fs::path& project) {
     const fs::path notes = folder() / "convertnotes.txt";
-    EXPECT_TRUE(run().project.open(project));
-    EXPECT_TRUE(run().notes.open(notes));
+    EXPECT_TRUE(files().project.open(project));
+    EXPECT_TRUE(files().notes.open(notes));
     ioConfigurationPass(run());
-    run().notes.close();
+    files().notes.close();
     return readFile(notes);
   }
   std::string passText(const std::string& text) { return pass(writeFile("unitpro.xef", text)); }
@@ -192,7 +192,7 @@ TEST_F(IoPassTest, HeadItemLinesAndCpuParameterLines) {
   EXPECT_EQ(lines().cpuParamLine1, 16);
   EXPECT_EQ(lines().cpuParamLine2, 17);
   EXPECT_EQ(slot(1, 1, 1, 2).parameterWords[1], 129);
-  EXPECT_FALSE(run().project.isOpen());
+  EXPECT_FALSE(files().project.isOpen());
 }
 
 TEST_F(IoPassTest, SecondQuantumPartItemReplacesHeadItemLineZero) {
@@ -210,7 +210,7 @@ TEST_F(IoPassTest, FileWithoutIoConfEndIsReadToItsEnd) {
                                      "<section2 totalNum4x=\"9\"/>");
   EXPECT_EQ(notes, crlf({"CPU address spaces:  0x = 1-0   1x = 1-0   3x = 1-0   4x = 1-9"}));
   EXPECT_EQ(plant().buses[1].busType, "DIO bus");
-  EXPECT_FALSE(run().project.isOpen());
+  EXPECT_FALSE(files().project.isOpen());
 }
 
 TEST_F(IoPassTest, ValuesBeyondTheTablesAreFatal) {
@@ -247,8 +247,8 @@ TEST_F(IoPassTest, ValuesBeyondTheTablesAreFatal) {
   for (const auto& c : cases) {
     auto fresh = std::make_unique<Conversion>(run().console);
     const fs::path project = writeFile("unitpro.xef", c.text);
-    ASSERT_TRUE(fresh->project.open(project));
-    ASSERT_TRUE(fresh->notes.open(folder() / "convertnotes.txt"));
+    ASSERT_TRUE(fresh->files.project.open(project));
+    ASSERT_TRUE(fresh->files.notes.open(folder() / "convertnotes.txt"));
     try {
       ioConfigurationPass(*fresh);
       ADD_FAILURE() << "no fatal report for " << c.text;
@@ -274,16 +274,16 @@ TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
     if (entry.path().extension() != ".xef") continue;
     ++projects;
     auto fresh = std::make_unique<Conversion>(run().console);
-    ASSERT_TRUE(fresh->project.open(entry.path()));
-    ASSERT_TRUE(fresh->notes.open(folder() / "convertnotes.txt"));
+    ASSERT_TRUE(fresh->files.project.open(entry.path()));
+    ASSERT_TRUE(fresh->files.notes.open(folder() / "convertnotes.txt"));
     ioConfigurationPass(*fresh);
-    fresh->notes.close();
+    fresh->files.notes.close();
     EXPECT_EQ(readFile(folder() / "convertnotes.txt"), "") << entry.path();
     EXPECT_EQ(fresh->plant.heads.nomCount, 0) << entry.path();
     EXPECT_EQ(fresh->registers.ownerCount(), 0) << entry.path();
     for (int32_t b = 0; b <= kMaxBus; ++b)
       EXPECT_EQ(fresh->plant.buses[b].busType, "") << entry.path();
-    EXPECT_FALSE(fresh->project.isOpen());
+    EXPECT_FALSE(fresh->files.project.isOpen());
   }
   if (projects == 0) GTEST_SKIP() << "no .xef sample in " << samples;
 }

@@ -439,7 +439,7 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
   feed(lines);
   EXPECT_NE(notesText().find(c.notesRow + std::string("\r\n")), std::string::npos);
 
-  ASSERT_TRUE(run().notes.open(folder() / "layout.txt"));
+  ASSERT_TRUE(files().notes.open(folder() / "layout.txt"));
   clearConsole();
   try {
     FIXAUTOREGS(run());

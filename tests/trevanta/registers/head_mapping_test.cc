@@ -609,7 +609,7 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   m.outputFormatDPM = 1;
   NodeConfig& rack = run.plant.racks[0][1];
   LOADNODECONFIG(run, rack, 1);
-  PRINTNODECONFIG(run.notes, rack, 1);
+  PRINTNODECONFIG(files().notes, rack, 1);
   const std::string notes = notesText();
   // 128 x 2147483647 + 32 and 128 x 2147483647 + 8
   EXPECT_NE(notes.find("     nodeconfig(1).Slot(2).InFlags = '274877906848'\r\n"),
