@@ -133,9 +133,12 @@ void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps
   nameArchive(run);
   expandProject(run, archive);
   openWorkingFiles(run);
-  ioConfigurationPass(run);
+  readIoConfiguration(run.files.project, run.console, run.files.notes, run.qlist, run.plant,
+                      run.lines, run.registers);
   extractHeadsAndDrops(run);
-  secondPass(run);
+  reopenProject(run);
+  readSecondPass(run.files.project, run.console, run.files.notes, run.plant.heads, run.types,
+                 run.registers);
   FIXAUTOREGS(run);
   writeFixedSources(run);
   mapHeads(run);

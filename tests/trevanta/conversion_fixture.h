@@ -36,6 +36,8 @@ class ConversionFixture : public ::testing::Test {
   RegisterMap& registers() { return run_->registers; }
   SectionHeaders& sections() { return run_->sections; }
   WorkFiles& files() { return run_->files; }
+  const ModuleCatalog& catalog() { return run_->qlist; }
+  TypeTable& types() { return run_->types; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }

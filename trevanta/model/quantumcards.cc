@@ -1,7 +1,5 @@
 #include "trevanta/model/quantumcards.h"
 
-#include "trevanta/conversion.h"
-
 namespace trevanta {
 namespace {
 
@@ -125,14 +123,12 @@ int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID) {
   return -1;
 }
 
-int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t rack, int32_t slot,
-                          int32_t index) {
-  QuantumSlot& target = run.plant.buses[bus].drop[drop].rack[rack].slot[slot];
-  const CatalogEntry& row = run.qlist.entry[index];
+void FILLMODULEQUANTUM(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target) {
+  const CatalogEntry& row = qlist.entry[index];
   auto bit = [](int32_t flags, int32_t value) { return (flags & value) != 0 ? 1 : 0; };
 
   if (target.family.empty()) target.family = row.Family;
-  if (target.partNumber != COMPRESSPN(run.qlist, index)) target.partNumber = row.PartNumber;
+  if (target.partNumber != COMPRESSPN(qlist, index)) target.partNumber = row.PartNumber;
   if (target.moduleID == 0) {
     target.moduleID = row.ModuleID;
     target.inputFormatDPM = bit(row.InFlags, 8);
@@ -143,7 +139,6 @@ int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t ra
   if (target.inputNumber == 0) target.inputNumber = row.InByteCount;
   if (target.outputNumber == 0) target.outputNumber = row.OutByteCount;
   target.description = row.Description;
-  return 0;
 }
 
 }  // namespace trevanta

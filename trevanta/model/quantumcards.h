@@ -10,10 +10,9 @@
 #include <string_view>
 
 #include "common/fixed_table.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
-
-struct Conversion;
 
 /// Highest catalog index.
 constexpr int kMaxCatalog = 255;
@@ -55,11 +54,9 @@ int32_t FINDMODULEPARTNUMBER(const ModuleCatalog& qlist, std::string_view partNu
 /// does. 0 finds entry 0.
 int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID);
 
-/// Completes the slot record (bus, drop, rack, slot) of the Quantum structure
-/// from catalog entry `index`: an empty family, a part number other than the
-/// entry's, a zero identifier (with the format flags), zero byte counts, and
-/// always the description. Returns 0.
-int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t rack, int32_t slot,
-                          int32_t index);
+/// Completes the module `target` from catalog entry `index`: an empty
+/// family, a part number other than the entry's, a zero identifier (with the
+/// format flags), zero byte counts, and always the description.
+void FILLMODULEQUANTUM(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target);
 
 }  // namespace trevanta

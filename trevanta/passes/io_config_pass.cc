@@ -4,8 +4,8 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 #include "trevanta/model/quantumcards.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 namespace {
@@ -14,19 +14,28 @@ namespace {
 // module line; done after the closing "/IOConf" line.
 enum PassState : int32_t { kDone = 0, kReading = 1, kBus = 2, kDrop = 3, kRack = 4, kModule = 5 };
 
-// The values of the last lines of each kind. Nothing is cleared between
+// What the pass reads with and writes to, the line scanned last, and the
+// values of the last lines of each kind. Nothing is cleared between
 // modules: a module that lacks a line inherits the values of the one before.
 struct IoPass {
+  const ModuleCatalog& catalog;
+  Plant& plant;
+  ProjectLines& lines;
+  RegisterMap& registers;
+  common::Console& console;
+  common::LineSink& notes;
+  ScanRecord scan{};
+
   int32_t state = kReading;
   int32_t lineNumber = 0;
 
   // partItem
-  std::string family;
-  std::string partNumber;
-  std::string vendorName;
-  std::string version;
+  std::string family{};
+  std::string partNumber{};
+  std::string vendorName{};
+  std::string version{};
   // equipInfo
-  std::string topoAddress;
+  std::string topoAddress{};
   int32_t position = 0;
   // moduleInfo
   int32_t interruptModule = 0;
@@ -63,12 +72,12 @@ struct IoPass {
   int32_t slot = 0;
 };
 
-std::string text(const Conversion& run, std::string_view name) {
-  return GETLINEELEMENT(run.scan, name, run.scan.valcount);
+std::string text(const IoPass& pass, std::string_view name) {
+  return GETLINEELEMENT(pass.scan, name, pass.scan.valcount);
 }
 
-int32_t number(const Conversion& run, std::string_view name) {
-  return common::readNumber(text(run, name));
+int32_t number(const IoPass& pass, std::string_view name) {
+  return common::readNumber(text(pass, name));
 }
 
 // `prefix` and the number zero-padded to six digits.
@@ -77,56 +86,56 @@ std::string address(const char* prefix, int64_t value) {
   return prefix + common::ZEROPAD(digits, 6);
 }
 
-void readPartItem(Conversion& run, IoPass& pass) {
-  pass.family = text(run, "family");
-  pass.partNumber = text(run, "partNumber");
-  pass.vendorName = text(run, "vendorName");
-  pass.version = text(run, "version");
-  if (pass.family == "Quantum") run.lines.headItemLine[0] = pass.lineNumber - 1;
+void readPartItem(IoPass& pass) {
+  pass.family = text(pass, "family");
+  pass.partNumber = text(pass, "partNumber");
+  pass.vendorName = text(pass, "vendorName");
+  pass.version = text(pass, "version");
+  if (pass.family == "Quantum") pass.lines.headItemLine[0] = pass.lineNumber - 1;
   if (pass.partNumber == kNomPartNumber) {
-    ++run.plant.heads.nomCount;
-    run.lines.headItemLine[run.plant.heads.nomCount] = pass.lineNumber - 1;
-    run.lines.headItemLine[run.plant.heads.nomCount + 1] = 0;
+    ++pass.plant.heads.nomCount;
+    pass.lines.headItemLine[pass.plant.heads.nomCount] = pass.lineNumber - 1;
+    pass.lines.headItemLine[pass.plant.heads.nomCount + 1] = 0;
   }
 }
 
-void readModuleInfo(Conversion& run, IoPass& pass) {
-  pass.interruptModule = number(run, "interruptModule");
-  pass.fHoldLast = number(run, "fHoldLast");
-  pass.inputRefOffset = number(run, "inputRefOffset");
-  pass.outputRefOffset = number(run, "outputRefOffset");
-  pass.inputIsRegister = number(run, "inputIsRegister");
-  pass.outputIsRegister = number(run, "outputIsRegister");
-  pass.conversionModeInput = number(run, "conversionModeInput");
-  pass.conversionModeOutput = number(run, "conversionModeOutput");
-  pass.quantumTask = number(run, "quantumTask");
-  pass.inputFormatDPM = number(run, "inputFormatDPM");
-  pass.inputFormatSimple = number(run, "inputFormatSimple");
-  pass.outputFormatDPM = number(run, "outputFormatDPM");
-  pass.outputFormatSimple = number(run, "outputFormatSimple");
-  pass.inputNumber = number(run, "inputNumber");
-  pass.outputNumber = number(run, "outputNumber");
-  pass.moduleID = number(run, "moduleID");
+void readModuleInfo(IoPass& pass) {
+  pass.interruptModule = number(pass, "interruptModule");
+  pass.fHoldLast = number(pass, "fHoldLast");
+  pass.inputRefOffset = number(pass, "inputRefOffset");
+  pass.outputRefOffset = number(pass, "outputRefOffset");
+  pass.inputIsRegister = number(pass, "inputIsRegister");
+  pass.outputIsRegister = number(pass, "outputIsRegister");
+  pass.conversionModeInput = number(pass, "conversionModeInput");
+  pass.conversionModeOutput = number(pass, "conversionModeOutput");
+  pass.quantumTask = number(pass, "quantumTask");
+  pass.inputFormatDPM = number(pass, "inputFormatDPM");
+  pass.inputFormatSimple = number(pass, "inputFormatSimple");
+  pass.outputFormatDPM = number(pass, "outputFormatDPM");
+  pass.outputFormatSimple = number(pass, "outputFormatSimple");
+  pass.inputNumber = number(pass, "inputNumber");
+  pass.outputNumber = number(pass, "outputNumber");
+  pass.moduleID = number(pass, "moduleID");
 }
 
-void readParameterWord(Conversion& run, IoPass& pass) {
+void readParameterWord(IoPass& pass) {
   ++pass.parameterCount;
-  pass.parameterValue[pass.parameterCount] = number(run, "parameterValue");
-  const QuantumBus& bus = run.plant.buses[pass.bus];
+  pass.parameterValue[pass.parameterCount] = number(pass, "parameterValue");
+  const QuantumBus& bus = pass.plant.buses[pass.bus];
   if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
-  if (pass.parameterCount == 1) run.lines.cpuParamLine1 = pass.lineNumber;
-  if (pass.parameterCount == 2) run.lines.cpuParamLine2 = pass.lineNumber;
+  if (pass.parameterCount == 1) pass.lines.cpuParamLine1 = pass.lineNumber;
+  if (pass.parameterCount == 2) pass.lines.cpuParamLine2 = pass.lineNumber;
 }
 
-void printAddressSpaces(Conversion& run) {
-  const std::string spaces = addressSpacesText(run.plant.addressSpaces);
-  run.console.line("    " + spaces);
-  run.files.notes.line(spaces);
+void printAddressSpaces(IoPass& pass) {
+  const std::string spaces = addressSpacesText(pass.plant.addressSpaces);
+  pass.console.line("    " + spaces);
+  pass.notes.line(spaces);
 }
 
-void readDrop(Conversion& run, IoPass& pass) {
+void readDrop(IoPass& pass) {
   if (pass.state == kBus) {
-    QuantumBus& bus = run.plant.buses[pass.bus];
+    QuantumBus& bus = pass.plant.buses[pass.bus];
     bus.partNumber = pass.partNumber;
     bus.version = pass.version;
     bus.topoAddress = pass.topoAddress;
@@ -135,17 +144,17 @@ void readDrop(Conversion& run, IoPass& pass) {
     bus.OutputWordCount = 0;
   }
   pass.state = kDrop;
-  pass.dropNumber = number(run, "dropNumber");
+  pass.dropNumber = number(pass, "dropNumber");
   pass.drop = pass.dropNumber;
-  pass.dropType = number(run, "dropType");
-  pass.paramRWforDIO = number(run, "paramRWforDIO");
-  pass.holdUpTime = number(run, "holdUpTime");
-  pass.headSlotLocation = number(run, "headSlotLocation");
-  pass.startAddressStatus = number(run, "startAddressStatus");
+  pass.dropType = number(pass, "dropType");
+  pass.paramRWforDIO = number(pass, "paramRWforDIO");
+  pass.holdUpTime = number(pass, "holdUpTime");
+  pass.headSlotLocation = number(pass, "headSlotLocation");
+  pass.startAddressStatus = number(pass, "startAddressStatus");
 }
 
-void readRack(Conversion& run, IoPass& pass) {
-  QuantumDrop& drop = run.plant.buses[pass.bus].drop[pass.drop];
+void readRack(IoPass& pass) {
+  QuantumDrop& drop = pass.plant.buses[pass.bus].drop[pass.drop];
   if (pass.state == kDrop) {
     drop.family = pass.family;
     drop.partNumber = pass.partNumber;
@@ -161,10 +170,10 @@ void readRack(Conversion& run, IoPass& pass) {
   drop.startAddressStatus = pass.startAddressStatus;
 }
 
-void readModuleStart(Conversion& run, IoPass& pass) {
+void readModuleStart(IoPass& pass) {
   if (pass.state == kRack) {
     pass.rack = pass.position;
-    QuantumRack& rack = run.plant.buses[pass.bus].drop[pass.drop].rack[pass.rack];
+    QuantumRack& rack = pass.plant.buses[pass.bus].drop[pass.drop].rack[pass.rack];
     rack.partNumber = pass.partNumber;
     rack.family = pass.family;
   }
@@ -173,9 +182,9 @@ void readModuleStart(Conversion& run, IoPass& pass) {
 
 // The module is complete: its slot record, its catalog completion, the
 // totals, its address texts and the reservation of register outputs.
-void completeModule(Conversion& run, IoPass& pass) {
+void completeModule(IoPass& pass) {
   pass.slot = pass.position;
-  QuantumBus& bus = run.plant.buses[pass.bus];
+  QuantumBus& bus = pass.plant.buses[pass.bus];
   QuantumDrop& drop = bus.drop[pass.drop];
   QuantumSlot& slot = drop.rack[pass.rack].slot[pass.slot];
 
@@ -206,10 +215,10 @@ void completeModule(Conversion& run, IoPass& pass) {
     slot.parameterWords[k] = pass.parameterValue[k];
   }
 
-  const int32_t index = pass.moduleID >= 1 ? FINDMODULEENTRY(run.qlist, pass.moduleID)
-                                           : FINDMODULEPARTNUMBER(run.qlist, pass.partNumber);
+  const int32_t index = pass.moduleID >= 1 ? FINDMODULEENTRY(pass.catalog, pass.moduleID)
+                                           : FINDMODULEPARTNUMBER(pass.catalog, pass.partNumber);
   slot.qlistentry = index;
-  if (index >= 1) FILLMODULEQUANTUM(run, pass.bus, pass.drop, pass.rack, pass.slot, index);
+  if (index >= 1) FILLMODULEQUANTUM(pass.catalog, index, slot);
 
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
@@ -233,68 +242,75 @@ void completeModule(Conversion& run, IoPass& pass) {
   } else {
     slot.PlcOutputsStart = address("%MW", slot.outputRefOffset);
     slot.PlcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
-    run.registers.reserve(bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
-                              std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) +
-                              " " + pass.partNumber,
-                          slot.outputRefOffset, wordsOf(out));
+    pass.registers.reserve(bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
+                               std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) +
+                               " " + pass.partNumber,
+                           slot.outputRefOffset, wordsOf(out));
   }
 }
 
-void handleLine(Conversion& run, IoPass& pass) {
-  const std::string& name = run.scan.openname;
+void handleLine(IoPass& pass) {
+  const std::string& name = pass.scan.openname;
   if (name == "/IOConf") pass.state = kDone;
   if (pass.state < kReading) return;
 
   if (name == "partItem") {
-    readPartItem(run, pass);
+    readPartItem(pass);
   } else if (name == "equipInfo") {
-    pass.topoAddress = text(run, "topoAddress");
-    pass.position = number(run, "position");
+    pass.topoAddress = text(pass, "topoAddress");
+    pass.position = number(pass, "position");
   } else if (name == "moduleInfo") {
-    readModuleInfo(run, pass);
+    readModuleInfo(pass);
   } else if (name == "modData") {
-    pass.lengthOfModParamWords = number(run, "lengthOfModParamWords");
+    pass.lengthOfModParamWords = number(pass, "lengthOfModParamWords");
     pass.parameterCount = 0;
   } else if (name == "parameterWords") {
-    readParameterWord(run, pass);
+    readParameterWord(pass);
   } else if (name == "section1") {
-    run.plant.addressSpaces.totalNum0x = number(run, "totalNum0x");
-    run.plant.addressSpaces.totalNum1x = number(run, "totalNum1x");
-    run.plant.addressSpaces.totalNum3x = number(run, "totalNum3x");
+    pass.plant.addressSpaces.totalNum0x = number(pass, "totalNum0x");
+    pass.plant.addressSpaces.totalNum1x = number(pass, "totalNum1x");
+    pass.plant.addressSpaces.totalNum3x = number(pass, "totalNum3x");
   } else if (name == "section2") {
-    run.plant.addressSpaces.totalNum4x = number(run, "totalNum4x");
-    printAddressSpaces(run);
+    pass.plant.addressSpaces.totalNum4x = number(pass, "totalNum4x");
+    printAddressSpaces(pass);
   } else if (name == "busQuantum") {
-    pass.bus = number(run, "busNumber");
-    QuantumBus& bus = run.plant.buses[pass.bus];
-    bus.busType = text(run, "busType");
-    bus.headSlotLocation = number(run, "headSlotLocation");
+    pass.bus = number(pass, "busNumber");
+    QuantumBus& bus = pass.plant.buses[pass.bus];
+    bus.busType = text(pass, "busType");
+    bus.headSlotLocation = number(pass, "headSlotLocation");
     pass.state = kBus;
   } else if (name == "dropQuantum") {
-    readDrop(run, pass);
+    readDrop(pass);
   } else if (name == "rackQuantum") {
-    readRack(run, pass);
+    readRack(pass);
   } else if (name == "moduleQuantum") {
-    readModuleStart(run, pass);
+    readModuleStart(pass);
   } else if (name == "/moduleQuantum") {
-    completeModule(run, pass);
+    completeModule(pass);
   }
 }
 
 }  // namespace
 
-void ioConfigurationPass(Conversion& run) {
-  IoPass pass;
+void readIoConfiguration(common::LineReader& project, common::Console& console,
+                         common::LineSink& notes, const ModuleCatalog& catalog, Plant& plant,
+                         ProjectLines& lines, RegisterMap& registers) {
+  IoPass pass{.catalog = catalog,
+              .plant = plant,
+              .lines = lines,
+              .registers = registers,
+              .console = console,
+              .notes = notes};
   std::string line;
   // Nothing after the closing "/IOConf" line changes the pass: the rest of
   // the file is not read.
-  while (pass.state != kDone && run.files.project.next(line)) {
+  while (pass.state != kDone && project.next(line)) {
     ++pass.lineNumber;
-    EXTRACTLINE(run.scan, line);
-    handleLine(run, pass);
+    EXTRACTLINE(pass.scan, line);
+    handleLine(pass);
   }
-  run.files.project.close();
-  run.console.line("------------------  Done with first pass --------------------");
+  project.close();
+  console.line("------------------  Done with first pass --------------------");
 }
 
 }  // namespace trevanta

@@ -5,9 +5,7 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 #include "trevanta/passes/second_pass.h"
-#include "trevanta/registers/register_map.h"
 
 namespace trevanta {
 namespace {
@@ -53,9 +51,9 @@ int64_t wordsOfBytes(int64_t bytes) {
   return words;
 }
 
-void dataTypeLine(Conversion& run, SecondPassState& pass) {
-  const ScanRecord& r = run.scan;
-  TypeTable& types = run.types;
+void dataTypeLine(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
+  TypeTable& types = pass.types;
   if (r.openname == "array" && r.closename == "/array") {
     const std::string& text = r.elementText;
     const int64_t count = elementCount(text);
@@ -84,66 +82,51 @@ void dataTypeLine(Conversion& run, SecondPassState& pass) {
 
 // A located %MW variable of the data block reserves its words. It counts at
 // its opening line: variables with a comment are written over lines.
-void locatedVariable(Conversion& run) {
-  const ScanRecord& r = run.scan;
+void locatedVariable(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
   if (r.attrName[3] != "topologicalAddress" ||
       !common::equalIgnoringCase(std::string_view(r.attrValue[3]).substr(0, 3), "%MW")) {
     return;
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
-  const TypeUse use = typeUse(run.types, r.attrValue[2]);
-  const int64_t bytes = common::saturatingMultiply(run.types.rows[use.row].size, use.count);
-  run.registers.reserve("Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
+  const TypeUse use = typeUse(pass.types, r.attrValue[2]);
+  const int64_t bytes = common::saturatingMultiply(pass.types.rows[use.row].size, use.count);
+  pass.registers.reserve("Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
 }
 
-void sectionHeader(Conversion& run) {
-  const ScanRecord& r = run.scan;
+void sectionHeader(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
   if (r.openname != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
       r.attrName[4] != "SectionOrder") {
     return;
   }
   std::string text = "  Found Section:  " + std::to_string(common::readNumber(r.attrValue[4]));
   text.append(kSectionColumn - text.size() % kSectionColumn, ' ');
-  run.console.line(text + r.attrValue[1]);
+  pass.console.line(text + r.attrValue[1]);
 }
 
 }  // namespace
 
-void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view line) {
-  const ScanRecord& r = run.scan;
+void VARIABLES_LINE(SecondPass& pass, std::string_view line) {
+  const ScanRecord& r = pass.scan;
   if (r.openname == "DDTSource") {
     pass.state = kDdtSource;
     pass.ddtName = common::upperCase(r.attrValue[1]);
   }
-  if (pass.state >= kDdtSource) dataTypeLine(run, pass);
+  if (pass.state >= kDdtSource) dataTypeLine(pass);
   if (r.openname == "/DDTSource") pass.state = 0;
   if (r.openname == "dataBlock") pass.state = kDataBlock;
-  if (pass.state == kDataBlock && r.openname == "variables") locatedVariable(run);
+  if (pass.state == kDataBlock && r.openname == "variables") locatedVariable(pass);
   if (r.openname == "/dataBlock") pass.state = 0;
   if (r.openname == "program") pass.state = kProgram;
   if (pass.state == kProgram) {
-    sectionHeader(run);
+    sectionHeader(pass);
     // The owner name is made only for the lines that name a %MW word.
     if (common::findIgnoringCase(line, "%MW") != std::string_view::npos) {
-      run.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
+      pass.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
     }
   }
   if (r.openname == "/program") pass.state = 0;
-}
-
-void secondPass(Conversion& run) {
-  if (!run.files.project.open(run.files.folder.hostFile("unitpro.xef"))) {
-    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName("unitpro.xef"));
-  }
-  SecondPassState pass;
-  std::string line;
-  while (run.files.project.next(line)) {
-    EXTRACTLINE(run.scan, line);
-    PEERCOP_LINE(run, pass, line);
-    VARIABLES_LINE(run, pass, line);
-  }
-  run.files.project.close();
-  run.console.line("------------------  Done with second pass --------------------");
 }
 
 }  // namespace trevanta

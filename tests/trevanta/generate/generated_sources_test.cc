@@ -61,9 +61,11 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
-    ioConfigurationPass(run());
+    readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
+                        registers());
     extractHeadsAndDrops(run());
-    secondPass(run());
+    ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
+    readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
     FIXAUTOREGS(run());
     writeFixedSources(run());
     mapHeads(run());

@@ -300,7 +300,8 @@ class ExtractionTest : public testing::ConversionFixture {
     const std::filesystem::path notes = folder() / "convertnotes.txt";
     EXPECT_TRUE(files().project.open(project));
     EXPECT_TRUE(files().notes.open(notes));
-    ioConfigurationPass(run());
+    readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
+                        registers());
     extractHeadsAndDrops(run());
     files().notes.close();
     return readFile(notes);

@@ -15,6 +15,16 @@ fs::path fixture(const char* name) {
   return fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / name;
 }
 
+// The parts of a pass of its own.
+struct PassParts {
+  ModuleCatalog catalog;
+  Plant plant;
+  ProjectLines lines;
+  RegisterMap registers;
+  common::LineReader project;
+  common::OutFile notes;
+};
+
 class IoPassTest : public testing::ConversionFixture {
  protected:
   // Runs the pass over `project` and returns what it wrote to the notes.
@@ -22,7 +32,8 @@ class IoPassTest : public testing::ConversionFixture {
     const fs::path notes = folder() / "convertnotes.txt";
     EXPECT_TRUE(files().project.open(project));
     EXPECT_TRUE(files().notes.open(notes));
-    ioConfigurationPass(run());
+    readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
+                        registers());
     files().notes.close();
     return readFile(notes);
   }
@@ -245,12 +256,13 @@ TEST_F(IoPassTest, ValuesBeyondTheTablesAreFatal) {
       {tenNoms, "headItemLine(11)"},
   };
   for (const auto& c : cases) {
-    auto fresh = std::make_unique<Conversion>(run().console);
+    auto fresh = std::make_unique<PassParts>();
     const fs::path project = writeFile("unitpro.xef", c.text);
-    ASSERT_TRUE(fresh->files.project.open(project));
-    ASSERT_TRUE(fresh->files.notes.open(folder() / "convertnotes.txt"));
+    ASSERT_TRUE(fresh->project.open(project));
+    ASSERT_TRUE(fresh->notes.open(folder() / "convertnotes.txt"));
     try {
-      ioConfigurationPass(*fresh);
+      readIoConfiguration(fresh->project, console(), fresh->notes, fresh->catalog, fresh->plant,
+                          fresh->lines, fresh->registers);
       ADD_FAILURE() << "no fatal report for " << c.text;
     } catch (const common::FatalError& error) {
       EXPECT_EQ(error.kind(), common::FatalKind::OutOfBounds);
@@ -273,17 +285,18 @@ TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
   for (const auto& entry : fs::directory_iterator(samples)) {
     if (entry.path().extension() != ".xef") continue;
     ++projects;
-    auto fresh = std::make_unique<Conversion>(run().console);
-    ASSERT_TRUE(fresh->files.project.open(entry.path()));
-    ASSERT_TRUE(fresh->files.notes.open(folder() / "convertnotes.txt"));
-    ioConfigurationPass(*fresh);
-    fresh->files.notes.close();
+    auto fresh = std::make_unique<PassParts>();
+    ASSERT_TRUE(fresh->project.open(entry.path()));
+    ASSERT_TRUE(fresh->notes.open(folder() / "convertnotes.txt"));
+    readIoConfiguration(fresh->project, console(), fresh->notes, fresh->catalog, fresh->plant,
+                        fresh->lines, fresh->registers);
+    fresh->notes.close();
     EXPECT_EQ(readFile(folder() / "convertnotes.txt"), "") << entry.path();
     EXPECT_EQ(fresh->plant.heads.nomCount, 0) << entry.path();
     EXPECT_EQ(fresh->registers.ownerCount(), 0) << entry.path();
     for (int32_t b = 0; b <= kMaxBus; ++b)
       EXPECT_EQ(fresh->plant.buses[b].busType, "") << entry.path();
-    EXPECT_FALSE(fresh->files.project.isOpen());
+    EXPECT_FALSE(fresh->project.isOpen());
   }
   if (projects == 0) GTEST_SKIP() << "no .xef sample in " << samples;
 }

@@ -26,18 +26,18 @@ class SecondPassTest : public testing::ConversionFixture {
   }
 
   void feed(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      EXTRACTLINE(run().scan, line);
-      PEERCOP_LINE(run(), pass_, line);
-      VARIABLES_LINE(run(), pass_, line);
-    }
+    for (const std::string& line : lines) readSecondPassLine(pass_, line);
   }
   void head(int h, const std::string& topoaddress, int32_t position) {
     plant().heads[h].topoaddress = topoaddress;
     plant().heads[h].position = position;
   }
 
-  SecondPassState pass_;
+  SecondPass pass_{.console = console(),
+                   .notes = files().notes,
+                   .heads = plant().heads,
+                   .types = types(),
+                   .registers = registers()};
 };
 
 std::string modbus(const std::string& name, const std::string& link) {
@@ -274,7 +274,7 @@ TEST_F(SecondPassTest, DataTypeSizes) {
       {"TEXT_T", 55, 0},
       {"EMPTY_T", 0, 1},
   };
-  TypeTable& types = run().types;
+  TypeTable& types = this->types();
   for (const Expected& e : expected) {
     const int32_t row = FINDVARSNUM(types, e.name);
     ASSERT_GE(row, 16) << e.name;
@@ -491,7 +491,7 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
       "</variables>",
       "</dataBlock>",
   });
-  TypeTable& types = run().types;
+  TypeTable& types = this->types();
   // 4294967296 x 2; 4294967296 x 2147483647; beyond 2^63 - 1
   EXPECT_EQ(types.rows[FINDVARSNUM(types, "WIDE_T")].size, 8589934592);
   EXPECT_EQ(types.rows[FINDVARSNUM(types, "TEXTS_T")].size, 9223372032559808512);
