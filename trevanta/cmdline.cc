@@ -67,7 +67,7 @@ bool applyOption(common::Console& console, const std::string& token, Options& op
 
 }  // namespace
 
-void giveHeadAddresses(const Options& options, common::FixedTable<NomHead, kMaxHead>& heads) {
+void giveHeadAddresses(const Options& options, HeadTable& heads) {
   for (int h = 0; h < kHeadsWithOptions; ++h) {
     const HeadAddressOptions& given = options.heads[static_cast<size_t>(h)];
     NomHead& head = heads[h];

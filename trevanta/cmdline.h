@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/fixed_table.h"
-#include "trevanta/model/qdio_types.h"
+#include "trevanta/model/plant.h"
 
 namespace trevanta {
 
@@ -45,7 +44,7 @@ Options parseCommandLine(common::Console& console, const std::vector<std::string
 
 /// Gives heads 0 to 3 the addresses that the options name (empty texts and
 /// zeros where they name none).
-void giveHeadAddresses(const Options& options, common::FixedTable<NomHead, kMaxHead>& heads);
+void giveHeadAddresses(const Options& options, HeadTable& heads);
 
 void printHelp(common::Console& console);
 

@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/fixed_table.h"
 #include "common/textfile.h"
+#include "trevanta/cmdline.h"
 #include "trevanta/generate/section_headers.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
@@ -30,7 +31,7 @@ struct Conversion {
 
   common::Console& console;
   RunNames names;
-  int32_t locatedOffset = 0;
+  Options options;
 
   ScanRecord scan;
   ModuleCatalog qlist;  // filled when the run starts, read-only afterwards

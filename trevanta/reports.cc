@@ -5,7 +5,7 @@
 
 #include "common/textfile.h"
 #include "trevanta/conversion.h"
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/head_mapping.h"
 
 namespace trevanta {
 namespace {

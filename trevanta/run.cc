@@ -6,14 +6,14 @@
 #include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/conversion.h"
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/fixed_sources.h"
+#include "trevanta/head_mapping.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/merge/project_merge.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/registers/fixautoregs.h"
-#include "trevanta/registers/head_mapping.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
 
@@ -27,8 +27,8 @@ std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "
 // The options: the archive's name, the located offset and the addresses
 // they give the heads.
 void takeOptions(Conversion& run, const Options& options) {
+  run.options = options;
   run.names.fileToOpen = options.archive;
-  run.locatedOffset = options.locatedOffset;
   giveHeadAddresses(options, run.plant.heads);
 }
 
@@ -140,8 +140,10 @@ void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps
   readSecondPass(run.files.project, run.console, run.files.notes, run.plant.heads, run.types,
                  run.registers);
   FIXAUTOREGS(run);
-  writeFixedSources(run);
-  mapHeads(run);
+  writeFixedSources(run.files.folder);
+  HeadMapping(run.options, run.files.folder, run.console, run.files.notes, run.plant, run.registers,
+              run.sections)
+      .mapHeads();
   reopenProject(run);
   mergeProject(run);
   writeReports(run);

@@ -38,6 +38,7 @@ class ConversionFixture : public ::testing::Test {
   WorkFiles& files() { return run_->files; }
   const ModuleCatalog& catalog() { return run_->qlist; }
   TypeTable& types() { return run_->types; }
+  Options& options() { return run_->options; }
   std::string consoleText() const { return out_.str(); }
   void clearConsole() { out_.str(""); }
   common::Console& console() { return console_; }

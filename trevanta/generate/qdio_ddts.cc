@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/devconf.h"
-#include "trevanta/conversion.h"
 #include "trevanta/generate/source_text.h"
 #include "trevanta/model/qdio_types.h"
 
@@ -200,10 +199,10 @@ void plainVariable(LineSink& out, std::string_view name, std::string_view type) 
 }
 
 // `first` is the block's first %MW register, without the located offset.
-void locatedVariable(const Conversion& run, LineSink& out, std::string_view name,
+void locatedVariable(int32_t locatedOffset, LineSink& out, std::string_view name,
                      std::string_view type, int64_t first) {
   out.line(variableOpen(name, type) + " topologicalAddress=\"%MW" +
-           text(int64_t{run.locatedOffset} + first) + "\"></variables>");
+           text(int64_t{locatedOffset} + first) + "\"></variables>");
 }
 
 std::string tabs(int depth) { return std::string(static_cast<size_t>(depth), '\t'); }
@@ -297,8 +296,7 @@ std::string rackPrefix(const NodeConfig& rack) {
          text(rack.TargetDrop);
 }
 
-void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.plant.heads[h];
+void PUSH_NOMHEAD_VARIABLES(LineSink& out, const NomHead& head, int32_t locatedOffset) {
   const std::string p = headPrefix(head.position, head.HVX6_Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
@@ -308,7 +306,7 @@ void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
   initialValue(out, 3, "Orig_Slot", text(head.position));
   initialValue(out, 3, "Clear_Stats", "0");
   out.line("\t\t</variables>");
-  locatedVariable(run, out, p + "_Health", "HVX6_Health", head.HealthBlockStart);
+  locatedVariable(locatedOffset, out, p + "_Health", "HVX6_Health", head.HealthBlockStart);
 
   struct Block {
     const char* suffix;
@@ -326,7 +324,7 @@ void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
   for (const Block& block : blocks) {
     if (block.count <= 0) continue;
     const int64_t last = block.start + block.count - 1;
-    locatedVariable(run, out, p + block.suffix,
+    locatedVariable(locatedOffset, out, p + block.suffix,
                     "ARRAY[" + text(block.start) + ".." + text(last) + "] OF INT", block.start);
   }
 }

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "common/line_sink.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
-
-struct Conversion;
-struct NodeConfig;
 
 void PUSH_HVX6_CONFIG(common::LineSink& out);
 void PUSH_HVX6_HEALTH(common::LineSink& out);
@@ -36,12 +34,12 @@ std::string headPrefix(int32_t slot, int32_t node);
 /// the rack's record.
 std::string rackPrefix(const NodeConfig& rack);
 
-/// The variables of head `h` (0..6): its watchdog instance, its device
-/// settings with their initial values, its health block and one INT array
-/// per data block that has registers, indexed by the %MW register number
-/// that carries each element. The run's located offset shifts every %MW
-/// address (and nothing else).
-void PUSH_NOMHEAD_VARIABLES(const Conversion& run, common::LineSink& out, int32_t h);
+/// The variables of `head`: its watchdog instance, its device settings with
+/// their initial values, its health block and one INT array per data block
+/// that has registers, indexed by the %MW register number that carries each
+/// element. `locatedOffset` (the -OFFSET option) shifts every %MW address
+/// (and nothing else).
+void PUSH_NOMHEAD_VARIABLES(common::LineSink& out, const NomHead& head, int32_t locatedOffset);
 
 /// The variables of a QDIO rack: its configuration health, its control block
 /// instance and its configuration with the initial values of every slot

@@ -6,17 +6,16 @@
 #include "common/devconf.h"
 #include "common/fatal.h"
 #include "common/number.h"
-#include "trevanta/conversion.h"
+#include "common/textfile.h"
+#include "trevanta/revision.h"
 
 namespace trevanta {
 namespace {
 
-// Copies every line of a device data file of the working folder.
-void copyDataFile(Conversion& run, common::LineSink& out, const char* file) {
+// Copies every line of a device data file.
+void copyDataFile(common::LineSink& out, const common::NamedFile& file) {
   common::LineReader reader;
-  if (!reader.open(run.files.folder.hostFile(file))) {
-    common::fatal(common::FatalKind::FileNotFound, run.files.folder.fullName(file));
-  }
+  common::openOrFail(reader, file);
   std::string line;
   while (reader.next(line)) out.line(line);
 }
@@ -43,8 +42,7 @@ int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
   return octets[static_cast<size_t>(index)];
 }
 
-void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
-  const NomHead& head = run.plant.heads[h];
+void GENERATERESTOREHEAD(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data) {
   const int32_t d = head.HVX6_Drop;
   const std::string node = std::to_string(d);
   common::writeFileHeader(out);
@@ -75,14 +73,14 @@ void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
 
   out.line("");
   common::writeTableHead(out, common::kProxySpecificIns);
-  copyDataFile(run, out, "HVX6_SI.hvx6");
+  copyDataFile(out, data.specificIn);
   out.line("");
   common::writeTableHead(out, common::kProxySpecificOuts);
-  copyDataFile(run, out, "HVX6_SO.hvx6");
+  copyDataFile(out, data.specificOut);
   out.line("");
   common::writeTableHead(out, common::kProxyGlobalData);
-  copyDataFile(run, out, "HVX6_GO.hvx6");
-  copyDataFile(run, out, "HVX6_GI.hvx6");
+  copyDataFile(out, data.globalOut);
+  copyDataFile(out, data.globalIn);
 
   out.line("");
   common::writeUserLabel(out, d);

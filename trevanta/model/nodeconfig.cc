@@ -2,27 +2,11 @@
 
 #include <string>
 
-#include "common/devconf.h"
-#include "trevanta/conversion.h"
-
 namespace trevanta {
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string quoted(int64_t value) { return "'" + std::to_string(value) + "'"; }
-
-// The three entries of a rack's node in a specific input or output file,
-// when its block was placed.
-void appendRackEntries(Conversion& run, const char* file, int32_t node, int64_t start,
-                       int64_t count) {
-  if (start < 1 || count < 1) return;
-  common::OutFile data;
-  common::openOrFail(data, run.files.folder.hostFile(file), common::OutFile::Mode::Append);
-  common::writeEntry(data, 3 * node - 3, 0);
-  common::writeEntry(data, 3 * node - 2, start);
-  common::writeEntry(data, 3 * node - 1, count);
-  data.close();
-}
 
 // A slot's flag word: 128 coil, 64 BCD, 8 DPM, 32 simple, from the module's
 // values as the project gives them.
@@ -32,33 +16,9 @@ int64_t flags(int64_t coil, int64_t bcd, int64_t dpm, int64_t simple) {
 
 }  // namespace
 
-void QDIORACKS(Conversion& run, int32_t h, const RackGenerators& generate) {
-  NomHead& head = run.plant.heads[h];
-  for (int32_t k = 1; k <= run.plant.dioDrops.count(); ++k) {
-    DioDrop& drop = run.plant.dioDrops[k];
-    if (drop.HeadSlotLocation != head.position) continue;
-    drop.Head_IP = head.HeadIP;
-    drop.HealthBlockStart = head.HealthBlockStart;
-    drop.HVX6_IP = head.HVX6_IP;
-    drop.HVX6_Drop = head.HVX6_Drop;
-    common::TeeSink(run.console, run.files.notes)
-        .line("    Found QDIO Rack at DIOdrop(" + std::to_string(k) + ") node " +
-              std::to_string(drop.dropnumber));
-    NodeConfig& rack = run.plant.racks[h].add();
-    const int32_t n = run.plant.racks[h].count();
-    LOADNODECONFIG(run, rack, k);
-    PRINTNODECONFIG(run.files.notes, rack, n);
-    appendRackEntries(run, "HVX6_SI.hvx6", rack.TargetDrop, rack.DioInBlockStart,
-                      rack.DioInBlockCount);
-    appendRackEntries(run, "HVX6_SO.hvx6", rack.TargetDrop, rack.DioOutBlockStart,
-                      rack.DioOutBlockCount);
-    if (generate) generate(rack);
-  }
-}
-
-int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
+void LOADNODECONFIG(const Plant& plant, NodeConfig& rack, int32_t d) {
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) rack.Slot[s] = QdioSlot{};
-  const DioDrop& drop = run.plant.dioDrops[d];
+  const DioDrop& drop = plant.dioDrops[d];
   // The record's own fields come from its drop, also when the drop has no
   // module: a rack never shows what the rack before it left there.
   rack.headslotlocation = drop.HeadSlotLocation;
@@ -78,8 +38,8 @@ int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
   rack.rowvalue = drop.rowvalue;
   // Only the modules read under this drop's record: a drop of the same
   // number on another DIO bus is another rack.
-  for (int32_t m = 1; m <= run.plant.modules.count(); ++m) {
-    const Module& module = run.plant.modules[m];
+  for (int32_t m = 1; m <= plant.modules.count(); ++m) {
+    const Module& module = plant.modules[m];
     if (module.dioDropRecord != d) continue;
     QdioSlot& slot = rack.Slot[module.position];
     slot.PartNumber = module.partnumber;
@@ -100,7 +60,6 @@ int32_t LOADNODECONFIG(Conversion& run, NodeConfig& rack, int32_t d) {
     slot.DioOutBlockStart = module.DioOutBlockStart;
     slot.DioOutBlockCount = module.DioOutBlockCount;
   }
-  return 0;
 }
 
 void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) {

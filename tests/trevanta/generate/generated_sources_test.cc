@@ -14,15 +14,16 @@
 #include "common/text.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/conversion_fixture.h"
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/fixed_sources.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_sections.h"
+#include "trevanta/generate/source_files.h"
+#include "trevanta/head_mapping.h"
 #include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/program_support.h"
 #include "trevanta/registers/fixautoregs.h"
-#include "trevanta/registers/head_mapping.h"
 
 namespace trevanta {
 namespace {
@@ -51,13 +52,11 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
  protected:
   // Runs the conversion of `project` from its command line to the end of
   // the per-head phase, with every address given by `options`.
-  void convertUpToTheHeads(const fs::path& project, const Lines& options) {
+  void convertUpToTheHeads(const fs::path& project, const Lines& given) {
     Lines args = {"PLANT.ZEF"};
-    args.insert(args.end(), options.begin(), options.end());
-    const Options given = parseCommandLine(console(), args);
-    run().names.fileToOpen = given.archive;
-    run().locatedOffset = given.locatedOffset;
-    giveHeadAddresses(given, plant().heads);
+    args.insert(args.end(), given.begin(), given.end());
+    options() = parseCommandLine(console(), args);
+    giveHeadAddresses(options(), plant().heads);
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
@@ -67,8 +66,10 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
     readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
     FIXAUTOREGS(run());
-    writeFixedSources(run());
-    mapHeads(run());
+    writeFixedSources(files().folder);
+    HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
+                sections())
+        .mapHeads();
   }
 
   Lines fileLines(const char* name) { return crlfLines(readFile(folder() / name)); }

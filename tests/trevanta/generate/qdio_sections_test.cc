@@ -44,7 +44,6 @@ std::string sectionDesc(const std::string& name, int n) {
 class SectionsTest : public testing::ConversionFixture {
  protected:
   void SetUp() override {
-    run().names.fileToOpen = kArchive;
     NomHead& h = head();
     h.position = 3;
     h.HVX6_Drop = 12;
@@ -53,14 +52,15 @@ class SectionsTest : public testing::ConversionFixture {
   }
   NomHead& head() { return plant().heads[0]; }
 
-  using HeadSection = void (*)(Conversion&, common::LineSink&, int32_t);
+  using HeadSection = void (*)(SectionHeaders&, std::string_view, common::LineSink&,
+                               const NomHead&);
   Lines section(HeadSection write) {
-    return linesOf([&](common::LineSink& out) { write(run(), out, 0); });
+    return linesOf([&](common::LineSink& out) { write(sections(), kArchive, out, head()); });
   }
   // The names the head's variables (and those of `racks`) declare.
   std::set<std::string> declared(const std::vector<NodeConfig>& racks = {}) {
     std::set<std::string> names = declaredNames(
-        linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run(), out, 0); }));
+        linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(out, head(), 0); }));
     for (const NodeConfig& rack : racks) {
       const std::set<std::string> more =
           declaredNames(linesOf([&](common::LineSink& out) { PUSH_VARIABLES(out, rack); }));
@@ -354,7 +354,7 @@ TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten
   head().SpecificInBlockCount = 1;
   for (int i = 0; i < 200; ++i) sections().input.add("S");
   common::StringSink sink;
-  EXPECT_THROW(SECTION_SPECIFC_INPUT(run(), sink, 0), common::FatalError);
+  EXPECT_THROW(SECTION_SPECIFC_INPUT(sections(), kArchive, sink, head()), common::FatalError);
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -389,10 +389,12 @@ class QdioSectionsTest : public SectionsTest {
     return slot;
   }
   Lines inputSection() {
-    return linesOf([&](common::LineSink& out) { SECTION_INPUT(run(), out, rack_); });
+    return linesOf(
+        [&](common::LineSink& out) { SECTION_INPUT(sections(), kArchive, out, rack_, head()); });
   }
   Lines outputSection() {
-    return linesOf([&](common::LineSink& out) { SECTION_OUTPUT(run(), out, rack_); });
+    return linesOf(
+        [&](common::LineSink& out) { SECTION_OUTPUT(sections(), kArchive, out, rack_, head()); });
   }
   // The assignments of the first slot of an input section.
   Lines firstSlotInputs() {
@@ -594,8 +596,8 @@ const Lines kTextBoxAndEnd = {
 
 TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
   const Lines lines = linesOf([&](common::LineSink& out) {
-    SECTION_CONFIG_HEAD(run(), out, 0);
-    SECTION_CONFIG_TAIL(run(), out);
+    SECTION_CONFIG_HEAD(sections(), out, head());
+    SECTION_CONFIG_TAIL(kArchive, out);
   });
   Lines expected = {
       "\t<program>",

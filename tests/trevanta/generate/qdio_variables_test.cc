@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_ddts.h"
 
@@ -15,12 +14,12 @@ namespace {
 using testing::linesOf;
 using Lines = std::vector<std::string>;
 
-class HeadVariablesTest : public testing::ConversionFixture {
+class HeadVariablesTest : public ::testing::Test {
  protected:
   // The head of the worked example: a NOM in slot 3 replaced by the device
   // on node 12, its health block at 1000.
   NomHead& head() {
-    NomHead& head = plant().heads[2];
+    NomHead& head = head_;
     head.position = 3;
     head.HVX6_Drop = 12;
     head.HVX6_IP = "192.168.1.30";
@@ -29,8 +28,14 @@ class HeadVariablesTest : public testing::ConversionFixture {
     return head;
   }
   Lines variables() {
-    return linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run(), out, 2); });
+    return linesOf(
+        [&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(out, head_, locatedOffset_); });
   }
+
+  int32_t locatedOffset_ = 0;
+
+ private:
+  NomHead head_;
 };
 
 // Watchdog, settings (17 lines) and health: what every head gets.
@@ -72,7 +77,7 @@ TEST_F(HeadVariablesTest, TheWorkedExampleWithAndWithoutTheOffset) {
       "topologicalAddress=\"%MW1013\"></variables>");
   EXPECT_EQ(variables(), expected);
 
-  run().locatedOffset = 1;
+  locatedOffset_ = 1;
   expected[18] =
       "\t\t<variables name=\"HVX6_Hs3_Hn12_Health\" typeName=\"HVX6_Health\" "
       "topologicalAddress=\"%MW1001\"></variables>";

@@ -537,7 +537,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   const int32_t records[] = {1, 1, 2, 3, 4, 5, 5, 0};
   for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(plant().modules[m].dioDropRecord, records[m - 1]) << m;
   NodeConfig rack;
-  LOADNODECONFIG(run(), rack, 5);  // bus 4's drop 1, not bus 2's
+  LOADNODECONFIG(plant(), rack, 5);  // bus 4's drop 1, not bus 2's
   EXPECT_EQ(rack.TargetDrop, 1);
   EXPECT_EQ(rack.Slot[1].PartNumber, "140DAI34000");
   EXPECT_EQ(rack.Slot[2].PartNumber, "140DAI34000");

@@ -1,4 +1,4 @@
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/head_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
 #include "trevanta/conversion_fixture.h"
-#include "trevanta/generate/fixed_sources.h"
-#include "trevanta/generate/qdio_sections.h"
+#include "trevanta/fixed_sources.h"
 #include "trevanta/model/nodeconfig.h"
 
 namespace trevanta {
@@ -28,7 +26,12 @@ class HeadMappingTest : public testing::ConversionFixture {
   void SetUp() override {
     plant().addressSpaces.totalNum4x = 2000;
     openNotes();
-    writeFixedSources(run());
+    writeFixedSources(files().folder);
+  }
+  // The step over the fixture's parts.
+  HeadMapping mapping() {
+    return HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
+                       sections());
   }
   std::string file(const std::string& name) { return readFile(folder() / name); }
 
@@ -68,7 +71,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   head.GlobalOutBlockStart = 1200;
   answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
 
-  MAPHEAD(run(), 0);
+  mapping().mapHead(0);
 
   EXPECT_EQ(head.HeadIP, "192.168.1.20");
   EXPECT_EQ(head.HVX6_IP, "192.168.1.30");
@@ -208,7 +211,7 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   head.HeadIP = "10.0.0.1";
   head.HVX6_IP = "10.0.0.2";
   head.HVX6_Drop = 12;
-  MAPHEAD(run(), 0);
+  mapping().mapHead(0);
   const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
                                  "   No Global Inputs", "   No Global Output"});
   EXPECT_NE(
@@ -253,7 +256,7 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
 TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
   cpuHead();
   answer("not an address\n");
-  EXPECT_THROW(MAPHEAD(run(), 0), common::RunEnded);
+  EXPECT_THROW(mapping().mapHead(0), common::RunEnded);
   EXPECT_TRUE(consoleText().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
 }
 
@@ -327,7 +330,7 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"})
     testing_support::writeFile(folder() / name, "\r\n");
 
-  QDIORACKS(run, 0);
+  mapping().configureRacks(0);
 
   EXPECT_EQ(run.plant.racks[0].count(), 2);
   EXPECT_EQ(run.plant.racks[0][1].TargetDrop, 5);
@@ -403,7 +406,7 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
   module(2, 4, "SECOND").outputNumber = 2;
   module(2, 2, "THIRD").inputNumber = 4;
   module(0, 5, "ORPHAN").inputNumber = 2;
-  QDIORACKS(run, 0);
+  mapping().configureRacks(0);
   const NodeConfig& first = run.plant.racks[0][1];
   const NodeConfig& second = run.plant.racks[0][2];
   EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
@@ -428,8 +431,8 @@ TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
   run.plant.dioDrops[2].HeadSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
   NodeConfig& rack = run.plant.racks[0][1];
-  LOADNODECONFIG(run, rack, 1);
-  LOADNODECONFIG(run, rack, 2);
+  LOADNODECONFIG(run.plant, rack, 1);
+  LOADNODECONFIG(run.plant, rack, 2);
   EXPECT_EQ(rack.TargetDrop, 6);
   EXPECT_EQ(rack.DioInBlockStart, 0);
   EXPECT_EQ(rack.DioInBlockCount, 0);
@@ -479,7 +482,7 @@ std::vector<std::string> valuesOf(const std::string& text, const std::string& na
 // QDIO racks, then of a head whose only rack no module filled.
 TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   Conversion& run = this->run();
-  run.names.fileToOpen = "PLANT.ZEF";
+  options().archive = "PLANT.ZEF";
   run.plant.heads.nomCount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
@@ -537,8 +540,8 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   run.plant.dioDrops[3].dropnumber = 7;
   run.plant.dioDrops[3].HeadSlotLocation = 5;
 
-  MAPHEAD(run, 0);
-  MAPHEAD(run, 1);
+  mapping().mapHead(0);
+  mapping().mapHead(1);
 
   using Names = std::vector<std::string>;
   const std::string r5 = "QDIO_Hs3_Hn7_Rn5";
@@ -608,7 +611,7 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   m.outputisregister = 2147483647;
   m.outputFormatDPM = 1;
   NodeConfig& rack = run.plant.racks[0][1];
-  LOADNODECONFIG(run, rack, 1);
+  LOADNODECONFIG(run.plant, rack, 1);
   PRINTNODECONFIG(files().notes, rack, 1);
   const std::string notes = notesText();
   // 128 x 2147483647 + 32 and 128 x 2147483647 + 8
@@ -627,7 +630,7 @@ TEST_F(HeadMappingTest, NodeEntryOfAHugeNodeIsExact) {
   head.HeadIP = "10.0.0.1";
   head.HVX6_IP = "10.0.0.2";
   head.HVX6_Drop = 2147483647;
-  MAPHEAD(run(), 0);
+  mapping().mapHead(0);
   const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
   EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=2147483903"})), std::string::npos) << restore;
 }

@@ -1,4 +1,4 @@
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/fixed_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "common/fatal.h"
@@ -35,18 +33,12 @@ class FixedSourcesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A run whose working folder is `folder` under the test's root.
-  std::unique_ptr<Conversion> runIn(const std::string& folder) {
-    auto run = std::make_unique<Conversion>(console_);
-    run->files.folder = WorkFolder(root_ / folder, (root_ / folder).string() + "/");
-    return run;
+  // The working folder `folder` under the test's root.
+  WorkFolder folderIn(const std::string& folder) const {
+    return WorkFolder(root_ / folder, (root_ / folder).string() + "/");
   }
 
   fs::path root_;
-  std::ostringstream out_;
-  std::istringstream in_;
-  std::ostringstream err_;
-  common::Console console_{out_, in_, err_};
 };
 
 TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
@@ -54,8 +46,7 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
   // Leftovers of an earlier run are emptied or replaced.
   std::ofstream(root_ / "PLANT" / "QDIO_VARS.xml") << "old variables\r\n";
   std::ofstream(root_ / "PLANT" / "QDIO_FB.xml") << "old blocks\r\n";
-  auto run = runIn("PLANT");
-  writeFixedSources(*run);
+  writeFixedSources(folderIn("PLANT"));
 
   for (const char* file :
        {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
@@ -77,17 +68,16 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
 TEST_F(FixedSourcesTest, TwoRunsWriteTheSameBytes) {
   fs::create_directories(root_ / "ONE");
   fs::create_directories(root_ / "TWO");
-  writeFixedSources(*runIn("ONE"));
-  writeFixedSources(*runIn("TWO"));
+  writeFixedSources(folderIn("ONE"));
+  writeFixedSources(folderIn("TWO"));
   for (const char* file : {"QDIO_DDT.xml", "QDIO_FB.xml"}) {
     EXPECT_EQ(contentOf(root_ / "ONE" / file), contentOf(root_ / "TWO" / file)) << file;
   }
 }
 
 TEST_F(FixedSourcesTest, MissingFolderEndsTheRunWithTheFatalReport) {
-  auto run = runIn("MISSING");
   try {
-    writeFixedSources(*run);
+    writeFixedSources(folderIn("MISSING"));
     FAIL() << "no fatal report";
   } catch (const common::FatalError& error) {
     EXPECT_EQ(error.kind(), common::FatalKind::FileNotFound);

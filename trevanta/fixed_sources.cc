@@ -1,21 +1,23 @@
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/fixed_sources.h"
 
+#include "common/textfile.h"
 #include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/generate/qdio_fbs.h"
+#include "trevanta/generate/source_files.h"
 
 namespace trevanta {
 
-void writeFixedSources(Conversion& run) {
+void writeFixedSources(const WorkFolder& folder) {
   common::OutFile file;
   for (const char* name :
        {kConfigSectionsFile, kVariablesFile, kInputSectionsFile, kOutputSectionsFile}) {
-    common::openOrFail(file, run.files.folder.hostFile(name));
+    common::openOrFail(file, folder.hostFile(name));
     file.close();
   }
-  common::openOrFail(file, run.files.folder.hostFile("QDIO_DDT.xml"));
+  common::openOrFail(file, folder.hostFile(kDataTypesFile));
   PUSH_ALL_DDTS(file);
   file.close();
-  common::openOrFail(file, run.files.folder.hostFile("QDIO_FB.xml"));
+  common::openOrFail(file, folder.hostFile(kFunctionBlocksFile));
   PUSH_ALL_FBS(file);
   file.close();
 }

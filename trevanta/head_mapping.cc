@@ -1,0 +1,339 @@
+#include "trevanta/head_mapping.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/devconf.h"
+#include "common/number.h"
+#include "common/text.h"
+#include "common/textfile.h"
+#include "trevanta/generate/qdio_ddts.h"
+#include "trevanta/generate/qdio_restore.h"
+#include "trevanta/generate/qdio_sections.h"
+#include "trevanta/generate/source_files.h"
+#include "trevanta/model/nodeconfig.h"
+
+namespace trevanta {
+namespace {
+
+std::string text(int64_t value) { return std::to_string(value); }
+
+// How a notes line of a Peer Cop entry ends: its BIN/BCD label for word
+// references, a blank otherwise.
+std::string ending(const std::string& reference, int32_t bcd) {
+  return reference == "%IW" || reference == "%MW" ? " " + binBcdLabel(bcd) : std::string(" ");
+}
+
+}  // namespace
+
+// One direction of specific data: device entries, reservations of the old
+// registers, one console line across the nodes and a notes line per node.
+struct HeadMapping::SpecificKind {
+  const char* file;
+  const char* owner;        // " Specific INPUT from Node "
+  const char* console;      // "    Specific Inputs from "
+  const char* notes;        // "     Specific Input from Node "
+  const char* preposition;  // "  into "
+  const char* none;         // "   No Specific Inputs"
+};
+
+const HeadMapping::SpecificKind HeadMapping::kSpecificInputs{kSpecificInFile,
+                                                             " Specific INPUT from Node ",
+                                                             "    Specific Inputs from ",
+                                                             "     Specific Input from Node ",
+                                                             "  into ",
+                                                             "   No Specific Inputs"};
+const HeadMapping::SpecificKind HeadMapping::kSpecificOutputs{kSpecificOutFile,
+                                                              " Specific OUTPUT to Node ",
+                                                              "   Specific Outputs from ",
+                                                              "     Specific Output to Node ",
+                                                              "  from ",
+                                                              "   No Specific Outputs"};
+
+HeadMapping::HeadMapping(const Options& options, const WorkFolder& folder, common::Console& console,
+                         common::LineSink& notes, Plant& plant, RegisterMap& registers,
+                         SectionHeaders& sections)
+    : options_(options),
+      folder_(folder),
+      console_(console),
+      notes_(notes),
+      consoleAndNotes_(console, notes),
+      plant_(plant),
+      registers_(registers),
+      sections_(sections) {}
+
+void HeadMapping::mapHeads() {
+  for (int32_t h = 0; h <= plant_.heads.nomCount; ++h) {
+    if (!plant_.heads[h].partnumber.empty()) mapHead(h);
+  }
+}
+
+void HeadMapping::mapHead(int32_t h) {
+  NomHead& head = plant_.heads[h];
+  const std::string_view source = options_.archive;
+  auto section = [&](auto write) {
+    return [&, write](common::LineSink& out) { write(sections_, source, out, head); };
+  };
+  showHead(h);
+  emptyDataFiles();
+  askAddresses(head);
+  console_.line("     ------ Peer Cop -----------");
+  appendTo(kInputSectionsFile, section(SECTION_SPECIFC_INPUT));
+  mapSpecific(head, head.SpecificIn, kSpecificInputs);
+  appendTo(kOutputSectionsFile, section(SECTION_SPECIFC_OUTPUT));
+  mapSpecific(head, head.SpecificOut, kSpecificOutputs);
+  appendTo(kInputSectionsFile, section(SECTION_GLOBAL_INPUT));
+  mapGlobalInputs(head);
+  appendTo(kOutputSectionsFile, section(SECTION_GLOBAL_OUTPUT));
+  mapGlobalOutput(head);
+  appendTo(kVariablesFile, [&](common::LineSink& out) {
+    PUSH_NOMHEAD_VARIABLES(out, head, options_.locatedOffset);
+  });
+  appendTo(kConfigSectionsFile,
+           [&](common::LineSink& out) { SECTION_CONFIG_HEAD(sections_, out, head); });
+  if (plant_.dioDrops.count() >= 1) {
+    consoleAndNotes_.line("     ------ Quantum DIO -----------");
+    configureRacks(h, [&](const NodeConfig& rack) { writeRackSources(rack); });
+  }
+  appendTo(kConfigSectionsFile, [&](common::LineSink& out) { SECTION_CONFIG_TAIL(source, out); });
+  writeRestoreFile(head);
+}
+
+void HeadMapping::configureRacks(int32_t h, const RackGenerators& generate) {
+  const NomHead& head = plant_.heads[h];
+  HeadRacks& racks = plant_.racks[h];
+  for (int32_t k = 1; k <= plant_.dioDrops.count(); ++k) {
+    DioDrop& drop = plant_.dioDrops[k];
+    if (drop.HeadSlotLocation != head.position) continue;
+    drop.Head_IP = head.HeadIP;
+    drop.HealthBlockStart = head.HealthBlockStart;
+    drop.HVX6_IP = head.HVX6_IP;
+    drop.HVX6_Drop = head.HVX6_Drop;
+    consoleAndNotes_.line("    Found QDIO Rack at DIOdrop(" + text(k) + ") node " +
+                          text(drop.dropnumber));
+    NodeConfig& rack = racks.add();
+    LOADNODECONFIG(plant_, rack, k);
+    PRINTNODECONFIG(notes_, rack, racks.count());
+    appendRackEntries(kSpecificInFile, rack.TargetDrop, rack.DioInBlockStart, rack.DioInBlockCount);
+    appendRackEntries(kSpecificOutFile, rack.TargetDrop, rack.DioOutBlockStart,
+                      rack.DioOutBlockCount);
+    if (generate) generate(rack);
+  }
+}
+
+void HeadMapping::showHead(int32_t h) {
+  const NomHead& head = plant_.heads[h];
+  printHeadHeading(consoleAndNotes_, head, h, "  *Found ");
+  const std::vector<std::pair<const char*, std::string>> fields = {
+      {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
+      {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
+      {").GlobalInBlockCount = ", text(head.GlobalInBlockCount)},
+      {").GlobalOutBlockCount = ", text(head.GlobalOutBlockCount)},
+      {").DioInBlockCount = ", text(head.DioInBlockCount)},
+      {").DioOutBlockCount = ", text(head.DioOutBlockCount)},
+  };
+  for (const auto& [label, value] : fields) {
+    consoleAndNotes_.line("    NOMhead(" + text(h) + label + value);
+  }
+}
+
+void HeadMapping::emptyDataFiles() {
+  for (const char* file : {kSpecificInFile, kSpecificOutFile, kGlobalInFile, kGlobalOutFile}) {
+    common::OutFile data;
+    common::openOrFail(data, folder_.hostFile(file));
+    data.line("");
+    data.close();
+  }
+}
+
+std::string HeadMapping::askIp(const char* question) {
+  for (;;) {
+    const std::string answer = prompt(console_, question);
+    if (checkIpAddress(answer) == IpCheck::Valid) return answer;
+    console_.line("'" + answer + "' is not a valid IP address, try again.");
+  }
+}
+
+void HeadMapping::askAddresses(NomHead& head) {
+  if (head.HeadIP.empty()) {
+    head.HeadIP =
+        askIp("    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
+  }
+  if (head.HVX6_IP.empty()) {
+    head.HVX6_IP = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
+  }
+  while (head.HVX6_Drop == 0) {
+    const int32_t node = common::readNumber(
+        prompt(console_, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
+    if (node >= 1 && node <= 64) {
+      head.HVX6_Drop = node;
+    } else {
+      console_.line("Error: You Entered '" + text(node) + "' but MB+ node must be 1-64.");
+    }
+  }
+}
+
+void HeadMapping::mapSpecific(const NomHead& head,
+                              const common::FixedTable<PeerCopEntry, kMaxNode>& entries,
+                              const SpecificKind& kind) {
+  common::OutFile data;
+  common::openOrFail(data, folder_.hostFile(kind.file), common::OutFile::Mode::Append);
+  std::string consoleLine;
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const PeerCopEntry& entry = entries[n];
+    if (!isValid(entry)) continue;
+    common::writeEntry(data, 3 * n - 3, 0);
+    common::writeEntry(data, 3 * n - 2, entry.BlockStart);
+    common::writeEntry(data, 3 * n - 1, entry.Words);
+    if (entry.Reference == "%MW") {
+      registers_.reserve("HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
+                         entry.Words);
+    }
+    consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) +
+                   common::spacePadded(n, 2);
+    notes_.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.Reference +
+                common::spacePadded(entry.Register, 7) + " count " +
+                common::spacePadded(entry.Words, 2) + "   " +
+                ending(entry.Reference, entry.BinBcd));
+  }
+  data.close();
+  if (consoleLine.empty()) {
+    consoleAndNotes_.line(kind.none);
+  } else {
+    console_.line(consoleLine);
+  }
+}
+
+void HeadMapping::mapGlobalInputs(const NomHead& head) {
+  common::OutFile data;
+  common::openOrFail(data, folder_.hostFile(kGlobalInFile), common::OutFile::Mode::Append);
+  std::string consoleLine;
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const GlobalInputNode& node = head.GlobalIn[n];
+    if (node.Words < 1) continue;
+    common::writeEntry(data, 32 * n - 29, 0);
+    common::writeEntry(data, 32 * n - 28, head.GlobalInBlockStart + node.BlockStart);
+    common::writeEntry(data, 32 * n - 27, 1);
+    common::writeEntry(data, 32 * n - 26, node.Words);
+    bool nodeShown = false;
+    for (int32_t k = 1; k <= kMaxSubField; ++k) {
+      const GlobalInputField& field = node.SubField[k];
+      if (!isValid(field)) continue;
+      if (common::withoutLeadingBlanks(field.Reference) != "%M") {
+        registers_.reserve("HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
+                           field.Register, field.Words);
+      }
+      if (!nodeShown) {
+        consoleLine +=
+            (consoleLine.empty() ? std::string("      Global Inputs from ") : std::string(",")) +
+            common::spacePadded(n, 2);
+        nodeShown = true;
+      }
+      notes_.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " +
+                  field.Reference + common::spacePadded(field.Register, 7) + " count " +
+                  common::spacePadded(field.Words, 2) + "  at offset " +
+                  common::spacePadded(field.Index, 2) + "   " +
+                  ending(field.Reference, field.BinBcd));
+    }
+  }
+  data.close();
+  if (consoleLine.empty()) {
+    consoleAndNotes_.line("   No Global Inputs");
+  } else {
+    console_.line(consoleLine);
+  }
+}
+
+void HeadMapping::mapGlobalOutput(const NomHead& head) {
+  const PeerCopEntry& out = head.GlobalOut;
+  if (!isValid(out)) {
+    consoleAndNotes_.line("   No Global Output");
+    return;
+  }
+  common::OutFile data;
+  common::openOrFail(data, folder_.hostFile(kGlobalOutFile), common::OutFile::Mode::Append);
+  common::writeEntry(data, 0, 0);
+  common::writeEntry(data, 1, head.GlobalOutBlockStart);
+  common::writeEntry(data, 2, out.Words);
+  data.close();
+  notes_.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) +
+              " count " + common::spacePadded(out.Words, 2) + "   " +
+              ending(out.Reference, out.BinBcd));
+  console_.line("   Global Output are Sent");
+}
+
+// The three entries of a rack's node in a specific input or output file,
+// when its block was placed.
+void HeadMapping::appendRackEntries(const char* file, int32_t node, int64_t start, int64_t count) {
+  if (start < 1 || count < 1) return;
+  common::OutFile data;
+  common::openOrFail(data, folder_.hostFile(file), common::OutFile::Mode::Append);
+  common::writeEntry(data, 3 * node - 3, 0);
+  common::writeEntry(data, 3 * node - 2, start);
+  common::writeEntry(data, 3 * node - 1, count);
+  data.close();
+}
+
+// A rack's control block, variables and input and output sections; its
+// data go through the mailbox of the head whose slot its record names.
+void HeadMapping::writeRackSources(const NodeConfig& rack) {
+  const std::string_view source = options_.archive;
+  const NomHead& servingHead = plant_.heads[plant_.heads.findBySlot(rack.headslotlocation)];
+  appendTo(kConfigSectionsFile, [&](common::LineSink& out) { SECTION_CONFIG(out, rack); });
+  appendTo(kVariablesFile, [&](common::LineSink& out) { PUSH_VARIABLES(out, rack); });
+  appendTo(kInputSectionsFile, [&](common::LineSink& out) {
+    SECTION_INPUT(sections_, source, out, rack, servingHead);
+  });
+  appendTo(kOutputSectionsFile, [&](common::LineSink& out) {
+    SECTION_OUTPUT(sections_, source, out, rack, servingHead);
+  });
+}
+
+void HeadMapping::writeRestoreFile(const NomHead& head) {
+  const std::string name = restoreFileName(head.HVX6_IP);
+  console_.line("  Build the HVX6_partial_Restore..." + folder_.fullName(name));
+  common::OutFile restore;
+  common::openOrFail(restore, folder_.hostFile(name));
+  GENERATERESTOREHEAD(restore, head,
+                      DeviceDataFiles{.specificIn = folder_.file(kSpecificInFile),
+                                      .specificOut = folder_.file(kSpecificOutFile),
+                                      .globalIn = folder_.file(kGlobalInFile),
+                                      .globalOut = folder_.file(kGlobalOutFile)});
+  restore.close();
+}
+
+void HeadMapping::appendTo(const char* file, const std::function<void(common::LineSink&)>& write) {
+  common::OutFile out;
+  common::openOrFail(out, folder_.hostFile(file), common::OutFile::Mode::Append);
+  write(out);
+  out.close();
+}
+
+void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,
+                      std::string_view title) {
+  out.line(" ");
+  out.line(std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
+           text(head.position) + "    '" + head.Name + "'");
+  const std::pair<const char*, std::string> fields[] = {
+      {").HeadIP = ", head.HeadIP},
+      {").head_index = ", text(head.head_index)},
+      {").HVX6_IP = ", head.HVX6_IP},
+      {").HVX6_Drop = ", text(head.HVX6_Drop)},
+      {").MaintainInputs = ", text(head.MaintainInputs)},
+      {").HealthBlockStart = ", text(head.HealthBlockStart)},
+  };
+  for (const auto& [label, value] : fields) {
+    out.line("    NOMhead(" + text(h) + label + value);
+  }
+}
+
+std::string restoreFileName(std::string_view hvx6Ip) {
+  std::string address = common::UNDERSCOREIP(hvx6Ip);
+  for (char& c : address) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return "HVX6_" + address + "_Partial_Restore.hvx6";
+}
+
+}  // namespace trevanta
