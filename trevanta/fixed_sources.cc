@@ -22,4 +22,13 @@ void writeFixedSources(const WorkFolder& folder) {
   file.close();
 }
 
+GeneratedSources generatedSources(const WorkFolder& folder) {
+  return {.dataTypes = folder.file(kDataTypesFile),
+          .functionBlocks = folder.file(kFunctionBlocksFile),
+          .variables = folder.file(kVariablesFile),
+          .configSections = folder.file(kConfigSectionsFile),
+          .inputSections = folder.file(kInputSectionsFile),
+          .outputSections = folder.file(kOutputSectionsFile)};
+}
+
 }  // namespace trevanta

@@ -3,6 +3,7 @@
 // blocks are written to their working files.
 #pragma once
 
+#include "trevanta/merge/project_merge.h"
 #include "trevanta/work_files.h"
 
 namespace trevanta {
@@ -12,5 +13,8 @@ namespace trevanta {
 /// "QDIO_FB.xml". A file that cannot be created ends the run with the fatal
 /// report.
 void writeFixedSources(const WorkFolder& folder);
+
+/// The generated source files of `folder`, as the merge copies them in.
+GeneratedSources generatedSources(const WorkFolder& folder);
 
 }  // namespace trevanta

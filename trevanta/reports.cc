@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/textfile.h"
-#include "trevanta/conversion.h"
 #include "trevanta/head_mapping.h"
 
 namespace trevanta {
@@ -12,8 +11,7 @@ namespace {
 
 std::string text(int64_t value) { return std::to_string(value); }
 
-void writeBus(const Conversion& run, common::LineSink& file, int32_t b) {
-  const QuantumBus& bus = run.plant.buses[b];
+void writeBus(common::LineSink& file, const QuantumBus& bus, int32_t b) {
   const std::vector<std::string> lines = {
       " ",
       "  Bus(" + text(b) + ")",
@@ -83,9 +81,7 @@ void writeRack(common::LineSink& file, const QuantumDrop& drop, int32_t d, int32
   }
 }
 
-void printHeadSummary(Conversion& run, int32_t h) {
-  common::TeeSink out(run.console, run.files.notes);
-  const NomHead& head = run.plant.heads[h];
+void printHeadSummary(common::LineSink& out, const NomHead& head, int32_t h) {
   printHeadHeading(out, head, h, "  Summary: ");
   // Each block's start is shown only when the block has words.
   const struct {
@@ -115,14 +111,14 @@ void printHeadSummary(Conversion& run, int32_t h) {
 
 }  // namespace
 
-void writeHardwareSummary(Conversion& run) {
+void writeHardwareSummary(const WorkFolder& folder, const Plant& plant) {
   common::OutFile file;
-  common::openOrFail(file, run.files.folder.hostFile("qbus.txt"));
+  common::openOrFail(file, folder.hostFile("qbus.txt"));
   file.line("Quantum Hardware...");
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.plant.buses[b];
+    const QuantumBus& bus = plant.buses[b];
     if (bus.partNumber.empty()) continue;
-    writeBus(run, file, b);
+    writeBus(file, bus, b);
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       for (int32_t r = 1; r <= kMaxRack; ++r) {
         if (!bus.drop[d].rack[r].partNumber.empty()) writeRack(file, bus.drop[d], d, r);
@@ -132,9 +128,10 @@ void writeHardwareSummary(Conversion& run) {
   file.close();
 }
 
-void printHeadSummaries(Conversion& run) {
-  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
-    if (!run.plant.heads[h].partnumber.empty()) printHeadSummary(run, h);
+void printHeadSummaries(common::Console& console, common::LineSink& notes, const HeadTable& heads) {
+  common::TeeSink out(console, notes);
+  for (int32_t h = 0; h <= heads.nomCount; ++h) {
+    if (!heads[h].partnumber.empty()) printHeadSummary(out, heads[h], h);
   }
 }
 

@@ -6,15 +6,15 @@
 #include <sstream>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/run_names.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class CommandLineTest : public testing::ConversionFixture {
+class CommandLineTest : public testing::StepFixture {
  protected:
   // Parses `args` into options() and returns the status the run ended
   // with, or -1 when it went on.

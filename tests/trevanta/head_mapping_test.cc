@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/fixed_sources.h"
 #include "trevanta/model/nodeconfig.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -21,7 +21,7 @@ using testing_support::readFile;
 // A run whose working folder is a scratch folder, with its console on
 // string streams, the notes open and the section files made, as the run
 // has them when it comes to the heads.
-class HeadMappingTest : public testing::ConversionFixture {
+class HeadMappingTest : public testing::StepFixture {
  protected:
   void SetUp() override {
     plant().addressSpaces.totalNum4x = 2000;
@@ -280,15 +280,14 @@ class QdioRackTest : public HeadMappingTest {
 };
 
 TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
-  Conversion& run = this->run();
-  NomHead& head = run.plant.heads[0];
+  NomHead& head = plant().heads[0];
   head.position = 3;
   head.HeadIP = "192.168.1.20";
   head.HVX6_IP = "192.168.1.30";
   head.HVX6_Drop = 7;
   head.HealthBlockStart = 1000;
-  testing::addEntries(run.plant.dioDrops, 3);
-  DioDrop& five = run.plant.dioDrops[1];
+  testing::addEntries(plant().dioDrops, 3);
+  DioDrop& five = plant().dioDrops[1];
   five.dropnumber = 5;
   five.HeadSlotLocation = 3;
   five.HoldupTime = 300;
@@ -297,14 +296,14 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   five.DioInBlockStart = 1013;
   five.DioOutBlockStart = 1030;
   five.rowvalue = 11;
-  DioDrop& nine = run.plant.dioDrops[2];
+  DioDrop& nine = plant().dioDrops[2];
   nine.dropnumber = 9;
   nine.HeadSlotLocation = 3;
   nine.InBlockCount = 2;
   nine.DioInBlockStart = 1019;
   nine.rowvalue = 22;
-  run.plant.dioDrops[3].dropnumber = 3;
-  run.plant.dioDrops[3].HeadSlotLocation = 4;  // another head's
+  plant().dioDrops[3].dropnumber = 3;
+  plant().dioDrops[3].HeadSlotLocation = 4;  // another head's
 
   Module& adapter = module(1, 1, "140CRA21XX0");
   adapter.description = "DIO DROP END";
@@ -332,12 +331,12 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 
   mapping().configureRacks(0);
 
-  EXPECT_EQ(run.plant.racks[0].count(), 2);
-  EXPECT_EQ(run.plant.racks[0][1].TargetDrop, 5);
-  EXPECT_EQ(run.plant.racks[0][2].TargetDrop, 9);
+  EXPECT_EQ(plant().racks[0].count(), 2);
+  EXPECT_EQ(plant().racks[0][1].TargetDrop, 5);
+  EXPECT_EQ(plant().racks[0][2].TargetDrop, 9);
   EXPECT_EQ(five.HVX6_Drop, 7);
   EXPECT_EQ(five.Head_IP, "192.168.1.20");
-  EXPECT_EQ(run.plant.dioDrops[3].HVX6_Drop, 0);
+  EXPECT_EQ(plant().dioDrops[3].HVX6_Drop, 0);
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
   EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
@@ -395,20 +394,19 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 // configuration holds the modules read under its own record, and a module
 // of a drop without rack 1 (no record) belongs to none.
 TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
-  Conversion& run = this->run();
-  run.plant.heads[0].position = 3;
-  testing::addEntries(run.plant.dioDrops, 2);
+  plant().heads[0].position = 3;
+  testing::addEntries(plant().dioDrops, 2);
   for (int32_t d = 1; d <= 2; ++d) {
-    run.plant.dioDrops[d].dropnumber = 3;
-    run.plant.dioDrops[d].HeadSlotLocation = 3;
+    plant().dioDrops[d].dropnumber = 3;
+    plant().dioDrops[d].HeadSlotLocation = 3;
   }
   module(1, 2, "FIRST").inputNumber = 2;
   module(2, 4, "SECOND").outputNumber = 2;
   module(2, 2, "THIRD").inputNumber = 4;
   module(0, 5, "ORPHAN").inputNumber = 2;
   mapping().configureRacks(0);
-  const NodeConfig& first = run.plant.racks[0][1];
-  const NodeConfig& second = run.plant.racks[0][2];
+  const NodeConfig& first = plant().racks[0][1];
+  const NodeConfig& second = plant().racks[0][2];
   EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
   EXPECT_EQ(first.Slot[4].PartNumber, "");
   EXPECT_EQ(second.Slot[2].PartNumber, "THIRD");
@@ -420,19 +418,18 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
 // A rack without modules still shows its own drop, not what the rack before
 // it at the same index left there.
 TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
-  Conversion& run = this->run();
-  run.plant.heads[0].position = 3;
-  testing::addEntries(run.plant.dioDrops, 2);
-  run.plant.dioDrops[1].dropnumber = 4;
-  run.plant.dioDrops[1].HeadSlotLocation = 3;
-  run.plant.dioDrops[1].DioInBlockStart = 1200;
-  run.plant.dioDrops[1].InBlockCount = 3;
-  run.plant.dioDrops[2].dropnumber = 6;
-  run.plant.dioDrops[2].HeadSlotLocation = 3;
+  plant().heads[0].position = 3;
+  testing::addEntries(plant().dioDrops, 2);
+  plant().dioDrops[1].dropnumber = 4;
+  plant().dioDrops[1].HeadSlotLocation = 3;
+  plant().dioDrops[1].DioInBlockStart = 1200;
+  plant().dioDrops[1].InBlockCount = 3;
+  plant().dioDrops[2].dropnumber = 6;
+  plant().dioDrops[2].HeadSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
-  NodeConfig& rack = run.plant.racks[0][1];
-  LOADNODECONFIG(run.plant, rack, 1);
-  LOADNODECONFIG(run.plant, rack, 2);
+  NodeConfig& rack = plant().racks[0][1];
+  LOADNODECONFIG(plant(), rack, 1);
+  LOADNODECONFIG(plant(), rack, 2);
   EXPECT_EQ(rack.TargetDrop, 6);
   EXPECT_EQ(rack.DioInBlockStart, 0);
   EXPECT_EQ(rack.DioInBlockCount, 0);
@@ -481,9 +478,8 @@ std::vector<std::string> valuesOf(const std::string& text, const std::string& na
 // The generated sources of a head with every kind of Peer Cop data and two
 // QDIO racks, then of a head whose only rack no module filled.
 TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
-  Conversion& run = this->run();
   options().archive = "PLANT.ZEF";
-  run.plant.heads.nomCount = 1;
+  plant().heads.nomCount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
   head.HeadIP = "192.168.1.20";
@@ -506,10 +502,10 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   head.GlobalOutBlockCount = 1;
   head.DioOutBlockStart = 1023;
   head.DioOutBlockCount = 1;
-  testing::addEntries(run.plant.dioDrops, 3);
+  testing::addEntries(plant().dioDrops, 3);
   const int32_t drops[][4] = {{5, 1015, 1023, 11}, {9, 1018, 0, 22}};  // node, in, out, row
   for (int32_t d = 1; d <= 2; ++d) {
-    DioDrop& drop = run.plant.dioDrops[d];
+    DioDrop& drop = plant().dioDrops[d];
     drop.dropnumber = drops[d - 1][0];
     drop.HeadSlotLocation = 3;
     drop.DioInBlockStart = drops[d - 1][1];
@@ -531,14 +527,14 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   outputs.outputisregister = 1;
   outputs.outputrefoffset = 1;
   // Head 1 in slot 5 serves drop 7, which holds no module.
-  NomHead& nom = run.plant.heads[1];
+  NomHead& nom = plant().heads[1];
   nom.partnumber = "140NOM2XX00";
   nom.position = 5;
   nom.HeadIP = "192.168.1.20";
   nom.HVX6_IP = "192.168.1.31";
   nom.HVX6_Drop = 8;
-  run.plant.dioDrops[3].dropnumber = 7;
-  run.plant.dioDrops[3].HeadSlotLocation = 5;
+  plant().dioDrops[3].dropnumber = 7;
+  plant().dioDrops[3].HeadSlotLocation = 5;
 
   mapping().mapHead(0);
   mapping().mapHead(1);
@@ -587,11 +583,11 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   EXPECT_TRUE(config.ends_with(
       crlf({"\t\t</textBox>", "\t\t</networkFBD>", "\t\t</FBDSource>", "\t</program>"})));
 
-  EXPECT_EQ(run.sections.input.count(), 4);
-  EXPECT_EQ(run.sections.input[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
-                                       "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
-  EXPECT_EQ(run.sections.output.count(), 3);
-  EXPECT_EQ(run.sections.config.count(), 2);
+  EXPECT_EQ(sections().input.count(), 4);
+  EXPECT_EQ(sections().input[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
+                                     "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
+  EXPECT_EQ(sections().output.count(), 3);
+  EXPECT_EQ(sections().config.count(), 2);
   // The racks of head 0 are still found after head 1 was handled.
   EXPECT_EQ(plant().findRack(0, 5), 1);
   EXPECT_EQ(plant().findRack(0, 9), 2);
@@ -601,17 +597,16 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
 
 // Format values at the top of the 32-bit range: the flag words are exact.
 TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
-  Conversion& run = this->run();
-  testing::addEntries(run.plant.dioDrops, 1);
-  run.plant.dioDrops[1].dropnumber = 5;
+  testing::addEntries(plant().dioDrops, 1);
+  plant().dioDrops[1].dropnumber = 5;
   Module& m = module(1, 2, "140DAI34000");
   m.inputNumber = 2;
   m.inputisregister = 2147483647;
   m.inputFormatSimple = 1;
   m.outputisregister = 2147483647;
   m.outputFormatDPM = 1;
-  NodeConfig& rack = run.plant.racks[0][1];
-  LOADNODECONFIG(run.plant, rack, 1);
+  NodeConfig& rack = plant().racks[0][1];
+  LOADNODECONFIG(plant(), rack, 1);
   PRINTNODECONFIG(files().notes, rack, 1);
   const std::string notes = notesText();
   // 128 x 2147483647 + 32 and 128 x 2147483647 + 8

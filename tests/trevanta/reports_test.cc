@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing::crlf;
 
-class ReportsTest : public testing::ConversionFixture {
+class ReportsTest : public testing::StepFixture {
  protected:
   void SetUp() override { openNotes(); }
   std::string qbusText() {
-    writeHardwareSummary(run());
+    writeHardwareSummary(files().folder, plant());
     return readFile(folder() / "qbus.txt");
   }
 };
@@ -227,7 +227,7 @@ TEST_F(ReportsTest, HeadSummariesInTheNotesAndOnTheConsole) {
   nom.DioOutBlockCount = 4;
   nom.DioOutBlockStart = 1031;
 
-  printHeadSummaries(run());
+  printHeadSummaries(console(), files().notes, plant().heads);
   const std::string expected = crlf({
       " ",
       "  Summary: 140CPU43412A v02.30 in Local Rack Slot 2    'PressLink'",

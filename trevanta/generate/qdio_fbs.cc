@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "trevanta/generate/revision.h"
 #include "trevanta/generate/source_text.h"
-#include "trevanta/revision.h"
 
 namespace trevanta {
 namespace {

@@ -7,7 +7,7 @@
 #include "common/fatal.h"
 #include "common/number.h"
 #include "common/textfile.h"
-#include "trevanta/revision.h"
+#include "trevanta/generate/revision.h"
 
 namespace trevanta {
 namespace {

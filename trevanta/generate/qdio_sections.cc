@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "trevanta/generate/qdio_ddts.h"
+#include "trevanta/generate/revision.h"
 #include "trevanta/generate/source_text.h"
-#include "trevanta/revision.h"
 
 namespace trevanta {
 

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace trevanta {
+#include "trevanta/model/plant.h"
 
-struct Conversion;
+namespace trevanta {
 
 /// One topological reference that the merge rewrote to a flat address.
 struct Relocation {
@@ -41,7 +41,7 @@ using RelocationObserver = std::function<void(std::string_view before, std::stri
 /// without trying every module. Built from the module table as it stands.
 class TopoIndex {
  public:
-  explicit TopoIndex(const Conversion& run);
+  explicit TopoIndex(const ModuleTable& modules);
 
   /// The index of the first module whose `topoaddress` + "." occurs in
   /// `tail`, or 0 when none does.
@@ -63,28 +63,28 @@ class TopoIndex {
 /// module matches, and when the module that matches has an
 /// `inputrefoffset` below 1 (it has no input references, as the drop
 /// adapter).
-int64_t FINDTOPOIN(const Conversion& run, std::string_view tail);
+int64_t FINDTOPOIN(const ModuleTable& modules, std::string_view tail);
 
 /// Like FINDTOPOIN with the module's `outputrefoffset`.
-int64_t FINDTOPOOUT(const Conversion& run, std::string_view tail);
+int64_t FINDTOPOOUT(const ModuleTable& modules, std::string_view tail);
 
 /// `line` with every resolvable "%I\" reference (any case) rewritten to
 /// "%I" + number. A reference ends at the first character that is not a
 /// digit, "." or "\"; the rest of the line stays. A reference that no
 /// module resolves, or that gives a number below 1, stays as it is.
-std::string REPLACEI(const Conversion& run, std::string_view line);
+std::string REPLACEI(const ModuleTable& modules, std::string_view line);
 /// The same for "%IW\" references, rewritten to "%IW" + number.
-std::string REPLACEIW(const Conversion& run, std::string_view line);
+std::string REPLACEIW(const ModuleTable& modules, std::string_view line);
 /// The same for "%Q\" references, rewritten to "%M" + output number.
-std::string REPLACEQ(const Conversion& run, std::string_view line);
+std::string REPLACEQ(const ModuleTable& modules, std::string_view line);
 /// The same for "%QW\" references, rewritten to "%MW" + output number.
-std::string REPLACEQW(const Conversion& run, std::string_view line);
+std::string REPLACEQW(const ModuleTable& modules, std::string_view line);
 
 /// The four rewrites in this order, each only when its marker occurs.
-std::string relocateLine(const Conversion& run, std::string_view line);
+std::string relocateLine(const ModuleTable& modules, std::string_view line);
 /// The same with the index of the run's modules built once; `observer`,
 /// when given, is told of every reference replaced.
-std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view line,
+std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
                          const RelocationObserver* observer = nullptr);
 
 }  // namespace trevanta

@@ -38,6 +38,11 @@ struct HeadTable : common::FixedTable<NomHead, kMaxHead> {
   int32_t nomCount = 0;
 };
 
+/// The DIO drop records and the module records of their racks, numbered
+/// from 1 in the order of extraction.
+using DioDropTable = common::CountedTable<DioDrop, kMaxDioDrop>;
+using ModuleTable = common::CountedTable<Module, kMaxModule>;
+
 /// The rack lookup's answer when the head has no rack at that node.
 constexpr int32_t kNoRack = 9999;
 
@@ -49,8 +54,8 @@ struct Plant {
   common::FixedTable<QuantumBus, kMaxBus> buses{"qbus"};
   HeadTable heads;
   common::FixedTable<std::string, kMaxSlot> slotLabels{"slotLabel"};  // "CPU", "NOM(k)"
-  common::CountedTable<DioDrop, kMaxDioDrop> dioDrops{"DIOdrop"};
-  common::CountedTable<Module, kMaxModule> modules{"module"};
+  DioDropTable dioDrops{"DIOdrop"};
+  ModuleTable modules{"module"};
   common::FixedTable<HeadRacks, kMaxHead> racks{"racks"};  // QDIO racks of each head
   AddressSpaces addressSpaces;
 };

@@ -6,7 +6,6 @@
 
 #include "common/console.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 #include "trevanta/registers/register_map.h"
 
 namespace trevanta {
@@ -26,10 +25,10 @@ constexpr Direction kOutputs{false, "_DIO_OUTPUTS"};
 
 class Layout {
  public:
-  explicit Layout(Conversion& run) : run_(run) {}
+  Layout(Plant& plant, RegisterMap& registers) : plant_(plant), registers_(registers) {}
 
   void placeHead(int32_t h, int64_t& cursor) {
-    NomHead& head = run_.plant.heads[h];
+    NomHead& head = plant_.heads[h];
     const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.HVX6_Drop);
     head.HealthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
     if (head.SpecificInBlockCount > 0) {
@@ -67,7 +66,7 @@ class Layout {
   // returns where they begin.
   int64_t reserve(const std::string& owner, int64_t& cursor, int64_t count) {
     const int64_t first = cursor;
-    run_.registers.reserve(owner, first, count);
+    registers_.reserve(owner, first, count);
     cursor += count;
     return first;
   }
@@ -87,7 +86,7 @@ class Layout {
   void placeDrops(const NomHead& head, const Direction& direction, int64_t& cursor) {
     std::vector<int32_t> buses;
     for (int32_t b = 1; b <= kMaxBus; ++b) {
-      QuantumBus& bus = run_.plant.buses[b];
+      QuantumBus& bus = plant_.buses[b];
       if (bus.busType != "DIO bus" || bus.headSlotLocation != head.position) continue;
       buses.push_back(b);
       if (direction.input) {
@@ -98,8 +97,8 @@ class Layout {
       }
     }
     int32_t rowvalue = 0;
-    for (int32_t d = 1; d <= run_.plant.dioDrops.count(); ++d) {
-      DioDrop& record = run_.plant.dioDrops[d];
+    for (int32_t d = 1; d <= plant_.dioDrops.count(); ++d) {
+      DioDrop& record = plant_.dioDrops[d];
       if (record.HeadSlotLocation != head.position) continue;
       if (direction.input) {
         record.HealthBlockStart = head.HealthBlockStart;
@@ -108,8 +107,7 @@ class Layout {
       } else {
         record.DioOutBlockStart = cursor;
       }
-      for (int32_t b : buses)
-        placeDrop(run_.plant.buses[b].drop[record.dropnumber], direction, cursor);
+      for (int32_t b : buses) placeDrop(plant_.buses[b].drop[record.dropnumber], direction, cursor);
       const int64_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
       reserve("QDIO_Hs" + text(record.HeadSlotLocation) + "_Hn" + text(record.HVX6_Drop) + "_Rn" +
                   text(record.dropnumber) + direction.suffix,
@@ -136,7 +134,8 @@ class Layout {
     }
   }
 
-  Conversion& run_;
+  Plant& plant_;
+  RegisterMap& registers_;
 };
 
 // Registers first .. first + words - 1 of the map's range join `set`.
@@ -150,10 +149,10 @@ void addRange(RegisterSet& set, int64_t first, int64_t words) {
 // which the Peer Cop sections copy to and from every cycle: no new block may
 // lie on them. Each valid entry counts in full, whether or not its own
 // reservation later succeeds.
-RegisterSet peerCopRegisters(const Conversion& run) {
+RegisterSet peerCopRegisters(const HeadTable& heads) {
   RegisterSet set(kMaxRegister + 1, false);
-  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
-    const NomHead& head = run.plant.heads[h];
+  for (int32_t h = 0; h <= heads.nomCount; ++h) {
+    const NomHead& head = heads[h];
     for (int32_t n = 1; n <= kMaxNode; ++n) {
       for (const PeerCopEntry* entry : {&head.SpecificIn[n], &head.SpecificOut[n]}) {
         if (isValid(*entry) && entry->Reference == "%MW") {
@@ -176,21 +175,22 @@ RegisterSet peerCopRegisters(const Conversion& run) {
 
 }  // namespace
 
-void FIXAUTOREGS(Conversion& run) {
+void FIXAUTOREGS(Plant& plant, RegisterMap& registers, common::Console& console,
+                 common::LineSink& notes) {
   int64_t inCount = 0;
   int64_t outCount = 0;
-  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) {
-    const NomHead& head = run.plant.heads[h];
+  for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
+    const NomHead& head = plant.heads[h];
     inCount +=
         kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount + head.DioInBlockCount;
     outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
   }
   const int64_t total = inCount + outCount;
-  const int64_t start = run.registers.findFreeRun(
-      run.console, total + 2, topRegister(run.plant.addressSpaces), peerCopRegisters(run));
+  const int64_t start = registers.findFreeRun(console, total + 2, topRegister(plant.addressSpaces),
+                                              peerCopRegisters(plant.heads));
 
   const std::vector<std::string> report = {
-      "   CPU + NOM Count = " + text(run.plant.heads.nomCount + 1),
+      "   CPU + NOM Count = " + text(plant.heads.nomCount + 1),
       "       InBlockCount = " + text(inCount),
       "      OutBlockCount = " + text(outCount),
       "    TotalWordCount = " + text(total),
@@ -199,26 +199,26 @@ void FIXAUTOREGS(Conversion& run) {
                    : "       OUTStartReg = %MW " + text(start + inCount) + " - %MW " +
                          text(start + inCount + outCount - 1),
   };
-  run.console.line("");
-  run.console.line("---- fixautoregs ---- ");
-  for (const std::string& line : report) run.console.line(line);
-  run.console.line("---- fixautoregs ---- ");
-  run.console.line("");
+  console.line("");
+  console.line("---- fixautoregs ---- ");
+  for (const std::string& line : report) console.line(line);
+  console.line("---- fixautoregs ---- ");
+  console.line("");
 
-  run.files.notes.line(" ");
-  run.files.notes.line("---- fixautoregs ---- ");
-  run.files.notes.line("    " + addressSpacesText(run.plant.addressSpaces));
-  for (const std::string& line : report) run.files.notes.line(line);
-  run.files.notes.line("---- fixautoregs ---- ");
-  run.files.notes.line(" ");
+  notes.line(" ");
+  notes.line("---- fixautoregs ---- ");
+  notes.line("    " + addressSpacesText(plant.addressSpaces));
+  for (const std::string& line : report) notes.line(line);
+  notes.line("---- fixautoregs ---- ");
+  notes.line(" ");
 
   if (start < 1) {
-    run.console.line("ERROR: Unable to find a block of " + text(total) + " unused %MW registers.");
-    common::endRunAfterKey(run.console);
+    console.line("ERROR: Unable to find a block of " + text(total) + " unused %MW registers.");
+    common::endRunAfterKey(console);
   }
-  Layout layout(run);
+  Layout layout(plant, registers);
   int64_t cursor = start;
-  for (int32_t h = 0; h <= run.plant.heads.nomCount; ++h) layout.placeHead(h, cursor);
+  for (int32_t h = 0; h <= plant.heads.nomCount; ++h) layout.placeHead(h, cursor);
 }
 
 }  // namespace trevanta

@@ -3,14 +3,19 @@
 // drops it served, all placed in one free run of %MW registers.
 #pragma once
 
+#include "common/console.h"
+#include "common/line_sink.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/registers/register_map.h"
+
 namespace trevanta {
 
-struct Conversion;
-
-/// Places every block of every head, reserves each piece under its own
-/// owner name and writes the block starts into the head, DIO drop, bus,
-/// drop and slot records. Reports the totals on the console and in the
-/// notes; ends the run with status 1 when no run of registers is free.
-void FIXAUTOREGS(Conversion& run);
+/// Places every block of every head of the plant in one free run of the
+/// register map, reserves each piece under its own owner name and writes
+/// the block starts into the head, DIO drop, bus, drop and slot records.
+/// Reports the totals on the console and in the notes; ends the run with
+/// status 1 when no run of registers is free.
+void FIXAUTOREGS(Plant& plant, RegisterMap& registers, common::Console& console,
+                 common::LineSink& notes);
 
 }  // namespace trevanta

@@ -13,17 +13,17 @@
 #include "common/devconf_lines.h"
 #include "common/text.h"
 #include "trevanta/cmdline.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/extraction.h"
 #include "trevanta/fixed_sources.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_sections.h"
 #include "trevanta/generate/source_files.h"
 #include "trevanta/head_mapping.h"
-#include "trevanta/model/extraction.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/program_support.h"
 #include "trevanta/registers/fixautoregs.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -48,7 +48,7 @@ Lines valuesOf(const Lines& lines, const std::string& name) {
   return values;
 }
 
-class GeneratedSourcesTest : public testing::ConversionFixture {
+class GeneratedSourcesTest : public testing::StepFixture {
  protected:
   // Runs the conversion of `project` from its command line to the end of
   // the per-head phase, with every address given by `options`.
@@ -62,10 +62,10 @@ class GeneratedSourcesTest : public testing::ConversionFixture {
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
     readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
                         registers());
-    extractHeadsAndDrops(run());
+    extractHeadsAndDrops(console(), files().notes, plant());
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
     readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
-    FIXAUTOREGS(run());
+    FIXAUTOREGS(plant(), registers(), console(), files().notes);
     writeFixedSources(files().folder);
     HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
                 sections())
@@ -137,14 +137,13 @@ TEST_F(GeneratedSourcesTest, TheExampleProject) {
   convertUpToTheHeads(fs::path(TEST_SOURCE_DIR) / "../examples/plant/unitpro.xef",
                       {"-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
                        "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"});
-  const Conversion& r = run();
   EXPECT_EQ(
-      sectionsOf(kInputSectionsFile, r.sections.input),
+      sectionsOf(kInputSectionsFile, sections().input),
       (Lines{"HVX6_Hs3_Hn2_SI_Assign", "HVX6_Hs3_Hn2_GI_Assign", "QDIO_Hs3_Hn2_Rn5_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.sections.output),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, sections().output),
             (Lines{"HVX6_Hs3_Hn2_SO_Assign", "HVX6_Hs3_Hn2_GO_Assign",
                    "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.sections.config),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, sections().config),
             (Lines{"HVX6_Hs2_Hn1_Config", "HVX6_Hs3_Hn2_Config"}));
   checkAgainstTheVariables();
 }
@@ -156,16 +155,15 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
       fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef",
       {"-CPUIP192.168.1.20", "-CPUHVX6IP192.168.1.30", "-CPUHVX6DROP12", "-NOM1HVX6IP192.168.1.31",
        "-NOM1HVX6DROP13", "-NOM2HVX6IP192.168.1.32", "-NOM2HVX6DROP14"});
-  const Conversion& r = run();
-  EXPECT_EQ(sectionsOf(kInputSectionsFile, r.sections.input),
+  EXPECT_EQ(sectionsOf(kInputSectionsFile, sections().input),
             (Lines{"HVX6_Hs2_Hn12_SI_Assign", "HVX6_Hs2_Hn12_GI_Assign", "HVX6_Hs3_Hn13_SI_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Input_Assign", "QDIO_Hs5_Hn14_Rn6_Input_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.sections.output),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, sections().output),
             (Lines{"HVX6_Hs2_Hn12_SO_Assign", "HVX6_Hs2_Hn12_GO_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Output_Assign", "QDIO_Hs5_Hn14_Rn7_Output_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.sections.config),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, sections().config),
             (Lines{"HVX6_Hs2_Hn12_Config", "HVX6_Hs3_Hn13_Config", "HVX6_Hs5_Hn14_Config"}));
   checkAgainstTheVariables();
 

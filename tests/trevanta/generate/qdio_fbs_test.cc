@@ -11,8 +11,8 @@
 
 #include "common/line_sink.h"
 #include "trevanta/generate/generate_support.h"
+#include "trevanta/generate/revision.h"
 #include "trevanta/program_support.h"
-#include "trevanta/revision.h"
 
 namespace trevanta {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/program_support.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -41,7 +41,7 @@ std::string sectionDesc(const std::string& name, int n) {
 }
 
 // A run with head 0 in slot 3 replaced by the device on node 12.
-class SectionsTest : public testing::ConversionFixture {
+class SectionsTest : public testing::StepFixture {
  protected:
   void SetUp() override {
     NomHead& h = head();
@@ -660,26 +660,25 @@ TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
 }
 
 TEST_F(SectionsTest, FindHeadAndFindNode) {
-  Conversion& r = run();
-  r.plant.heads.nomCount = 2;
-  r.plant.heads[1].position = 5;
-  r.plant.heads[2].position = 5;
+  plant().heads.nomCount = 2;
+  plant().heads[1].position = 5;
+  plant().heads[2].position = 5;
   EXPECT_EQ(plant().heads.findBySlot(3), 0);
   EXPECT_EQ(plant().heads.findBySlot(5), 1);  // the first head in that slot
   EXPECT_EQ(plant().heads.findBySlot(9), 0);  // no head there
 
   // Head 0 has racks at nodes 4 and 6; head 1 one at node 6; head 1's second
   // record names no head (no module filled it).
-  testing::addEntries(r.plant.racks[0], 2);
-  r.plant.racks[0][1].headslotlocation = 3;
-  r.plant.racks[0][1].TargetDrop = 4;
-  r.plant.racks[0][2].headslotlocation = 3;
-  r.plant.racks[0][2].TargetDrop = 6;
-  testing::addEntries(r.plant.racks[1], 2);
-  r.plant.racks[1][1].headslotlocation = 5;
-  r.plant.racks[1][1].TargetDrop = 6;
-  r.plant.racks[1][3].headslotlocation = 5;  // beyond the head's racks
-  r.plant.racks[1][3].TargetDrop = 7;
+  testing::addEntries(plant().racks[0], 2);
+  plant().racks[0][1].headslotlocation = 3;
+  plant().racks[0][1].TargetDrop = 4;
+  plant().racks[0][2].headslotlocation = 3;
+  plant().racks[0][2].TargetDrop = 6;
+  testing::addEntries(plant().racks[1], 2);
+  plant().racks[1][1].headslotlocation = 5;
+  plant().racks[1][1].TargetDrop = 6;
+  plant().racks[1][3].headslotlocation = 5;  // beyond the head's racks
+  plant().racks[1][3].TargetDrop = 7;
   EXPECT_EQ(plant().findRack(0, 4), 1);
   EXPECT_EQ(plant().findRack(0, 6), 2);
   EXPECT_EQ(plant().findRack(1, 6), 1);

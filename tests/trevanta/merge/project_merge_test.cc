@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/fixed_sources.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -20,24 +21,23 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-class ProjectMergeTest : public testing::ConversionFixture {
+class ProjectMergeTest : public testing::StepFixture {
  protected:
   ProjectMergeTest() {
-    Conversion& r = run();
-    r.plant.addressSpaces.totalNum4x = 1800;
+    plant().addressSpaces.totalNum4x = 1800;
     // Head 0 (slot 2) has a rack at node 3, head 1 (slot 3) one at node 5.
-    r.plant.heads.nomCount = 1;
-    r.plant.heads[0].position = 2;
-    testing::addEntries(r.plant.racks[0], 1);
-    r.plant.racks[0][1].headslotlocation = 2;
-    r.plant.racks[0][1].TargetDrop = 3;
-    r.plant.racks[0][1].DioInBlockStart = 500;
-    r.plant.heads[1].position = 3;
-    testing::addEntries(r.plant.racks[1], 1);
-    r.plant.racks[1][1].headslotlocation = 3;
-    r.plant.racks[1][1].TargetDrop = 5;
-    r.plant.racks[1][1].DioInBlockStart = 700;
-    Module& module = r.plant.modules.add();
+    plant().heads.nomCount = 1;
+    plant().heads[0].position = 2;
+    testing::addEntries(plant().racks[0], 1);
+    plant().racks[0][1].headslotlocation = 2;
+    plant().racks[0][1].TargetDrop = 3;
+    plant().racks[0][1].DioInBlockStart = 500;
+    plant().heads[1].position = 3;
+    testing::addEntries(plant().racks[1], 1);
+    plant().racks[1][1].headslotlocation = 3;
+    plant().racks[1][1].TargetDrop = 5;
+    plant().racks[1][1].DioInBlockStart = 700;
+    Module& module = plant().modules.add();
     module.topoaddress = "\\2.5\\1.3";
     module.inputrefoffset = 100;
     module.outputrefoffset = 200;
@@ -52,11 +52,15 @@ class ProjectMergeTest : public testing::ConversionFixture {
     writeFile("unitpro.xef", crlf(project));
     EXPECT_TRUE(files().project.open(folder() / "unitpro.xef"));
     EXPECT_TRUE(files().modified.open(folder() / "m_unitpro.xef"));
-    mergeProject(run());
+    mergeProject(files().project, files().modified, console(), plant(), lines(), sections(),
+                 generatedSources(files().folder), relocations_);
     files().project.close();
     files().modified.close();
     return readFile(folder() / "m_unitpro.xef");
   }
+
+  // Told of every rewrite of located I/O, when a test sets it.
+  RelocationSink* relocations_ = nullptr;
 };
 
 TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
@@ -75,7 +79,7 @@ TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
       {"%SW %SWx 100%SW", "%SW %SWx 100%SW"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CHECKFORMBPSW(run(), c.line), c.rewritten) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(CHECKFORMBPSW(plant(), c.line), c.rewritten) << c.line;
 }
 
 TEST_F(ProjectMergeTest, SectionOrderCounter) {
@@ -193,7 +197,7 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
     }
     Lines told;
   } recorder;
-  run().relocations = &recorder;
+  relocations_ = &recorder;
   const std::string code =
       "\t<STSource>a := %SW343 + %IW\\2.5\\1.3.1 + %iw\\2.5\\1.3.2; %QW\\2.5\\1.3.3 := "
       "%I\\2.5\\1.3.9;</STSource>";

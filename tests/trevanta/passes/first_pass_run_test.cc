@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "trevanta/archive_double.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::crlf;
 
-class FirstPassRunTest : public testing::ConversionFixture {
+class FirstPassRunTest : public testing::StepFixture {
  protected:
   // Packs `project` as the unitpro.xef of PLANT.ZEF in the test folder and
   // converts it in this process; returns the exit status.

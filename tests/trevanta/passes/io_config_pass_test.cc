@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -25,7 +25,7 @@ struct PassParts {
   common::OutFile notes;
 };
 
-class IoPassTest : public testing::ConversionFixture {
+class IoPassTest : public testing::StepFixture {
  protected:
   // Runs the pass over `project` and returns what it wrote to the notes.
   std::string pass(const fs::path& project) {

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/registers/fixautoregs.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class SecondPassTest : public testing::ConversionFixture {
+class SecondPassTest : public testing::StepFixture {
  protected:
   void SetUp() override {
     plant().addressSpaces.totalNum4x = 4000;
@@ -442,7 +441,7 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
   ASSERT_TRUE(files().notes.open(folder() / "layout.txt"));
   clearConsole();
   try {
-    FIXAUTOREGS(run());
+    FIXAUTOREGS(plant(), registers(), console(), files().notes);
     ADD_FAILURE() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);

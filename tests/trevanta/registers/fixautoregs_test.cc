@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class FixAutoRegsTest : public testing::ConversionFixture {
+class FixAutoRegsTest : public testing::StepFixture {
  protected:
   void SetUp() override { openNotes(); }
   void expectOwner(int32_t first, int32_t last, const std::string& name) {
@@ -29,14 +28,13 @@ class FixAutoRegsTest : public testing::ConversionFixture {
 // One head at slot 3 serving drop 5 (an input module at word offset 2, an
 // output module at offset 0) and two more drops without words.
 TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
-  Conversion& run = this->run();
-  run.plant.addressSpaces.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
-  NomHead& head = run.plant.heads[0];
+  plant().addressSpaces.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
+  NomHead& head = plant().heads[0];
   head.position = 3;
   head.HVX6_Drop = 7;
   head.DioInBlockCount = 6;
   head.DioOutBlockCount = 4;
-  QuantumBus& bus = run.plant.buses[2];
+  QuantumBus& bus = plant().buses[2];
   bus.busType = "DIO bus";
   bus.headSlotLocation = 3;
   QuantumRack& rack = bus.drop[5].rack[1];
@@ -45,16 +43,16 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   rack.slot[2].BlockInputStart = 2;
   rack.slot[3].BlockOutputCount = 4;
   rack.slot[3].BlockOutputStart = 0;
-  testing::addEntries(run.plant.dioDrops, 4);
+  testing::addEntries(plant().dioDrops, 4);
   const int32_t drops[] = {5, 9, 11, 12};
   for (int32_t d = 1; d <= 4; ++d) {
-    run.plant.dioDrops[d].dropnumber = drops[d - 1];
-    run.plant.dioDrops[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
+    plant().dioDrops[d].dropnumber = drops[d - 1];
+    plant().dioDrops[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
   }
-  run.plant.dioDrops[1].InBlockCount = 6;
-  run.plant.dioDrops[1].OutBlockCount = 4;
+  plant().dioDrops[1].InBlockCount = 6;
+  plant().dioDrops[1].OutBlockCount = 4;
 
-  FIXAUTOREGS(run);
+  FIXAUTOREGS(plant(), registers(), console(), files().notes);
 
   EXPECT_EQ(head.HealthBlockStart, 1987);
   EXPECT_EQ(head.DioInBlockStart, 2000);
@@ -65,37 +63,36 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   EXPECT_EQ(bus.drop[5].BlockInputStart, 2000);
   EXPECT_EQ(rack.slot[2].BlockInputStart, 2002);
   EXPECT_EQ(rack.slot[3].BlockOutputStart, 2006);
-  const DioDrop& first = run.plant.dioDrops[1];
+  const DioDrop& first = plant().dioDrops[1];
   EXPECT_EQ(first.HealthBlockStart, 1987);
   EXPECT_EQ(first.HVX6_Drop, 7);
   EXPECT_EQ(first.DioInBlockStart, 2000);
   EXPECT_EQ(first.DioOutBlockStart, 2006);
-  EXPECT_EQ(run.plant.dioDrops[1].rowvalue, 11);
-  EXPECT_EQ(run.plant.dioDrops[2].rowvalue, 22);
-  EXPECT_EQ(run.plant.dioDrops[3].rowvalue, 34);
-  EXPECT_EQ(run.plant.dioDrops[4].rowvalue, 0);
+  EXPECT_EQ(plant().dioDrops[1].rowvalue, 11);
+  EXPECT_EQ(plant().dioDrops[2].rowvalue, 22);
+  EXPECT_EQ(plant().dioDrops[3].rowvalue, 34);
+  EXPECT_EQ(plant().dioDrops[4].rowvalue, 0);
   expectOwner(1987, 1999, "HVX6_Hs3_Hn7_Health");
   expectOwner(2000, 2005, "QDIO_Hs3_Hn7_Rn5_DIO_INPUTS");
   expectOwner(2006, 2009, "QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS");
 }
 
 TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZero) {
-  Conversion& run = this->run();
-  run.plant.addressSpaces.totalNum4x = 100;
-  run.plant.heads.nomCount = 1;
-  run.plant.heads[0].position = 2;
-  run.plant.heads[1].position = 5;
-  run.plant.heads[1].DioInBlockCount = 4;
-  testing::addEntries(run.plant.dioDrops, 1);
-  run.plant.dioDrops[1].dropnumber = 3;
-  run.plant.dioDrops[1].HeadSlotLocation = 5;
-  run.plant.dioDrops[1].InBlockCount = 4;
-  FIXAUTOREGS(run);
+  plant().addressSpaces.totalNum4x = 100;
+  plant().heads.nomCount = 1;
+  plant().heads[0].position = 2;
+  plant().heads[1].position = 5;
+  plant().heads[1].DioInBlockCount = 4;
+  testing::addEntries(plant().dioDrops, 1);
+  plant().dioDrops[1].dropnumber = 3;
+  plant().dioDrops[1].HeadSlotLocation = 5;
+  plant().dioDrops[1].InBlockCount = 4;
+  FIXAUTOREGS(plant(), registers(), console(), files().notes);
   // 30 words and 2 spare below register 100: 69 .. 100.
-  EXPECT_EQ(run.plant.heads[0].HealthBlockStart, 69);
-  EXPECT_EQ(run.plant.heads[1].HealthBlockStart, 82);
-  EXPECT_EQ(run.plant.dioDrops[1].DioInBlockStart, 95);
-  EXPECT_EQ(run.plant.dioDrops[1].rowvalue, 0);
+  EXPECT_EQ(plant().heads[0].HealthBlockStart, 69);
+  EXPECT_EQ(plant().heads[1].HealthBlockStart, 82);
+  EXPECT_EQ(plant().dioDrops[1].DioInBlockStart, 95);
+  EXPECT_EQ(plant().dioDrops[1].rowvalue, 0);
   EXPECT_EQ(consoleText(), crlf({
                                "---- findemptyblock(32) = 69",
                                "",
@@ -114,7 +111,7 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
   plant().addressSpaces.totalNum4x = 14;
   try {
-    FIXAUTOREGS(run());
+    FIXAUTOREGS(plant(), registers(), console(), files().notes);
     FAIL() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);

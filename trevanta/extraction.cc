@@ -1,10 +1,10 @@
-#include "trevanta/model/extraction.h"
+#include "trevanta/extraction.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "trevanta/conversion.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 namespace {
@@ -111,17 +111,24 @@ std::vector<int32_t> placingOrder(const QuantumRack& rack) {
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 
+// What the extraction writes to.
+struct Extraction {
+  Plant& plant;
+  common::Console& console;
+  common::LineSink& notes;
+};
+
 // The DIO block counts of head h: the sums of the word counts of the drops
 // it serves, those with a rack 1 (which get a DIO drop record) whose own
 // head slot is the head's, on every DIO bus. The placing has run for every
 // drop, so the counts are final; they are what the layout places drop by
 // drop.
-void countHeadDio(Conversion& run, int32_t h) {
-  NomHead& head = run.plant.heads[h];
+void countHeadDio(Extraction& step, int32_t h) {
+  NomHead& head = step.plant.heads[h];
   int64_t in = 0;
   int64_t out = 0;
   for (int32_t i = 1; i <= kMaxBus; ++i) {
-    const QuantumBus& bus = run.plant.buses[i];
+    const QuantumBus& bus = step.plant.buses[i];
     if (bus.busType != kDioBus || bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
@@ -134,11 +141,11 @@ void countHeadDio(Conversion& run, int32_t h) {
   head.DioOutBlockCount = out;
 }
 
-void listHead(Conversion& run, int32_t h, int32_t s) {
-  const NomHead& head = run.plant.heads[h];
+void listHead(Extraction& step, int32_t h, int32_t s) {
+  const NomHead& head = step.plant.heads[h];
   const std::string k = to_string(h);
-  common::LineSink& notes = run.files.notes;
-  notes.line("-------------- " + run.plant.slotLabels[head.position] + " --------------");
+  common::LineSink& notes = step.notes;
+  notes.line("-------------- " + step.plant.slotLabels[head.position] + " --------------");
   notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
   notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
   notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorname));
@@ -148,25 +155,25 @@ void listHead(Conversion& run, int32_t h, int32_t s) {
   notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.DioInBlockCount));
   notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.DioOutBlockCount));
   notes.line("");
-  run.console.line("-------------- Found: " + run.plant.slotLabels[s] + "  in Slot " +
-                   to_string(s) + " --------------");
+  step.console.line("-------------- Found: " + step.plant.slotLabels[s] + "  in Slot " +
+                    to_string(s) + " --------------");
 }
 
-void takeHead(Conversion& run, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
-  NomHead& head = run.plant.heads[h];
+void takeHead(Extraction& step, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
+  NomHead& head = step.plant.heads[h];
   head.family = slot.family;
   head.partnumber = slot.partNumber;
   head.vendorname = slot.vendorName;
   head.version = slot.version;
   head.topoaddress = slot.topoAddress;
   head.position = slot.position;
-  run.plant.slotLabels[s] = std::move(label);
-  countHeadDio(run, h);
-  listHead(run, h, s);
+  step.plant.slotLabels[s] = std::move(label);
+  countHeadDio(step, h);
+  listHead(step, h, s);
 }
 
 // The CPU and the NOM modules of the local bus become heads 0 and 1, 2, ...
-void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
+void extractHeads(Extraction& step, const QuantumBus& bus, int32_t& nomFound) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
     const QuantumRack& rack = bus.drop[d].rack[1];
     if (rack.partNumber.empty()) continue;
@@ -174,19 +181,19 @@ void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
       const QuantumSlot& slot = rack.slot[s];
       if (slot.partNumber.empty()) continue;
       if (slot.family == "Quantum") {
-        takeHead(run, 0, s, slot, "CPU");
+        takeHead(step, 0, s, slot, "CPU");
       } else if (slot.family == "Communication" && slot.partNumber == kNomPartNumber) {
         ++nomFound;
-        takeHead(run, nomFound, s, slot, "NOM(" + to_string(nomFound) + ")");
+        takeHead(step, nomFound, s, slot, "NOM(" + to_string(nomFound) + ")");
       }
     }
   }
 }
 
 // Appends the DIO drop record of drop d and returns its index.
-int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
-  DioDrop& dio = run.plant.dioDrops.add();
-  const int32_t index = run.plant.dioDrops.count();
+int32_t addDioDrop(Extraction& step, int32_t d, const QuantumDrop& drop) {
+  DioDrop& dio = step.plant.dioDrops.add();
+  const int32_t index = step.plant.dioDrops.count();
   dio.dropnumber = d;
   dio.droptype = drop.dropType;
   dio.paramRWforDIO = drop.paramRWforDIO;
@@ -199,14 +206,14 @@ int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   dio.InBlockCount = drop.BlockInputWordCount;
   dio.OutBlockCount = drop.BlockOutputWordCount;
 
-  common::LineSink& notes = run.files.notes;
+  common::LineSink& notes = step.notes;
   notes.line("-------------- DIO Drop(" + to_string(index) + ") --------------");
   notes.line("           dropnumber = " + to_string(dio.dropnumber));
   notes.line("             droptype = " + to_string(dio.droptype));
   notes.line("        paramRWforDIO = " + to_string(dio.paramRWforDIO));
   notes.line("           HoldupTime = " + to_string(dio.HoldupTime));
   notes.line("     HeadSlotLocation = " + to_string(dio.HeadSlotLocation) + "  " +
-             run.plant.slotLabels[dio.HeadSlotLocation]);
+             step.plant.slotLabels[dio.HeadSlotLocation]);
   notes.line("   StartAddressStatus = " + to_string(dio.StartAddressStatus));
   notes.line("               Family = " + inQuotes(dio.Family));
   notes.line("           PartNumber = " + inQuotes(dio.PartNumber));
@@ -216,9 +223,9 @@ int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
   return index;
 }
 
-void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
-  Module& m = run.plant.modules.add();
-  const int32_t index = run.plant.modules.count();
+void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
+  Module& m = step.plant.modules.add();
+  const int32_t index = step.plant.modules.count();
   m.family = slot.family;
   m.partnumber = slot.partNumber;
   m.description = slot.description;
@@ -249,22 +256,22 @@ void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& s
   m.DioOutBlockCount = wordsOf(slot.outputNumber);
   m.DioInBlockStart = slot.BlockInputStart;
   m.DioOutBlockStart = slot.BlockOutputStart;
-  PRINTMODULE(run, index, run.files.notes);
+  PRINTMODULE(m, index, step.notes);
 }
 
 // Every rack 1 of a drop becomes a DIO drop record; every module of its
 // racks (the adapter's slot included) a module record, which remembers the
 // record of its drop (none for a drop without rack 1).
-void extractDioDrops(Conversion& run, const QuantumBus& bus) {
+void extractDioDrops(Extraction& step, const QuantumBus& bus) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
     const QuantumDrop& drop = bus.drop[d];
     int32_t record = 0;
     for (int32_t r = 1; r <= kMaxRack; ++r) {
       const QuantumRack& rack = drop.rack[r];
       if (rack.partNumber.empty()) continue;
-      if (r == 1) record = addDioDrop(run, d, drop);
+      if (r == 1) record = addDioDrop(step, d, drop);
       for (int32_t s = 1; s <= kMaxSlot; ++s) {
-        if (!rack.slot[s].partNumber.empty()) addModule(run, d, record, rack.slot[s]);
+        if (!rack.slot[s].partNumber.empty()) addModule(step, d, record, rack.slot[s]);
       }
     }
   }
@@ -272,8 +279,7 @@ void extractDioDrops(Conversion& run, const QuantumBus& bus) {
 
 }  // namespace
 
-int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
-  QuantumDrop& theDrop = run.plant.buses[bus].drop[drop];
+void SORTQSLOT(QuantumDrop& theDrop) {
   SideCursor inputs{kInputSide.firstPosition};
   SideCursor outputs{kOutputSide.firstPosition};
   for (int32_t r = 1; r <= kMaxRack; ++r) {
@@ -283,11 +289,9 @@ int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
     placeSide(theDrop, rack, order, kInputSide, inputs);
     placeSide(theDrop, rack, order, kOutputSide, outputs);
   }
-  return 0;
 }
 
-void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
-  const Module& rec = run.plant.modules[m];
+void PRINTMODULE(const Module& rec, int32_t m, common::LineSink& file) {
   const std::string head = "    module(" + to_string(m) + ").";
   auto text = [&](const char* name, const std::string& value) {
     file.line(head + name + " = " + inQuotes(value));
@@ -330,26 +334,27 @@ void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
   file.line("");
 }
 
-void extractHeadsAndDrops(Conversion& run) {
+void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Plant& plant) {
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.plant.buses[b];  // read only: no drop is made here
+    const QuantumBus& bus = plant.buses[b];  // read only: no drop is made here
     if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
       if (!drop.rack[1].partNumber.empty() || !drop.rack[2].partNumber.empty()) {
-        SORTQSLOT(run, b, d);
+        SORTQSLOT(plant.buses[b].drop[d]);
       }
     }
   }
+  Extraction step{.plant = plant, .console = console, .notes = notes};
   int32_t nomFound = 0;
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.plant.buses[b];
+    const QuantumBus& bus = plant.buses[b];
     if (bus.partNumber.empty()) continue;
-    run.console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
-    if (bus.busType == kLocalBus) extractHeads(run, bus, nomFound);
-    if (bus.busType == kDioBus) extractDioDrops(run, bus);
+    console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
+    if (bus.busType == kLocalBus) extractHeads(step, bus, nomFound);
+    if (bus.busType == kDioBus) extractDioDrops(step, bus);
   }
-  run.console.line(" ------------------- Done with extraction from first pass -----------------");
+  console.line(" ------------------- Done with extraction from first pass -----------------");
 }
 
 }  // namespace trevanta

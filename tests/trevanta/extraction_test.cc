@@ -1,4 +1,4 @@
-#include "trevanta/model/extraction.h"
+#include "trevanta/extraction.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/model/nodeconfig.h"
 #include "trevanta/passes/io_config_pass.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing::crlf;
 
-class SortSlotTest : public testing::ConversionFixture {
+class SortSlotTest : public testing::StepFixture {
  protected:
   QuantumDrop& drop() { return plant().buses[2].drop[3]; }
   QuantumSlot& slot(int32_t s, int32_t r = 1) { return drop().rack[r].slot[s]; }
@@ -41,7 +41,7 @@ class SortSlotTest : public testing::ConversionFixture {
                    const std::string& partNumber = "140XXX00000") {
     return putIn(1, s, inStart, inBytes, outStart, outBytes, partNumber);
   }
-  void sort() { EXPECT_EQ(SORTQSLOT(run(), 2, 3), 0); }
+  void sort() { SORTQSLOT(drop()); }
 };
 
 TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
@@ -227,7 +227,7 @@ TEST_F(SortSlotTest, PositionsOfWholeDrops) {
 }
 
 TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
-  Module& m = plant().modules[7];
+  Module m;
   m.family = "Analog";
   m.partnumber = "140ACI03000";
   m.description = "AN IN 8CH UNIPOLAR";
@@ -250,7 +250,7 @@ TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
   m.DioInBlockStart = 2;
   m.DioOutBlockStart = 5;
   common::StringSink sink;
-  PRINTMODULE(run(), 7, sink);
+  PRINTMODULE(m, 7, sink);
   const std::string expected = crlf({
       "    module(7).family = 'Analog'",
       "    module(7).partnumber = '140ACI03000'",
@@ -292,7 +292,7 @@ TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
 
 // A CPU in slot 2, NOM modules in slots 3 and 5 of the local rack, and one
 // DIO drop served from slot 5 with its adapter and a 16-point input module.
-class ExtractionTest : public testing::ConversionFixture {
+class ExtractionTest : public testing::StepFixture {
  protected:
   std::string runPassAndExtraction() {
     const std::filesystem::path project =
@@ -302,7 +302,7 @@ class ExtractionTest : public testing::ConversionFixture {
     EXPECT_TRUE(files().notes.open(notes));
     readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
                         registers());
-    extractHeadsAndDrops(run());
+    extractHeadsAndDrops(console(), files().notes, plant());
     files().notes.close();
     return readFile(notes);
   }
@@ -451,7 +451,7 @@ TEST_F(ExtractionTest, RecordsAndLabels) {
 // A CPU in slot 2 and a NOM in slot 3. DIO buses 2 and 4 are served from
 // slot 2, bus 3 from slot 3, but its drop 5 names slot 2 itself. The bus
 // sums of the first pass (99) are not what the heads count.
-class HeadDioCountTest : public testing::ConversionFixture {
+class HeadDioCountTest : public testing::StepFixture {
  protected:
   void SetUp() override {
     openNotes();
@@ -510,7 +510,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   QuantumDrop& f = drop(4, 2, 9, 2);                  // no rack 1: no DIO drop record
   put(f, 2, 1, "140ACI03000", "%IW000001", 20, "", 0);
 
-  extractHeadsAndDrops(run());
+  extractHeadsAndDrops(console(), files().notes, plant());
 
   const NomHead& cpu = plant().heads[0];
   const NomHead& nom = plant().heads[1];
@@ -555,7 +555,7 @@ TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {
     rack.slot[s].partNumber = kNomPartNumber;
     rack.slot[s].position = s;
   }
-  EXPECT_THROW(extractHeadsAndDrops(run()), common::FatalError);
+  EXPECT_THROW(extractHeadsAndDrops(console(), files().notes, plant()), common::FatalError);
 }
 
 }  // namespace
