@@ -23,7 +23,7 @@ constexpr int32_t kFirstObjectByte = 15;
 // Its values would be taken for the proxy's. Returns false when the send
 // failed.
 bool exchange(ProxyRun& run, const std::string& request, std::string& reply) {
-  if (NETSENDSTRING(run.socket, request) < 0) return false;
+  if (sendString(run.socket, request) < 0) return false;
   if (receiveFrame(run.socket, reply) < 0) failRun(run, "client: error NetReceiveString !");
   const std::string fault = frameFault(request, reply);
   if (!fault.empty()) failRun(run, "ERROR: " + fault);

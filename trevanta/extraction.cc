@@ -57,7 +57,7 @@ void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>&
   for (int32_t u : order) {
     QuantumSlot& slot = rack.slot[u];
     const std::string& address = slot.*side.address;
-    const int64_t start = GETVALUE(address);
+    const int64_t start = lastNumber(address);
     const int32_t n = slot.*side.bytes;
     if (start < 1) continue;
     const bool bitModule = !address.starts_with(side.wordPrefix);
@@ -256,7 +256,7 @@ void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& 
   m.DioOutBlockCount = wordsOf(slot.outputNumber);
   m.DioInBlockStart = slot.BlockInputStart;
   m.DioOutBlockStart = slot.BlockOutputStart;
-  PRINTMODULE(m, index, step.notes);
+  listModule(m, index, step.notes);
 }
 
 // Every rack 1 of a drop becomes a DIO drop record; every module of its
@@ -279,7 +279,7 @@ void extractDioDrops(Extraction& step, const QuantumBus& bus) {
 
 }  // namespace
 
-void SORTQSLOT(QuantumDrop& theDrop) {
+void placeModulesInDrop(QuantumDrop& theDrop) {
   SideCursor inputs{kInputSide.firstPosition};
   SideCursor outputs{kOutputSide.firstPosition};
   for (int32_t r = 1; r <= kMaxRack; ++r) {
@@ -291,7 +291,7 @@ void SORTQSLOT(QuantumDrop& theDrop) {
   }
 }
 
-void PRINTMODULE(const Module& rec, int32_t m, common::LineSink& file) {
+void listModule(const Module& rec, int32_t m, common::LineSink& file) {
   const std::string head = "    module(" + to_string(m) + ").";
   auto text = [&](const char* name, const std::string& value) {
     file.line(head + name + " = " + inQuotes(value));
@@ -341,7 +341,7 @@ void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Pla
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
       if (!drop.rack[1].partNumber.empty() || !drop.rack[2].partNumber.empty()) {
-        SORTQSLOT(plant.buses[b].drop[d]);
+        placeModulesInDrop(plant.buses[b].drop[d]);
       }
     }
   }

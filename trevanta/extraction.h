@@ -19,11 +19,11 @@ namespace trevanta {
 /// and sets their block positions and counts and the drop's block word
 /// counts. Input positions start at 2, output positions at 0; rack 2's
 /// modules follow all of rack 1's.
-void SORTQSLOT(QuantumDrop& drop);
+void placeModulesInDrop(QuantumDrop& drop);
 
 /// Writes the listing of `module`, module record `m`, to `file`: one line
 /// per field and an empty line.
-void PRINTMODULE(const Module& module, int32_t m, common::LineSink& file);
+void listModule(const Module& module, int32_t m, common::LineSink& file);
 
 /// Orders the racks of the plant's buses, extracts the heads, the DIO drops
 /// and the modules with their console lines and their listings into the

@@ -15,10 +15,10 @@ void writeFixedSources(const WorkFolder& folder) {
     file.close();
   }
   common::openOrFail(file, folder.hostFile(kDataTypesFile));
-  PUSH_ALL_DDTS(file);
+  writeAllDataTypes(file);
   file.close();
   common::openOrFail(file, folder.hostFile(kFunctionBlocksFile));
-  PUSH_ALL_FBS(file);
+  writeAllFunctionBlocks(file);
   file.close();
 }
 

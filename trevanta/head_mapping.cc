@@ -12,7 +12,7 @@
 #include "trevanta/generate/qdio_restore.h"
 #include "trevanta/generate/qdio_sections.h"
 #include "trevanta/generate/source_files.h"
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/model/node_config.h"
 
 namespace trevanta {
 namespace {
@@ -79,24 +79,24 @@ void HeadMapping::mapHead(int32_t h) {
   emptyDataFiles();
   askAddresses(head);
   console_.line("     ------ Peer Cop -----------");
-  appendTo(kInputSectionsFile, section(SECTION_SPECIFC_INPUT));
+  appendTo(kInputSectionsFile, section(writeSpecificInputSection));
   mapSpecific(head, head.SpecificIn, kSpecificInputs);
-  appendTo(kOutputSectionsFile, section(SECTION_SPECIFC_OUTPUT));
+  appendTo(kOutputSectionsFile, section(writeSpecificOutputSection));
   mapSpecific(head, head.SpecificOut, kSpecificOutputs);
-  appendTo(kInputSectionsFile, section(SECTION_GLOBAL_INPUT));
+  appendTo(kInputSectionsFile, section(writeGlobalInputSection));
   mapGlobalInputs(head);
-  appendTo(kOutputSectionsFile, section(SECTION_GLOBAL_OUTPUT));
+  appendTo(kOutputSectionsFile, section(writeGlobalOutputSection));
   mapGlobalOutput(head);
-  appendTo(kVariablesFile, [&](common::LineSink& out) {
-    PUSH_NOMHEAD_VARIABLES(out, head, options_.locatedOffset);
-  });
+  appendTo(kVariablesFile,
+           [&](common::LineSink& out) { writeHeadVariables(out, head, options_.locatedOffset); });
   appendTo(kConfigSectionsFile,
-           [&](common::LineSink& out) { SECTION_CONFIG_HEAD(sections_, out, head); });
+           [&](common::LineSink& out) { openHeadConfigSection(sections_, out, head); });
   if (plant_.dioDrops.count() >= 1) {
     consoleAndNotes_.line("     ------ Quantum DIO -----------");
     configureRacks(h, [&](const NodeConfig& rack) { writeRackSources(rack); });
   }
-  appendTo(kConfigSectionsFile, [&](common::LineSink& out) { SECTION_CONFIG_TAIL(source, out); });
+  appendTo(kConfigSectionsFile,
+           [&](common::LineSink& out) { closeHeadConfigSection(source, out); });
   writeRestoreFile(head);
 }
 
@@ -113,8 +113,8 @@ void HeadMapping::configureRacks(int32_t h, const RackGenerators& generate) {
     consoleAndNotes_.line("    Found QDIO Rack at DIOdrop(" + text(k) + ") node " +
                           text(drop.dropnumber));
     NodeConfig& rack = racks.add();
-    LOADNODECONFIG(plant_, rack, k);
-    PRINTNODECONFIG(notes_, rack, racks.count());
+    fillNodeConfig(plant_, rack, k);
+    listNodeConfig(notes_, rack, racks.count());
     appendRackEntries(kSpecificInFile, rack.TargetDrop, rack.DioInBlockStart, rack.DioInBlockCount);
     appendRackEntries(kSpecificOutFile, rack.TargetDrop, rack.DioOutBlockStart,
                       rack.DioOutBlockCount);
@@ -280,13 +280,13 @@ void HeadMapping::appendRackEntries(const char* file, int32_t node, int64_t star
 void HeadMapping::writeRackSources(const NodeConfig& rack) {
   const std::string_view source = options_.archive;
   const NomHead& servingHead = plant_.heads[plant_.heads.findBySlot(rack.headslotlocation)];
-  appendTo(kConfigSectionsFile, [&](common::LineSink& out) { SECTION_CONFIG(out, rack); });
-  appendTo(kVariablesFile, [&](common::LineSink& out) { PUSH_VARIABLES(out, rack); });
+  appendTo(kConfigSectionsFile, [&](common::LineSink& out) { writeRackControlBlock(out, rack); });
+  appendTo(kVariablesFile, [&](common::LineSink& out) { writeRackVariables(out, rack); });
   appendTo(kInputSectionsFile, [&](common::LineSink& out) {
-    SECTION_INPUT(sections_, source, out, rack, servingHead);
+    writeRackInputSection(sections_, source, out, rack, servingHead);
   });
   appendTo(kOutputSectionsFile, [&](common::LineSink& out) {
-    SECTION_OUTPUT(sections_, source, out, rack, servingHead);
+    writeRackOutputSection(sections_, source, out, rack, servingHead);
   });
 }
 
@@ -295,7 +295,7 @@ void HeadMapping::writeRestoreFile(const NomHead& head) {
   console_.line("  Build the HVX6_partial_Restore..." + folder_.fullName(name));
   common::OutFile restore;
   common::openOrFail(restore, folder_.hostFile(name));
-  GENERATERESTOREHEAD(restore, head,
+  writePartialRestore(restore, head,
                       DeviceDataFiles{.specificIn = folder_.file(kSpecificInFile),
                                       .specificOut = folder_.file(kSpecificOutFile),
                                       .globalIn = folder_.file(kGlobalInFile),
@@ -329,7 +329,7 @@ void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,
 }
 
 std::string restoreFileName(std::string_view hvx6Ip) {
-  std::string address = common::UNDERSCOREIP(hvx6Ip);
+  std::string address = common::underscoredIp(hvx6Ip);
   for (char& c : address) {
     if (c == '/' || c == '\\') c = '_';
   }

@@ -12,13 +12,13 @@
 #include "trevanta/head_mapping.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/merge/project_merge.h"
+#include "trevanta/model/module_catalog.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
-#include "trevanta/model/quantumcards.h"
 #include "trevanta/model/type_table.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
 #include "trevanta/run_names.h"
@@ -148,7 +148,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   reopenProject(run.files);
   readSecondPass(run.files.project, console, run.files.notes, run.plant.heads, run.types,
                  run.registers);
-  FIXAUTOREGS(run.plant, run.registers, console, run.files.notes);
+  layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
   HeadMapping(run.options, run.files.folder, console, run.files.notes, run.plant, run.registers,
               run.sections)

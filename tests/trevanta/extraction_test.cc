@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/model/node_config.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/step_fixture.h"
 
@@ -41,7 +41,7 @@ class SortSlotTest : public testing::StepFixture {
                    const std::string& partNumber = "140XXX00000") {
     return putIn(1, s, inStart, inBytes, outStart, outBytes, partNumber);
   }
-  void sort() { SORTQSLOT(drop()); }
+  void sort() { placeModulesInDrop(drop()); }
 };
 
 TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
@@ -250,7 +250,7 @@ TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
   m.DioInBlockStart = 2;
   m.DioOutBlockStart = 5;
   common::StringSink sink;
-  PRINTMODULE(m, 7, sink);
+  listModule(m, 7, sink);
   const std::string expected = crlf({
       "    module(7).family = 'Analog'",
       "    module(7).partnumber = '140ACI03000'",
@@ -537,7 +537,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   const int32_t records[] = {1, 1, 2, 3, 4, 5, 5, 0};
   for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(plant().modules[m].dioDropRecord, records[m - 1]) << m;
   NodeConfig rack;
-  LOADNODECONFIG(plant(), rack, 5);  // bus 4's drop 1, not bus 2's
+  fillNodeConfig(plant(), rack, 5);  // bus 4's drop 1, not bus 2's
   EXPECT_EQ(rack.TargetDrop, 1);
   EXPECT_EQ(rack.Slot[1].PartNumber, "140DAI34000");
   EXPECT_EQ(rack.Slot[2].PartNumber, "140DAI34000");

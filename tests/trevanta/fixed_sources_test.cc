@@ -54,9 +54,9 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
     EXPECT_EQ(fs::file_size(root_ / "PLANT" / file), 0u) << file;
   }
   common::StringSink ddts;
-  PUSH_ALL_DDTS(ddts);
+  writeAllDataTypes(ddts);
   common::StringSink fbs;
-  PUSH_ALL_FBS(fbs);
+  writeAllFunctionBlocks(fbs);
   EXPECT_EQ(contentOf(root_ / "PLANT" / "QDIO_DDT.xml"), ddts.text());
   EXPECT_EQ(contentOf(root_ / "PLANT" / "QDIO_FB.xml"), fbs.text());
   const std::string fb = contentOf(root_ / "PLANT" / "QDIO_FB.xml");

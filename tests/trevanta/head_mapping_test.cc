@@ -9,7 +9,7 @@
 
 #include "common/fatal.h"
 #include "trevanta/fixed_sources.h"
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/model/node_config.h"
 #include "trevanta/step_fixture.h"
 
 namespace trevanta {
@@ -428,8 +428,8 @@ TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
   plant().dioDrops[2].HeadSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
   NodeConfig& rack = plant().racks[0][1];
-  LOADNODECONFIG(plant(), rack, 1);
-  LOADNODECONFIG(plant(), rack, 2);
+  fillNodeConfig(plant(), rack, 1);
+  fillNodeConfig(plant(), rack, 2);
   EXPECT_EQ(rack.TargetDrop, 6);
   EXPECT_EQ(rack.DioInBlockStart, 0);
   EXPECT_EQ(rack.DioInBlockCount, 0);
@@ -439,7 +439,7 @@ TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
 TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
   NodeConfig rack;
   common::StringSink sink;
-  PRINTNODECONFIG(sink, rack, 12);
+  listNodeConfig(sink, rack, 12);
   const std::string p = "     nodeconfig(12)";
   EXPECT_EQ(sink.text(), crlf({
                              p + ".Head_IP = ''",
@@ -606,8 +606,8 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   m.outputisregister = 2147483647;
   m.outputFormatDPM = 1;
   NodeConfig& rack = plant().racks[0][1];
-  LOADNODECONFIG(plant(), rack, 1);
-  PRINTNODECONFIG(files().notes, rack, 1);
+  fillNodeConfig(plant(), rack, 1);
+  listNodeConfig(files().notes, rack, 1);
   const std::string notes = notesText();
   // 128 x 2147483647 + 32 and 128 x 2147483647 + 8
   EXPECT_NE(notes.find("     nodeconfig(1).Slot(2).InFlags = '274877906848'\r\n"),

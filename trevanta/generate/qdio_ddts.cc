@@ -82,7 +82,7 @@ void closeStructure(LineSink& out) {
 
 }  // namespace
 
-void PUSH_HVX6_CONFIG(LineSink& out) {
+void writeHvx6ConfigType(LineSink& out) {
   openStructure(out, "HVX6_Config", "2025-01-28-14:25:32");
   commented(out, "HVX6_IPaddress", "string[16]", "Form 192.168.10.xx");
   commented(out, "OutboundRoute", "string[10]", "Usually '0.0.3'");
@@ -92,7 +92,7 @@ void PUSH_HVX6_CONFIG(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_HVX6_HEALTH(LineSink& out) {
+void writeHvx6HealthType(LineSink& out) {
   openStructure(out, "HVX6_Health", "2024-07-08-08:59:11");
   nodeBitmap(out, "GlobalInput");
   nodeBitmap(out, "SpecificOutput");
@@ -101,7 +101,7 @@ void PUSH_HVX6_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_CONFIG(LineSink& out) {
+void writeQdioConfigType(LineSink& out) {
   openStructure(out, "QDIO_Config", "2024-09-13-14:37:05");
   commented(out, "TargetDrop", "INT", "QDIO Rack MB+ Node");
   commented(out, "HoldUp", "INT", "x100mS");
@@ -110,7 +110,7 @@ void PUSH_QDIO_CONFIG(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_SLOT(LineSink& out) {
+void writeQdioSlotType(LineSink& out) {
   openStructure(out, "QDIO_Slot", "2024-09-13-14:36:59");
   plain(out, "PartNumber", "string[16]");
   plain(out, "Description", "string[30]");
@@ -138,13 +138,13 @@ void PUSH_QDIO_SLOT(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_MODULE_STATUS(LineSink& out) {
+void writeQdioModuleStatusType(LineSink& out) {
   openSource(out, "QDIO_Module_Status", "2024-07-03-11:26:00");
   out.line("\t\t<array>ARRAY[1..16] OF BYTE</array>");
   closeSource(out);
 }
 
-void PUSH_QDIO_CONFIG_HEALTH(LineSink& out) {
+void writeQdioConfigHealthType(LineSink& out) {
   openStructure(out, "QDIO_Config_Health", "2024-09-11-16:17:56");
   plain(out, "Freshness", "BOOL");
   plain(out, "HVX6_Offline_Count", "INT");
@@ -162,7 +162,7 @@ void PUSH_QDIO_CONFIG_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_HEALTH(LineSink& out) {
+void writeQdioHealthType(LineSink& out) {
   openStructure(out, "QDIO_Health", "2024-09-11-09:28:12");
   plain(out, "HVX6_Freshness", "BOOL");
   commented(out, "HVX6_Error", "INT", "0=No Error, 1=No Token, 2=Duplicate Drop, 3=Tick Timeout");
@@ -173,14 +173,14 @@ void PUSH_QDIO_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_ALL_DDTS(LineSink& out) {
-  PUSH_HVX6_CONFIG(out);
-  PUSH_HVX6_HEALTH(out);
-  PUSH_QDIO_CONFIG(out);
-  PUSH_QDIO_SLOT(out);
-  PUSH_QDIO_MODULE_STATUS(out);
-  PUSH_QDIO_CONFIG_HEALTH(out);
-  PUSH_QDIO_HEALTH(out);
+void writeAllDataTypes(LineSink& out) {
+  writeHvx6ConfigType(out);
+  writeHvx6HealthType(out);
+  writeQdioConfigType(out);
+  writeQdioSlotType(out);
+  writeQdioModuleStatusType(out);
+  writeQdioConfigHealthType(out);
+  writeQdioHealthType(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +296,7 @@ std::string rackPrefix(const NodeConfig& rack) {
          text(rack.TargetDrop);
 }
 
-void PUSH_NOMHEAD_VARIABLES(LineSink& out, const NomHead& head, int32_t locatedOffset) {
+void writeHeadVariables(LineSink& out, const NomHead& head, int32_t locatedOffset) {
   const std::string p = headPrefix(head.position, head.HVX6_Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
@@ -329,7 +329,7 @@ void PUSH_NOMHEAD_VARIABLES(LineSink& out, const NomHead& head, int32_t locatedO
   }
 }
 
-void PUSH_VARIABLES(LineSink& out, const NodeConfig& rack) {
+void writeRackVariables(LineSink& out, const NodeConfig& rack) {
   const std::string r = rackPrefix(rack);
   plainVariable(out, r + "_Config_Health", "QDIO_Config_Health");
   plainVariable(out, r + "_Control", "QDIO_Control");

@@ -22,7 +22,7 @@ void copyDataFile(common::LineSink& out, const common::NamedFile& file) {
 
 }  // namespace
 
-int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
+int32_t ipOctet(std::string_view ip, int index) {
   std::array<int32_t, 5> octets{};
   size_t slot = 0;
   std::string part;
@@ -42,7 +42,7 @@ int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
   return octets[static_cast<size_t>(index)];
 }
 
-void GENERATERESTOREHEAD(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data) {
+void writePartialRestore(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data) {
   const int32_t d = head.HVX6_Drop;
   const std::string node = std::to_string(d);
   common::writeFileHeader(out);
@@ -61,8 +61,7 @@ void GENERATERESTOREHEAD(common::LineSink& out, const NomHead& head, const Devic
   out.line("");
 
   common::ProxyConfiguration proxy;
-  for (int i = 0; i < 4; ++i)
-    proxy.target[static_cast<size_t>(i)] = IPSTRINGTOVALUE(head.HeadIP, i);
+  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = ipOctet(head.HeadIP, i);
   proxy.node = d;
   proxy.flags = 0x8025;
   proxy.healthStart = head.HealthBlockStart;

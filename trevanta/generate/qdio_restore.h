@@ -22,11 +22,11 @@ struct DeviceDataFiles {
 
 /// The octet `index` (0 to 3) of a dotted address; parts beyond the fourth
 /// all go to slot 4. A part that is not a number reads as 0.
-int32_t IPSTRINGTOVALUE(std::string_view ip, int index);
+int32_t ipOctet(std::string_view ip, int index);
 
 /// Writes the whole restore file of `head` to `out`, copying its four device
 /// data files unchanged. A data file that cannot be opened ends the run with
 /// the fatal report.
-void GENERATERESTOREHEAD(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data);
+void writePartialRestore(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data);
 
 }  // namespace trevanta

@@ -29,43 +29,45 @@ namespace trevanta {
 /// head's array into the node's references while the device reports the
 /// node fresh, else zero unless the head maintains its inputs. Nothing when
 /// the head has no specific input words.
-void SECTION_SPECIFC_INPUT(SectionHeaders& headers, std::string_view originalSource,
-                           common::LineSink& out, const NomHead& head);
+void writeSpecificInputSection(SectionHeaders& headers, std::string_view originalSource,
+                               common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_SO_Assign": each node's specific output references into
 /// the head's array. Nothing when the head has no specific output words.
-void SECTION_SPECIFC_OUTPUT(SectionHeaders& headers, std::string_view originalSource,
-                            common::LineSink& out, const NomHead& head);
+void writeSpecificOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                                common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_GI_Assign": as the specific inputs, for every sub-field
 /// of global data received from a node.
-void SECTION_GLOBAL_INPUT(SectionHeaders& headers, std::string_view originalSource,
-                          common::LineSink& out, const NomHead& head);
+void writeGlobalInputSection(SectionHeaders& headers, std::string_view originalSource,
+                             common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_GO_Assign": the head's global output references into its
 /// array.
-void SECTION_GLOBAL_OUTPUT(SectionHeaders& headers, std::string_view originalSource,
-                           common::LineSink& out, const NomHead& head);
+void writeGlobalOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                              common::LineSink& out, const NomHead& head);
 
 /// Opens the head's FBD section "<head>_Config" with its watchdog block.
-void SECTION_CONFIG_HEAD(SectionHeaders& headers, common::LineSink& out, const NomHead& head);
+void openHeadConfigSection(SectionHeaders& headers, common::LineSink& out, const NomHead& head);
 
 /// The rack's QDIO_Control block inside the open FBD section of its head.
-void SECTION_CONFIG(common::LineSink& out, const NodeConfig& rack);
+void writeRackControlBlock(common::LineSink& out, const NodeConfig& rack);
 
 /// The text box and the closing lines of the open FBD section.
-void SECTION_CONFIG_TAIL(std::string_view originalSource, common::LineSink& out);
+void closeHeadConfigSection(std::string_view originalSource, common::LineSink& out);
 
 /// Section "<rack>_Input_Assign" for the rack's input modules (its drop
 /// adapter left out), from the mailbox of `servingHead`, the head whose
 /// slot the rack's record names. Nothing when the rack has no other input
 /// module.
-void SECTION_INPUT(SectionHeaders& headers, std::string_view originalSource, common::LineSink& out,
-                   const NodeConfig& rack, const NomHead& servingHead);
+void writeRackInputSection(SectionHeaders& headers, std::string_view originalSource,
+                           common::LineSink& out, const NodeConfig& rack,
+                           const NomHead& servingHead);
 
 /// Section "<rack>_Output_Assign" for the rack's output modules, into the
 /// mailbox of `servingHead`. Nothing when the rack has none.
-void SECTION_OUTPUT(SectionHeaders& headers, std::string_view originalSource, common::LineSink& out,
-                    const NodeConfig& rack, const NomHead& servingHead);
+void writeRackOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                            common::LineSink& out, const NodeConfig& rack,
+                            const NomHead& servingHead);
 
 }  // namespace trevanta

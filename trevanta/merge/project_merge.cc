@@ -130,7 +130,7 @@ void copySource(Merge& m, const char* progress, const common::NamedFile& file, b
   int64_t count = 0;
   std::string line;
   while (source.next(line)) {
-    emit(m, renumber ? UPDATESECTIONORDER(m.sectionOrder, line) : line);
+    emit(m, renumber ? renumberSection(m.sectionOrder, line) : line);
     ++count;
   }
   source.close();
@@ -139,7 +139,7 @@ void copySource(Merge& m, const char* progress, const common::NamedFile& file, b
 
 void writeHeaders(Merge& m, const char* progress, const SectionHeaderList& list) {
   m.console.write(progress);
-  for (int32_t i = 1; i <= list.count(); ++i) emit(m, UPDATESECTIONORDER(m.sectionOrder, list[i]));
+  for (int32_t i = 1; i <= list.count(); ++i) emit(m, renumberSection(m.sectionOrder, list[i]));
   endProgress(m, list.count());
 }
 
@@ -150,7 +150,7 @@ void insertOutputSections(Merge& m) {
 // Rescans a changed line, so that the scanner record describes it.
 void rescan(Merge& m, std::string& line, std::string changed) {
   line = std::move(changed);
-  EXTRACTLINE(m.scan, line);
+  scanLine(m.scan, line);
 }
 
 // The CPU's parameter words and module line, and the NOM modules.
@@ -158,15 +158,15 @@ void cpuAndNoms(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
   if (m.lineNumber == m.lines.cpuParamLine1 && r.openname == "parameterWords") {
     const int32_t value =
-        common::readNumber(GETLINEELEMENT(r, "parameterValue", r.valcount)) & ~int32_t{128};
+        common::readNumber(attributeValue(r, "parameterValue", r.valcount)) & ~int32_t{128};
     rescan(m, line,
-           REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, std::to_string(value)));
+           withAttributeValue(r, line, "parameterValue", r.valcount, std::to_string(value)));
   }
   if (m.lineNumber == m.lines.cpuParamLine2 && r.openname == "parameterWords") {
-    rescan(m, line, REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, "0"));
+    rescan(m, line, withAttributeValue(r, line, "parameterValue", r.valcount, "0"));
   }
   if (m.lineNumber == m.lines.headItemLine[0] && r.openname == "moduleQuantum" && r.valcount >= 1) {
-    rescan(m, line, REPLACELINEELEMENT(r, line, "subsetFlag", r.valcount, "0"));
+    rescan(m, line, withAttributeValue(r, line, "subsetFlag", r.valcount, "0"));
   }
   if (m.lineNumber == m.lines.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
     ++m.nomIndex;
@@ -256,7 +256,7 @@ void programSections(Merge& m, std::string& line) {
   if (name == "program") m.holding = true;
   if (name == "identProgram") {
     if (r.attrValue[2] == "section" && r.attrValue[3] == "MAST") {
-      line = UPDATESECTIONORDER(m.sectionOrder, line);
+      line = renumberSection(m.sectionOrder, line);
     }
     if (r.attrValue[2] == "SR") {
       m.region = kAfterSubroutine;
@@ -292,7 +292,7 @@ void logic(Merge& m, std::string& line) {
     writeHeaders(m, "   Insert Output Section Headers... ", m.sections.output);
   }
   if (m.region == kMastTask && m.writing == kWrite) {
-    line = UPDATESECTIONORDER(m.sectionOrder, line);
+    line = renumberSection(m.sectionOrder, line);
   }
   if (name == "/logicConf") {
     m.region = kAfterLogic;
@@ -318,12 +318,12 @@ bool opensElement(std::string_view line, const std::string& name) {
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
   if (m.relocations != nullptr && mayHoldReferences(line)) m.original = line;
-  EXTRACTLINE(m.scan, line);
+  scanLine(m.scan, line);
   if (m.rootClose.empty() && opensElement(line, m.scan.openname)) {
     m.rootClose = "/" + m.scan.openname;
   }
   if (mayHoldReferences(line)) {
-    std::string checked = CHECKFORMBPSW(m.plant, line);
+    std::string checked = rewriteStatusWords(m.plant, line);
     if (checked != line) rescan(m, line, std::move(checked));
   }
   cpuAndNoms(m, line);
@@ -348,7 +348,7 @@ void mergeLine(Merge& m, std::string& line) {
 
 }  // namespace
 
-std::string CHECKFORMBPSW(const Plant& plant, std::string_view line) {
+std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
   std::string result;
   size_t copied = 0;
   for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
@@ -383,7 +383,7 @@ std::string CHECKFORMBPSW(const Plant& plant, std::string_view line) {
   return result;
 }
 
-std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line) {
+std::string renumberSection(int64_t& counter, std::string_view line) {
   constexpr std::string_view kKey = " SectionOrder=";
   const size_t at = line.find(kKey);
   if (at == std::string_view::npos) return std::string(line);

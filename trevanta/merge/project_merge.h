@@ -49,12 +49,12 @@ void mergeProject(common::LineReader& project, common::LineSink& modified, commo
 /// first two NOM heads, any case, leading zeros allowed) rewritten to
 /// "%MW" + the `DioInBlockStart` + 1 of that head's QDIO rack at that node,
 /// or to the CPU's `totalNum4x` register when the head has no rack there.
-std::string CHECKFORMBPSW(const Plant& plant, std::string_view line);
+std::string rewriteStatusWords(const Plant& plant, std::string_view line);
 
 /// When `line` holds " SectionOrder=", counts `counter` up and puts its
 /// decimal text between the quotes that follow; otherwise returns the line
 /// unchanged and leaves the counter alone. Without quotes after it the line
 /// stays as it is, but the counter still counts.
-std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line);
+std::string renumberSection(int64_t& counter, std::string_view line);
 
 }  // namespace trevanta

@@ -101,27 +101,27 @@ int32_t TopoIndex::firstModule(std::string_view tail) const {
   return found;
 }
 
-int64_t FINDTOPOIN(const ModuleTable& modules, std::string_view tail) {
+int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail) {
   return findTopo(modules, TopoIndex(modules), tail, Direction::In);
 }
 
-int64_t FINDTOPOOUT(const ModuleTable& modules, std::string_view tail) {
+int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail) {
   return findTopo(modules, TopoIndex(modules), tail, Direction::Out);
 }
 
-std::string REPLACEI(const ModuleTable& modules, std::string_view line) {
+std::string relocateInputBits(const ModuleTable& modules, std::string_view line) {
   return rewrite(modules, TopoIndex(modules), line, kInputBits);
 }
 
-std::string REPLACEIW(const ModuleTable& modules, std::string_view line) {
+std::string relocateInputWords(const ModuleTable& modules, std::string_view line) {
   return rewrite(modules, TopoIndex(modules), line, kInputWords);
 }
 
-std::string REPLACEQ(const ModuleTable& modules, std::string_view line) {
+std::string relocateOutputBits(const ModuleTable& modules, std::string_view line) {
   return rewrite(modules, TopoIndex(modules), line, kOutputBits);
 }
 
-std::string REPLACEQW(const ModuleTable& modules, std::string_view line) {
+std::string relocateOutputWords(const ModuleTable& modules, std::string_view line) {
   return rewrite(modules, TopoIndex(modules), line, kOutputWords);
 }
 

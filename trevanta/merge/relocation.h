@@ -63,22 +63,22 @@ class TopoIndex {
 /// module matches, and when the module that matches has an
 /// `inputrefoffset` below 1 (it has no input references, as the drop
 /// adapter).
-int64_t FINDTOPOIN(const ModuleTable& modules, std::string_view tail);
+int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail);
 
 /// Like FINDTOPOIN with the module's `outputrefoffset`.
-int64_t FINDTOPOOUT(const ModuleTable& modules, std::string_view tail);
+int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail);
 
 /// `line` with every resolvable "%I\" reference (any case) rewritten to
 /// "%I" + number. A reference ends at the first character that is not a
 /// digit, "." or "\"; the rest of the line stays. A reference that no
 /// module resolves, or that gives a number below 1, stays as it is.
-std::string REPLACEI(const ModuleTable& modules, std::string_view line);
+std::string relocateInputBits(const ModuleTable& modules, std::string_view line);
 /// The same for "%IW\" references, rewritten to "%IW" + number.
-std::string REPLACEIW(const ModuleTable& modules, std::string_view line);
+std::string relocateInputWords(const ModuleTable& modules, std::string_view line);
 /// The same for "%Q\" references, rewritten to "%M" + output number.
-std::string REPLACEQ(const ModuleTable& modules, std::string_view line);
+std::string relocateOutputBits(const ModuleTable& modules, std::string_view line);
 /// The same for "%QW\" references, rewritten to "%MW" + output number.
-std::string REPLACEQW(const ModuleTable& modules, std::string_view line);
+std::string relocateOutputWords(const ModuleTable& modules, std::string_view line);
 
 /// The four rewrites in this order, each only when its marker occurs.
 std::string relocateLine(const ModuleTable& modules, std::string_view line);

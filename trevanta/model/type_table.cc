@@ -17,10 +17,10 @@ TypeTable::TypeTable() {
       {"INT", 2, 1},  {"REAL", 4, 1},  {"STRING", 17, 0}, {"TIME", 4, 1},
       {"TOD", 4, 1},  {"UDINT", 4, 1}, {"UINT", 2, 1},    {"WORD", 2, 1},
   };
-  for (const Start& row : kStart) ADDVARS(*this, row.name, row.size, row.aligned);
+  for (const Start& row : kStart) addType(*this, row.name, row.size, row.aligned);
 }
 
-int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned) {
+int32_t addType(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned) {
   TypeRow& row = table.rows[table.used];
   row.name = std::string(name);
   row.size = size;
@@ -28,14 +28,14 @@ int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t a
   return ++table.used;
 }
 
-int32_t FINDVARSNUM(TypeTable& table, std::string_view name) {
+int32_t findType(TypeTable& table, std::string_view name) {
   for (int32_t i = 1; i < table.used; ++i) {
     if (table.rows[i].name == name) return i;
   }
   constexpr std::string_view kString = "STRING[";
   if (name.substr(0, kString.size()) == kString) {
     const std::string_view length = name.substr(kString.size(), name.size() - kString.size() - 1);
-    ADDVARS(table, name, common::readNumber(length), 0);
+    addType(table, name, common::readNumber(length), 0);
     return table.used - 1;
   }
   return 0;

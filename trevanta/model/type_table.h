@@ -28,11 +28,11 @@ struct TypeTable {
 };
 
 /// Stores a row at the next free index; returns the number of rows used.
-int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned);
+int32_t addType(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned);
 
 /// The first row from 1 on named `name`. A "STRING[n]" not yet known is
 /// added with n bytes. 0 when the type is unknown.
-int32_t FINDVARSNUM(TypeTable& table, std::string_view name);
+int32_t findType(TypeTable& table, std::string_view name);
 
 /// The bytes a row takes as an array element or structure member.
 int64_t memberSize(const TypeTable& table, int32_t row);

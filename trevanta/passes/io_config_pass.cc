@@ -4,7 +4,7 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/model/quantumcards.h"
+#include "trevanta/model/module_catalog.h"
 #include "trevanta/scan/scanner.h"
 
 namespace trevanta {
@@ -73,7 +73,7 @@ struct IoPass {
 };
 
 std::string text(const IoPass& pass, std::string_view name) {
-  return GETLINEELEMENT(pass.scan, name, pass.scan.valcount);
+  return attributeValue(pass.scan, name, pass.scan.valcount);
 }
 
 int32_t number(const IoPass& pass, std::string_view name) {
@@ -83,7 +83,7 @@ int32_t number(const IoPass& pass, std::string_view name) {
 // `prefix` and the number zero-padded to six digits.
 std::string address(const char* prefix, int64_t value) {
   std::string digits = std::to_string(value);
-  return prefix + common::ZEROPAD(digits, 6);
+  return prefix + common::zeroPad(digits, 6);
 }
 
 void readPartItem(IoPass& pass) {
@@ -215,10 +215,10 @@ void completeModule(IoPass& pass) {
     slot.parameterWords[k] = pass.parameterValue[k];
   }
 
-  const int32_t index = pass.moduleID >= 1 ? FINDMODULEENTRY(pass.catalog, pass.moduleID)
-                                           : FINDMODULEPARTNUMBER(pass.catalog, pass.partNumber);
+  const int32_t index = pass.moduleID >= 1 ? findByModuleId(pass.catalog, pass.moduleID)
+                                           : findByPartNumber(pass.catalog, pass.partNumber);
   slot.qlistentry = index;
-  if (index >= 1) FILLMODULEQUANTUM(pass.catalog, index, slot);
+  if (index >= 1) completeFromCatalog(pass.catalog, index, slot);
 
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
@@ -306,7 +306,7 @@ void readIoConfiguration(common::LineReader& project, common::Console& console,
   // the file is not read.
   while (pass.state != kDone && project.next(line)) {
     ++pass.lineNumber;
-    EXTRACTLINE(pass.scan, line);
+    scanLine(pass.scan, line);
     handleLine(pass);
   }
   project.close();

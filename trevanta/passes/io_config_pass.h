@@ -9,9 +9,9 @@
 #include "common/console.h"
 #include "common/line_sink.h"
 #include "common/textfile.h"
+#include "trevanta/model/module_catalog.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
-#include "trevanta/model/quantumcards.h"
 #include "trevanta/registers/register_map.h"
 
 namespace trevanta {

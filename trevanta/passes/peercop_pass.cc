@@ -23,7 +23,7 @@ void specificHeader(SecondPass& pass, const char* title) {
 void specificRow(SecondPass& pass, int32_t node, PeerCopEntry& entry) {
   note(pass, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.BinBcd) + "       " +
                  common::spacePadded(entry.Words, 2) + "     " +
-                 common::SPACEPAD(entry.Reference, 3) + common::spacePadded(entry.Register, 6) +
+                 common::spacePad(entry.Reference, 3) + common::spacePadded(entry.Register, 6) +
                  "    " + common::spacePadded(entry.BlockStart, 4));
 }
 
@@ -31,14 +31,14 @@ void globalInputRow(SecondPass& pass, int32_t node, int32_t k, GlobalInputField&
   note(pass, "  " + common::spacePadded(node, 2) + "      " + std::to_string(k) + "       " +
                  common::spacePadded(int64_t{field.Index} + 1, 2) + "     " +
                  binBcdLabel(field.BinBcd) + "       " + common::spacePadded(field.Words, 2) +
-                 "      " + common::SPACEPAD(field.Reference, 3) +
+                 "      " + common::spacePad(field.Reference, 3) +
                  common::spacePadded(field.Register, 6) + "      " +
                  common::spacePadded(field.BlockStart, 4));
 }
 
 void globalOutputRow(SecondPass& pass, PeerCopEntry& entry) {
   note(pass, "     " + binBcdLabel(entry.BinBcd) + "       " + common::spacePadded(entry.Words, 2) +
-                 "     " + common::SPACEPAD(entry.Reference, 3) +
+                 "     " + common::spacePad(entry.Reference, 3) +
                  common::spacePadded(entry.Register, 6) + "    " +
                  common::spacePadded(entry.BlockStart, 4));
 }
@@ -56,8 +56,8 @@ void specificEntry(SecondPass& pass, bool input) {
   PeerCopEntry& entry = input ? head.SpecificIn[node] : head.SpecificOut[node];
   entry.BinBcd = readNumber(attribute(pass, 1));
   entry.Words = readNumber(attribute(pass, 2));
-  entry.Reference = EXTRACTREF(attribute(pass, 3));
-  entry.Register = EXTRACTREG(attribute(pass, 3));
+  entry.Reference = referenceKind(attribute(pass, 3));
+  entry.Register = registerNumber(attribute(pass, 3));
   if (!isValid(entry)) return;
   int64_t& offset = input ? pass.inputOffset : pass.outputOffset;
   (input ? head.SpecificInBlockCount : head.SpecificOutBlockCount) += entry.Words;
@@ -95,20 +95,20 @@ void matchHeads(SecondPass& pass) {
 void ethernetLine(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
   if (r.openname == "ethernet" &&
-      GETLINEELEMENT(r, "networkCatKey", r.valcount) == "Network_Ethernet_Quantum") {
-    pass.ethernetName = GETLINEELEMENT(r, "name", r.valcount);
+      attributeValue(r, "networkCatKey", r.valcount) == "Network_Ethernet_Quantum") {
+    pass.ethernetName = attributeValue(r, "name", r.valcount);
   } else if (r.openname == "/ethernet") {
     pass.ethernetName.clear();
   }
   if (r.openname != "IOSLine" || pass.ethernetName.empty()) return;
-  const int32_t reads = readNumber(GETLINEELEMENT(r, "RDCount", r.valcount));
+  const int32_t reads = readNumber(attributeValue(r, "RDCount", r.valcount));
   if (reads >= 1) {
-    pass.registers.reserveReferences(GETLINEELEMENT(r, "RDMaster", r.valcount),
+    pass.registers.reserveReferences(attributeValue(r, "RDMaster", r.valcount),
                                      pass.ethernetName + " I/O Scanner Read", reads);
   }
-  const int32_t writes = readNumber(GETLINEELEMENT(r, "WRCount", r.valcount));
+  const int32_t writes = readNumber(attributeValue(r, "WRCount", r.valcount));
   if (writes >= 1) {
-    pass.registers.reserveReferences(GETLINEELEMENT(r, "WRMaster", r.valcount),
+    pass.registers.reserveReferences(attributeValue(r, "WRMaster", r.valcount),
                                      pass.ethernetName + " I/O Scanner Write", writes);
   }
 }
@@ -123,8 +123,8 @@ void globalInputLine(SecondPass& pass) {
   field.BinBcd = readNumber(attribute(pass, 1));
   field.Words = readNumber(attribute(pass, 2));
   field.Index = readNumber(attribute(pass, 3));
-  field.Reference = EXTRACTREF(attribute(pass, 4));
-  field.Register = EXTRACTREG(attribute(pass, 4));
+  field.Reference = referenceKind(attribute(pass, 4));
+  field.Register = registerNumber(attribute(pass, 4));
   const int64_t extent = int64_t{field.Index} + field.Words;
   if (isValid(field) && extent > node.Words) node.Words = extent;
 }
@@ -173,7 +173,7 @@ void globalOutputLine(SecondPass& pass) {
 
 }  // namespace
 
-void PEERCOP_LINE(SecondPass& pass) {
+void readPeerCopLine(SecondPass& pass) {
   const std::string& name = pass.scan.openname;
   if (name == "comm") pass.state = 100;
   if (pass.state < 100) return;

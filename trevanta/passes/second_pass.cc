@@ -3,9 +3,9 @@
 namespace trevanta {
 
 void readSecondPassLine(SecondPass& pass, std::string_view line) {
-  EXTRACTLINE(pass.scan, line);
-  PEERCOP_LINE(pass);
-  VARIABLES_LINE(pass, line);
+  scanLine(pass.scan, line);
+  readPeerCopLine(pass);
+  readVariablesLine(pass, line);
 }
 
 void readSecondPass(common::LineReader& project, common::Console& console, common::LineSink& notes,

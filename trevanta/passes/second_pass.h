@@ -60,11 +60,11 @@ struct SecondPass {
 void readSecondPassLine(SecondPass& pass, std::string_view line);
 
 /// The Peer Cop and Ethernet checks of the line scanned last.
-void PEERCOP_LINE(SecondPass& pass);
+void readPeerCopLine(SecondPass& pass);
 
 /// The variables and program sections checks of the line scanned last,
 /// `line`.
-void VARIABLES_LINE(SecondPass& pass, std::string_view line);
+void readVariablesLine(SecondPass& pass, std::string_view line);
 
 /// Reads the open `project` to its end, closes it and shows the end-of-pass
 /// line.

@@ -28,14 +28,14 @@ struct TypeUse {
 
 // The elements of an array type text: high - low + 1, exact for any bounds.
 int64_t elementCount(std::string_view type) {
-  return int64_t{FINDARRAYHIGH(type)} - FINDARRAYLOW(type) + 1;
+  return int64_t{arrayHighBound(type)} - arrayLowBound(type) + 1;
 }
 
 TypeUse typeUse(TypeTable& types, std::string_view type) {
   if (startsWith(type, "ARRAY[")) {
-    return {elementCount(type), FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(type)))};
+    return {elementCount(type), findType(types, arrayElementType(common::upperCase(type)))};
   }
-  return {1, FINDVARSNUM(types, common::upperCase(type))};
+  return {1, findType(types, common::upperCase(type))};
 }
 
 // The bytes of `count` elements of type row `row`.
@@ -57,8 +57,8 @@ void dataTypeLine(SecondPass& pass) {
   if (r.openname == "array" && r.closename == "/array") {
     const std::string& text = r.elementText;
     const int64_t count = elementCount(text);
-    const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(text)));
-    if (row >= 1) ADDVARS(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].aligned);
+    const int32_t row = findType(types, arrayElementType(common::upperCase(text)));
+    if (row >= 1) addType(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].aligned);
   } else if (r.openname == "structure") {
     pass.state = kStructure;
     pass.structureSize = 0;
@@ -74,7 +74,7 @@ void dataTypeLine(SecondPass& pass) {
     if (pass.state == kStructure) {
       // A structure without members is word-aligned.
       const uint8_t aligned = pass.alignment < 0 ? 1 : static_cast<uint8_t>(pass.alignment);
-      ADDVARS(types, pass.ddtName, pass.structureSize, aligned);
+      addType(types, pass.ddtName, pass.structureSize, aligned);
     }
     pass.state = kDdtSource;
   }
@@ -107,7 +107,7 @@ void sectionHeader(SecondPass& pass) {
 
 }  // namespace
 
-void VARIABLES_LINE(SecondPass& pass, std::string_view line) {
+void readVariablesLine(SecondPass& pass, std::string_view line) {
   const ScanRecord& r = pass.scan;
   if (r.openname == "DDTSource") {
     pass.state = kDdtSource;

@@ -104,7 +104,7 @@ void readAssignment(std::string_view line, Generated section, WiringFacts& facts
 }
 
 std::string attribute(const ScanRecord& scan, std::string_view name) {
-  return GETLINEELEMENT(scan, name, scan.valcount);
+  return attributeValue(scan, name, scan.valcount);
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ bool readConvertedProject(const std::filesystem::path& project, WiringFacts& fac
     // Tags are the only place of "<" in the file: the lines of a program's
     // text need no scan.
     if (line.find('<') != std::string::npos) {
-      EXTRACTLINE(*scan, line);
+      scanLine(*scan, line);
       const std::string& name = scan->openname;
       if (name == "taskDesc") {
         inMast = attribute(*scan, "task") == "MAST";
@@ -284,7 +284,7 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
   std::string line;
   while (in.next(line)) {
     if (line.find('<') == std::string::npos) continue;
-    EXTRACTLINE(*scan, line);
+    scanLine(*scan, line);
     const std::string& name = scan->openname;
     if (name == "busQuantum") inDioBus = attribute(*scan, "busType") == kDioBus;
     if (name == "/busQuantum") inDioBus = false;

@@ -28,7 +28,7 @@ void checkAttributeIndex(int32_t index) {
 // hand, behind `held`: what was kept of it when a "<" after the second tag
 // was dropped from its middle. Pieces are copied out of the line only when a
 // field takes the buffer.
-int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
+int32_t scanLine(ScanRecord& r, std::string_view line) {
   r.openname.clear();
   r.closename.clear();
   r.elementText.clear();
@@ -123,7 +123,7 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
   return valcount;
 }
 
-std::string GETLINEELEMENT(const ScanRecord& r, std::string_view name, int32_t valcount) {
+std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t valcount) {
   for (int32_t i = 1; i <= valcount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] == name) return r.attrValue[i];
@@ -131,7 +131,7 @@ std::string GETLINEELEMENT(const ScanRecord& r, std::string_view name, int32_t v
   return {};
 }
 
-std::string REPLACELINEELEMENT(const ScanRecord& r, std::string_view line, std::string_view name,
+std::string withAttributeValue(const ScanRecord& r, std::string_view line, std::string_view name,
                                int32_t valcount, std::string_view value) {
   for (int32_t i = 1; i <= valcount; ++i) {
     checkAttributeIndex(i);
@@ -146,7 +146,7 @@ std::string REPLACELINEELEMENT(const ScanRecord& r, std::string_view line, std::
   return std::string(line);
 }
 
-int32_t GETVALUE(std::string_view text) {
+int32_t lastNumber(std::string_view text) {
   std::string digits;
   for (char c : text) {
     if (isDigit(c)) {
@@ -158,7 +158,7 @@ int32_t GETVALUE(std::string_view text) {
   return common::readNumber(digits);
 }
 
-std::string EXTRACTREF(std::string_view text) {
+std::string referenceKind(std::string_view text) {
   std::string ref;
   for (char c : text) {
     if (isDigit(c)) break;
@@ -167,7 +167,7 @@ std::string EXTRACTREF(std::string_view text) {
   return ref;
 }
 
-int32_t EXTRACTREG(std::string_view text) {
+int32_t registerNumber(std::string_view text) {
   std::string digits;
   for (char c : text) {
     if (isDigit(c)) digits.push_back(c);
@@ -175,7 +175,7 @@ int32_t EXTRACTREG(std::string_view text) {
   return common::readNumber(digits);
 }
 
-std::string FINDARRAYNAME(std::string_view typeText) {
+std::string arrayElementType(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == ']' || c == ' ') {
@@ -187,7 +187,7 @@ std::string FINDARRAYNAME(std::string_view typeText) {
   return buffer;
 }
 
-int32_t FINDARRAYLOW(std::string_view typeText) {
+int32_t arrayLowBound(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == '[') {
@@ -201,7 +201,7 @@ int32_t FINDARRAYLOW(std::string_view typeText) {
   return 0;
 }
 
-int32_t FINDARRAYHIGH(std::string_view typeText) {
+int32_t arrayHighBound(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == '.') {

@@ -22,7 +22,7 @@
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/program_support.h"
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 #include "trevanta/step_fixture.h"
 
 namespace trevanta {
@@ -65,7 +65,7 @@ class GeneratedSourcesTest : public testing::StepFixture {
     extractHeadsAndDrops(console(), files().notes, plant());
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
     readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
-    FIXAUTOREGS(plant(), registers(), console(), files().notes);
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
     writeFixedSources(files().folder);
     HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
                 sections())

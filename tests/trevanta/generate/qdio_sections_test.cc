@@ -59,11 +59,11 @@ class SectionsTest : public testing::StepFixture {
   }
   // The names the head's variables (and those of `racks`) declare.
   std::set<std::string> declared(const std::vector<NodeConfig>& racks = {}) {
-    std::set<std::string> names = declaredNames(
-        linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(out, head(), 0); }));
+    std::set<std::string> names =
+        declaredNames(linesOf([&](common::LineSink& out) { writeHeadVariables(out, head(), 0); }));
     for (const NodeConfig& rack : racks) {
       const std::set<std::string> more =
-          declaredNames(linesOf([&](common::LineSink& out) { PUSH_VARIABLES(out, rack); }));
+          declaredNames(linesOf([&](common::LineSink& out) { writeRackVariables(out, rack); }));
       names.insert(more.begin(), more.end());
     }
     return names;
@@ -81,7 +81,7 @@ TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
   head().SpecificIn[5] = {0, 1, "%IW", 101, 1013};
   head().SpecificInBlockStart = 1013;
   head().SpecificInBlockCount = 1;
-  const Lines lines = section(SECTION_SPECIFC_INPUT);
+  const Lines lines = section(writeSpecificInputSection);
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
                        identProgram("HVX6_Hs3_Hn12_SI_Assign", 1),
@@ -111,7 +111,7 @@ TEST_F(PeerCopSectionsTest, FreshnessBitsOfNodes16_17And64) {
   for (int32_t node : {16, 17, 64})
     head().SpecificIn[node] = {0, 1, "%MW", 100 + node, 1000 + node};
   head().SpecificInBlockCount = 3;
-  const Lines lines = section(SECTION_SPECIFC_INPUT);
+  const Lines lines = section(writeSpecificInputSection);
   Lines tests;
   for (const std::string& line : lines) {
     if (line.starts_with("if ")) tests.push_back(line);
@@ -149,7 +149,7 @@ TEST_F(PeerCopSectionsTest, ABitInputOfTwoWordsFromReferenceOne) {
   head().SpecificIn[1] = {0, 2, "%I", 1, 1013};
   head().SpecificInBlockStart = 1013;
   head().SpecificInBlockCount = 2;
-  const InputBlock block = inputBlockOf(section(SECTION_SPECIFC_INPUT));
+  const InputBlock block = inputBlockOf(section(writeSpecificInputSection));
   Lines assignments;
   Lines zeros;
   for (int i = 1; i <= 32; ++i) {
@@ -207,11 +207,11 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
     head().SpecificInBlockStart = head().SpecificOutBlockStart = 1013;
     head().SpecificInBlockCount = head().SpecificOutBlockCount = 1;
 
-    const Lines input = section(SECTION_SPECIFC_INPUT);
+    const Lines input = section(writeSpecificInputSection);
     const InputBlock block = inputBlockOf(input);
     ASSERT_EQ(block.assignments.size(), c.lines);
     ASSERT_EQ(block.zeros.size(), c.lines);
-    const Lines output = section(SECTION_SPECIFC_OUTPUT);
+    const Lines output = section(writeSpecificOutputSection);
     ASSERT_EQ(output.size(), 10 + c.lines);
     EXPECT_EQ(output[7], "  (* Specific Out for  Node 5  *)");
     if (c.lines > 0) {
@@ -245,8 +245,8 @@ TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
   h.GlobalIn[17].SubField[2] = {0, 1, 3, "%IW", 60, 7};
   h.SpecificIn[2] = {0, 1, "%MW", 10, 1013};
   h.SpecificInBlockCount = 1;
-  section(SECTION_SPECIFC_INPUT);
-  const Lines lines = section(SECTION_GLOBAL_INPUT);
+  section(writeSpecificInputSection);
+  const Lines lines = section(writeGlobalInputSection);
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
                        identProgram("HVX6_Hs3_Hn12_GI_Assign", 2),
@@ -291,8 +291,8 @@ TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
   h.GlobalOut = {0, 2, "%MW", 460, 0};
   h.GlobalOutBlockStart = 1200;
   h.GlobalOutBlockCount = 2;
-  const Lines specific = section(SECTION_SPECIFC_OUTPUT);
-  const Lines global = section(SECTION_GLOBAL_OUTPUT);
+  const Lines specific = section(writeSpecificOutputSection);
+  const Lines global = section(writeGlobalOutputSection);
   EXPECT_EQ(specific, (Lines{
                           "\t<program>",
                           identProgram("HVX6_Hs3_Hn12_SO_Assign", 1),
@@ -339,14 +339,14 @@ TEST_F(PeerCopSectionsTest, NoSectionAndNoNumberWhenACountIsZero) {
   h.SpecificOut[2] = {0, 1, "%MW", 20, 1014};
   h.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 30, 0};
   h.GlobalOut = {0, 1, "%MW", 40, 0};
-  for (HeadSection write : {SECTION_SPECIFC_INPUT, SECTION_SPECIFC_OUTPUT, SECTION_GLOBAL_INPUT,
-                            SECTION_GLOBAL_OUTPUT}) {
+  for (HeadSection write : {writeSpecificInputSection, writeSpecificOutputSection,
+                            writeGlobalInputSection, writeGlobalOutputSection}) {
     EXPECT_TRUE(section(write).empty());
   }
   EXPECT_EQ(sections().input.count(), 0);
   EXPECT_EQ(sections().output.count(), 0);
   h.GlobalInBlockCount = 1;
-  EXPECT_EQ(section(SECTION_GLOBAL_INPUT)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
+  EXPECT_EQ(section(writeGlobalInputSection)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
 }
 
 TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten) {
@@ -354,7 +354,7 @@ TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten
   head().SpecificInBlockCount = 1;
   for (int i = 0; i < 200; ++i) sections().input.add("S");
   common::StringSink sink;
-  EXPECT_THROW(SECTION_SPECIFC_INPUT(sections(), kArchive, sink, head()), common::FatalError);
+  EXPECT_THROW(writeSpecificInputSection(sections(), kArchive, sink, head()), common::FatalError);
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -389,12 +389,14 @@ class QdioSectionsTest : public SectionsTest {
     return slot;
   }
   Lines inputSection() {
-    return linesOf(
-        [&](common::LineSink& out) { SECTION_INPUT(sections(), kArchive, out, rack_, head()); });
+    return linesOf([&](common::LineSink& out) {
+      writeRackInputSection(sections(), kArchive, out, rack_, head());
+    });
   }
   Lines outputSection() {
-    return linesOf(
-        [&](common::LineSink& out) { SECTION_OUTPUT(sections(), kArchive, out, rack_, head()); });
+    return linesOf([&](common::LineSink& out) {
+      writeRackOutputSection(sections(), kArchive, out, rack_, head());
+    });
   }
   // The assignments of the first slot of an input section.
   Lines firstSlotInputs() {
@@ -596,8 +598,8 @@ const Lines kTextBoxAndEnd = {
 
 TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
   const Lines lines = linesOf([&](common::LineSink& out) {
-    SECTION_CONFIG_HEAD(sections(), out, head());
-    SECTION_CONFIG_TAIL(kArchive, out);
+    openHeadConfigSection(sections(), out, head());
+    closeHeadConfigSection(kArchive, out);
   });
   Lines expected = {
       "\t<program>",
@@ -628,7 +630,7 @@ TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
 }
 
 TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
-  EXPECT_EQ(linesOf([&](common::LineSink& out) { SECTION_CONFIG(out, rack_); }),
+  EXPECT_EQ(linesOf([&](common::LineSink& out) { writeRackControlBlock(out, rack_); }),
             (Lines{
                 "\t\t\t<FFBBlock instanceName=\"QDIO_Hs3_Hn12_Rn5_Control\" "
                 "typeName=\"QDIO_Control\" additionnalPinNumber=\"0\" enEnO=\"false\" "

@@ -28,8 +28,7 @@ class HeadVariablesTest : public ::testing::Test {
     return head;
   }
   Lines variables() {
-    return linesOf(
-        [&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(out, head_, locatedOffset_); });
+    return linesOf([&](common::LineSink& out) { writeHeadVariables(out, head_, locatedOffset_); });
   }
 
   int32_t locatedOffset_ = 0;
@@ -154,7 +153,7 @@ Lines rackVariables(const Lines& slots) {
 }
 
 Lines rackLines(const NodeConfig& rack) {
-  return linesOf([&](common::LineSink& out) { PUSH_VARIABLES(out, rack); });
+  return linesOf([&](common::LineSink& out) { writeRackVariables(out, rack); });
 }
 
 TEST(RackVariablesTest, ARackWithoutWrittenSlotsKeepsAnEmptySlotMember) {

@@ -79,7 +79,7 @@ TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
       {"%SW %SWx 100%SW", "%SW %SWx 100%SW"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CHECKFORMBPSW(plant(), c.line), c.rewritten) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(rewriteStatusWords(plant(), c.line), c.rewritten) << c.line;
 }
 
 TEST_F(ProjectMergeTest, SectionOrderCounter) {
@@ -98,7 +98,7 @@ TEST_F(ProjectMergeTest, SectionOrderCounter) {
   };
   for (const Case& c : cases) {
     int64_t counter = 4;
-    EXPECT_EQ(UPDATESECTIONORDER(counter, c.line), c.renumbered) << c.line;
+    EXPECT_EQ(renumberSection(counter, c.line), c.renumbered) << c.line;
     EXPECT_EQ(counter, c.counter) << c.line;
   }
 }

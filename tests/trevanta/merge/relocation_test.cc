@@ -54,20 +54,20 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
       {"", 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FINDTOPOIN(plant().modules, c.tail), c.in) << c.tail;
-    EXPECT_EQ(FINDTOPOOUT(plant().modules, c.tail), c.out) << c.tail;
+    EXPECT_EQ(topoInputNumber(plant().modules, c.tail), c.in) << c.tail;
+    EXPECT_EQ(topoOutputNumber(plant().modules, c.tail), c.out) << c.tail;
   }
 }
 
 TEST_F(RelocationTest, EachRewriteHandlesOnlyItsOwnMarker) {
   const std::string line = "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1";
-  EXPECT_EQ(REPLACEI(plant().modules, line),
+  EXPECT_EQ(relocateInputBits(plant().modules, line),
             "%I116 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEIW(plant().modules, line),
+  EXPECT_EQ(relocateInputWords(plant().modules, line),
             "%I\\2.1\\3.4.16 %IW102 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEQ(plant().modules, line),
+  EXPECT_EQ(relocateOutputBits(plant().modules, line),
             "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %M19 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEQW(plant().modules, line),
+  EXPECT_EQ(relocateOutputWords(plant().modules, line),
             "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %MW17");
 }
 

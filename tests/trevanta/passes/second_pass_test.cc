@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 #include "trevanta/step_fixture.h"
 
 namespace trevanta {
@@ -275,12 +275,12 @@ TEST_F(SecondPassTest, DataTypeSizes) {
   };
   TypeTable& types = this->types();
   for (const Expected& e : expected) {
-    const int32_t row = FINDVARSNUM(types, e.name);
+    const int32_t row = findType(types, e.name);
     ASSERT_GE(row, 16) << e.name;
     EXPECT_EQ(types.rows[row].size, e.size) << e.name;
     EXPECT_EQ(types.rows[row].aligned, e.aligned) << e.name;
   }
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "STRING[30]")].size, 30);
+  EXPECT_EQ(types.rows[findType(types, "STRING[30]")].size, 30);
 }
 
 TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
@@ -441,7 +441,7 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
   ASSERT_TRUE(files().notes.open(folder() / "layout.txt"));
   clearConsole();
   try {
-    FIXAUTOREGS(plant(), registers(), console(), files().notes);
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
     ADD_FAILURE() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
@@ -492,9 +492,9 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
   });
   TypeTable& types = this->types();
   // 4294967296 x 2; 4294967296 x 2147483647; beyond 2^63 - 1
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "WIDE_T")].size, 8589934592);
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "TEXTS_T")].size, 9223372032559808512);
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "NESTED_T")].size, 9223372036854775807);
+  EXPECT_EQ(types.rows[findType(types, "WIDE_T")].size, 8589934592);
+  EXPECT_EQ(types.rows[findType(types, "TEXTS_T")].size, 9223372032559808512);
+  EXPECT_EQ(types.rows[findType(types, "NESTED_T")].size, 9223372036854775807);
   // Only D reserves: 400 and 401.
   EXPECT_EQ(registers().ownerCount(), 1);
   EXPECT_EQ(owner(400), "Located variable: D");

@@ -12,7 +12,7 @@ namespace {
 
 class ScannerTest : public ::testing::Test {
  protected:
-  int32_t scan(std::string_view line) { return EXTRACTLINE(*record_, line); }
+  int32_t scan(std::string_view line) { return scanLine(*record_, line); }
   ScanRecord& r() { return *record_; }
 
  private:
@@ -94,8 +94,8 @@ TEST_F(ScannerTest, ARescanClearsWhatTheLongerLineFilled) {
   ASSERT_EQ(scan("<n d=\"4\">"), 1);
   EXPECT_EQ(r().attrName[2], "");
   EXPECT_EQ(r().attrValue[3], "");
-  EXPECT_EQ(GETLINEELEMENT(r(), "b", 3), "");
-  EXPECT_EQ(GETLINEELEMENT(r(), "d", 1), "4");
+  EXPECT_EQ(attributeValue(r(), "b", 3), "");
+  EXPECT_EQ(attributeValue(r(), "d", 1), "4");
 }
 
 TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
@@ -106,41 +106,41 @@ TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
   ASSERT_EQ(scan(line), 500);
   EXPECT_EQ(r().attrName[500], "a500");
   EXPECT_EQ(r().attrValue[500], "500");
-  EXPECT_EQ(GETLINEELEMENT(r(), "a500", 500), "500");
+  EXPECT_EQ(attributeValue(r(), "a500", 500), "500");
 }
 
 TEST_F(ScannerTest, GetAndReplaceUseTheFirstAttributeOfThatName) {
   const std::string line =
       "\t<parameterWords parameterName=\"P\" parameterValue=\"200\" parameterValue=\"9\">";
   const int32_t count = scan(line);
-  EXPECT_EQ(GETLINEELEMENT(r(), "parameterValue", count), "200");
-  EXPECT_EQ(GETLINEELEMENT(r(), "missing", count), "");
-  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "parameterValue", count, "72"),
+  EXPECT_EQ(attributeValue(r(), "parameterValue", count), "200");
+  EXPECT_EQ(attributeValue(r(), "missing", count), "");
+  EXPECT_EQ(withAttributeValue(r(), line, "parameterValue", count, "72"),
             "\t<parameterWords parameterName=\"P\" parameterValue=\"72\" parameterValue=\"9\">");
-  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "missing", count, "72"), line);
+  EXPECT_EQ(withAttributeValue(r(), line, "missing", count, "72"), line);
 }
 
 TEST(ScannerHelpersTest, NumbersAndReferences) {
-  EXPECT_EQ(GETVALUE("%MW100"), 100);
-  EXPECT_EQ(GETVALUE("ab12cd34"), 34);
-  EXPECT_EQ(GETVALUE("100%"), 0);
-  EXPECT_EQ(GETVALUE(""), 0);
-  EXPECT_EQ(EXTRACTREF("%MW100"), "%MW");
-  EXPECT_EQ(EXTRACTREF(" %IW 7"), "%IW");
-  EXPECT_EQ(EXTRACTREF("7%MW"), "");
-  EXPECT_EQ(EXTRACTREG("%MW100"), 100);
-  EXPECT_EQ(EXTRACTREG("4x0101"), 40101);
-  EXPECT_EQ(EXTRACTREG("none"), 0);
+  EXPECT_EQ(lastNumber("%MW100"), 100);
+  EXPECT_EQ(lastNumber("ab12cd34"), 34);
+  EXPECT_EQ(lastNumber("100%"), 0);
+  EXPECT_EQ(lastNumber(""), 0);
+  EXPECT_EQ(referenceKind("%MW100"), "%MW");
+  EXPECT_EQ(referenceKind(" %IW 7"), "%IW");
+  EXPECT_EQ(referenceKind("7%MW"), "");
+  EXPECT_EQ(registerNumber("%MW100"), 100);
+  EXPECT_EQ(registerNumber("4x0101"), 40101);
+  EXPECT_EQ(registerNumber("none"), 0);
 }
 
 TEST(ScannerHelpersTest, ArrayTypes) {
-  EXPECT_EQ(FINDARRAYNAME("ARRAY[1..10] OF INT"), "INT");
-  EXPECT_EQ(FINDARRAYNAME("WORD"), "WORD");
-  EXPECT_EQ(FINDARRAYLOW("ARRAY[1..10] OF INT"), 1);
-  EXPECT_EQ(FINDARRAYLOW("ARRAY[-5..5] OF WORD"), -5);
-  EXPECT_EQ(FINDARRAYLOW("WORD"), 0);
-  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10] OF INT"), 10);
-  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10 OF INT"), 0);
+  EXPECT_EQ(arrayElementType("ARRAY[1..10] OF INT"), "INT");
+  EXPECT_EQ(arrayElementType("WORD"), "WORD");
+  EXPECT_EQ(arrayLowBound("ARRAY[1..10] OF INT"), 1);
+  EXPECT_EQ(arrayLowBound("ARRAY[-5..5] OF WORD"), -5);
+  EXPECT_EQ(arrayLowBound("WORD"), 0);
+  EXPECT_EQ(arrayHighBound("ARRAY[1..10] OF INT"), 10);
+  EXPECT_EQ(arrayHighBound("ARRAY[1..10 OF INT"), 0);
 }
 
 // A real exported project (kept outside the repository): the scanner sees
@@ -159,13 +159,13 @@ TEST(ScannerRealProjectTest, ScansAnExportedProject) {
   int mastSections = 0;
   while (reader.next(line)) {
     ++lines;
-    const int32_t count = EXTRACTLINE(*record, line);
+    const int32_t count = scanLine(*record, line);
     if (record->openname == "variables") ++variables;
     if (record->openname == "identProgram") {
       ++sections;
       ASSERT_EQ(count, 4);
       EXPECT_EQ(record->attrName[4], "SectionOrder");
-      if (GETLINEELEMENT(*record, "task", count) == "MAST") ++mastSections;
+      if (attributeValue(*record, "task", count) == "MAST") ++mastSections;
       EXPECT_EQ(record->closename, "/identProgram");
     }
   }

@@ -15,7 +15,7 @@ namespace trevanta {
 /// the block starts into the head, DIO drop, bus, drop and slot records.
 /// Reports the totals on the console and in the notes; ends the run with
 /// status 1 when no run of registers is free.
-void FIXAUTOREGS(Plant& plant, RegisterMap& registers, common::Console& console,
-                 common::LineSink& notes);
+void layOutHeadBlocks(Plant& plant, RegisterMap& registers, common::Console& console,
+                      common::LineSink& notes);
 
 }  // namespace trevanta

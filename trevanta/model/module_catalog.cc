@@ -1,4 +1,4 @@
-#include "trevanta/model/quantumcards.h"
+#include "trevanta/model/module_catalog.h"
 
 namespace trevanta {
 namespace {
@@ -101,7 +101,7 @@ void ModuleCatalog::add(const CatalogEntry& row) {
   ++count;
 }
 
-std::string COMPRESSPN(const ModuleCatalog& qlist, int32_t index) {
+std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index) {
   std::string compressed;
   for (char c : qlist.entry[index].PartNumber) {
     if (c != ' ') compressed.push_back(c);
@@ -109,26 +109,26 @@ std::string COMPRESSPN(const ModuleCatalog& qlist, int32_t index) {
   return compressed;
 }
 
-int32_t FINDMODULEPARTNUMBER(const ModuleCatalog& qlist, std::string_view partNumber) {
+int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber) {
   for (int32_t i = 0; i < qlist.count; ++i) {
-    if (COMPRESSPN(qlist, i) == partNumber) return i;
+    if (compressedPartNumber(qlist, i) == partNumber) return i;
   }
   return -1;
 }
 
-int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID) {
+int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID) {
   for (int32_t i = 0; i < qlist.count; ++i) {
     if (qlist.entry[i].ModuleID == moduleID) return i;
   }
   return -1;
 }
 
-void FILLMODULEQUANTUM(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target) {
+void completeFromCatalog(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target) {
   const CatalogEntry& row = qlist.entry[index];
   auto bit = [](int32_t flags, int32_t value) { return (flags & value) != 0 ? 1 : 0; };
 
   if (target.family.empty()) target.family = row.Family;
-  if (target.partNumber != COMPRESSPN(qlist, index)) target.partNumber = row.PartNumber;
+  if (target.partNumber != compressedPartNumber(qlist, index)) target.partNumber = row.PartNumber;
   if (target.moduleID == 0) {
     target.moduleID = row.ModuleID;
     target.inputFormatDPM = bit(row.InFlags, 8);

@@ -1,4 +1,4 @@
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 
 #include <algorithm>
 #include <string>
@@ -175,8 +175,8 @@ RegisterSet peerCopRegisters(const HeadTable& heads) {
 
 }  // namespace
 
-void FIXAUTOREGS(Plant& plant, RegisterMap& registers, common::Console& console,
-                 common::LineSink& notes) {
+void layOutHeadBlocks(Plant& plant, RegisterMap& registers, common::Console& console,
+                      common::LineSink& notes) {
   int64_t inCount = 0;
   int64_t outCount = 0;
   for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {

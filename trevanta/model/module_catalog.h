@@ -44,19 +44,19 @@ struct ModuleCatalog {
 };
 
 /// The part number of entry `index` with every blank removed.
-std::string COMPRESSPN(const ModuleCatalog& qlist, int32_t index);
+std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index);
 
 /// The first index from 0 whose compressed part number equals `partNumber`
 /// byte for byte; -1 when none does. The empty text finds entry 0.
-int32_t FINDMODULEPARTNUMBER(const ModuleCatalog& qlist, std::string_view partNumber);
+int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber);
 
 /// The first index from 0 whose `ModuleID` equals `moduleID`; -1 when none
 /// does. 0 finds entry 0.
-int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID);
+int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID);
 
 /// Completes the module `target` from catalog entry `index`: an empty
 /// family, a part number other than the entry's, a zero identifier (with the
 /// format flags), zero byte counts, and always the description.
-void FILLMODULEQUANTUM(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target);
+void completeFromCatalog(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target);
 
 }  // namespace trevanta

@@ -1,4 +1,4 @@
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
   plant().dioDrops[1].InBlockCount = 6;
   plant().dioDrops[1].OutBlockCount = 4;
 
-  FIXAUTOREGS(plant(), registers(), console(), files().notes);
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
 
   EXPECT_EQ(head.HealthBlockStart, 1987);
   EXPECT_EQ(head.DioInBlockStart, 2000);
@@ -87,7 +87,7 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
   plant().dioDrops[1].dropnumber = 3;
   plant().dioDrops[1].HeadSlotLocation = 5;
   plant().dioDrops[1].InBlockCount = 4;
-  FIXAUTOREGS(plant(), registers(), console(), files().notes);
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
   // 30 words and 2 spare below register 100: 69 .. 100.
   EXPECT_EQ(plant().heads[0].HealthBlockStart, 69);
   EXPECT_EQ(plant().heads[1].HealthBlockStart, 82);
@@ -111,7 +111,7 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
   plant().addressSpaces.totalNum4x = 14;
   try {
-    FIXAUTOREGS(plant(), registers(), console(), files().notes);
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
     FAIL() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);

@@ -1,4 +1,4 @@
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/model/node_config.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ int64_t flags(int64_t coil, int64_t bcd, int64_t dpm, int64_t simple) {
 
 }  // namespace
 
-void LOADNODECONFIG(const Plant& plant, NodeConfig& rack, int32_t d) {
+void fillNodeConfig(const Plant& plant, NodeConfig& rack, int32_t d) {
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) rack.Slot[s] = QdioSlot{};
   const DioDrop& drop = plant.dioDrops[d];
   // The record's own fields come from its drop, also when the drop has no
@@ -62,7 +62,7 @@ void LOADNODECONFIG(const Plant& plant, NodeConfig& rack, int32_t d) {
   }
 }
 
-void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& rack, int32_t n) {
+void listNodeConfig(common::LineSink& file, const NodeConfig& rack, int32_t n) {
   const std::string p = "     nodeconfig(" + std::to_string(n);
   file.line(p + ").Head_IP = " + quoted(rack.Head_IP));
   file.line(p + ").Head_Index = " + std::to_string(rack.Head_Index));

@@ -1,4 +1,4 @@
-#include "trevanta/model/quantumcards.h"
+#include "trevanta/model/module_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST_F(CatalogTest, CompressedPartNumbers) {
   } cases[] = {
       {7, "140ACI03000"}, {67, "140AMCI1831Q6I/10O"}, {66, "140SERx5300"}, {82, "GENIO"}, {0, ""},
       {6, "140CRA21XX0"}};
-  for (const auto& c : cases) EXPECT_EQ(COMPRESSPN(catalog_, c.index), c.compressed) << c.index;
+  for (const auto& c : cases)
+    EXPECT_EQ(compressedPartNumber(catalog_, c.index), c.compressed) << c.index;
 }
 
 TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
@@ -64,7 +65,7 @@ TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
       {"140CPU65160", -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FINDMODULEPARTNUMBER(catalog_, c.partNumber), c.index) << c.partNumber;
+    EXPECT_EQ(findByPartNumber(catalog_, c.partNumber), c.index) << c.partNumber;
   }
 }
 
@@ -75,15 +76,15 @@ TEST_F(CatalogTest, LookupByIdentifierFindsTheFirstMatch) {
   } cases[] = {{320, 63}, {313, 62}, {323, 67}, {324, 69},  {326, 75},
                {293, 10}, {0, 0},    {27, 25},  {1060, 64}, {9999, -1}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FINDMODULEENTRY(catalog_, c.moduleID), c.index) << c.moduleID;
+    EXPECT_EQ(findByModuleId(catalog_, c.moduleID), c.index) << c.moduleID;
   }
 }
 
 TEST_F(CatalogTest, IndexOutsideTheCatalogIsFatal) {
-  EXPECT_THROW(COMPRESSPN(catalog_, 256), common::FatalError);
-  EXPECT_THROW(COMPRESSPN(catalog_, -1), common::FatalError);
+  EXPECT_THROW(compressedPartNumber(catalog_, 256), common::FatalError);
+  EXPECT_THROW(compressedPartNumber(catalog_, -1), common::FatalError);
   QuantumSlot slot;
-  EXPECT_THROW(FILLMODULEQUANTUM(catalog_, 256, slot), common::FatalError);
+  EXPECT_THROW(completeFromCatalog(catalog_, 256, slot), common::FatalError);
   // The module to complete is found in the plant's checked tables.
   const auto plant = std::make_unique<Plant>();
   EXPECT_THROW(plant->buses[11], common::FatalError);
@@ -106,9 +107,9 @@ TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
   slot.moduleID = 268;
   slot.inputFormatDPM = 1;
   slot.outputFormatSimple = 1;
-  const int32_t index = FINDMODULEENTRY(catalog_, slot.moduleID);
+  const int32_t index = findByModuleId(catalog_, slot.moduleID);
   ASSERT_EQ(index, 1);
-  FILLMODULEQUANTUM(catalog_, index, slot);
+  completeFromCatalog(catalog_, index, slot);
   EXPECT_EQ(slot.partNumber, "140 NOM 2XX 00");
   EXPECT_EQ(slot.family, "Communication");
   EXPECT_EQ(slot.moduleID, 268);
@@ -122,9 +123,9 @@ TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
 TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
   QuantumSlot slot;
   slot.partNumber = "140DAI34000";
-  const int32_t index = FINDMODULEPARTNUMBER(catalog_, slot.partNumber);
+  const int32_t index = findByPartNumber(catalog_, slot.partNumber);
   ASSERT_EQ(index, 25);
-  FILLMODULEQUANTUM(catalog_, index, slot);
+  completeFromCatalog(catalog_, index, slot);
   EXPECT_EQ(slot.partNumber, "140DAI34000");  // found by part number: kept
   EXPECT_EQ(slot.family, "Discrete");
   EXPECT_EQ(slot.moduleID, 27);
@@ -143,7 +144,7 @@ TEST_F(CatalogTest, ProjectValuesThatAreSetStay) {
   slot.partNumber = "140DDM39000";
   slot.inputNumber = 6;
   slot.description = "old";
-  FILLMODULEQUANTUM(catalog_, FINDMODULEPARTNUMBER(catalog_, slot.partNumber), slot);
+  completeFromCatalog(catalog_, findByPartNumber(catalog_, slot.partNumber), slot);
   EXPECT_EQ(slot.family, "Custom");
   EXPECT_EQ(slot.inputNumber, 6);
   EXPECT_EQ(slot.outputNumber, 1);  // 0 in the project: the catalog's

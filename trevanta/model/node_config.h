@@ -13,9 +13,9 @@ namespace trevanta {
 /// Fills `nodeconfig` from DIO drop record `d` of the plant and the module
 /// records read under it (its racks 1 and 2; a slot of rack 2 replaces the
 /// same slot of rack 1). The slot descriptions are cleared first.
-void LOADNODECONFIG(const Plant& plant, NodeConfig& nodeconfig, int32_t d);
+void fillNodeConfig(const Plant& plant, NodeConfig& nodeconfig, int32_t d);
 
 /// The listing of rack record `n` into `file`.
-void PRINTNODECONFIG(common::LineSink& file, const NodeConfig& nodeconfig, int32_t n);
+void listNodeConfig(common::LineSink& file, const NodeConfig& nodeconfig, int32_t n);
 
 }  // namespace trevanta
