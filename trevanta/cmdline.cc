@@ -71,10 +71,10 @@ void giveHeadAddresses(const Options& options, HeadTable& heads) {
   for (int h = 0; h < kHeadsWithOptions; ++h) {
     const HeadAddressOptions& given = options.heads[static_cast<size_t>(h)];
     NomHead& head = heads[h];
-    head.HeadIP = given.headIp;
-    head.head_index = given.headIndex;
-    head.HVX6_IP = given.hvx6Ip;
-    head.HVX6_Drop = given.hvx6Drop;
+    head.headIp = given.headIp;
+    head.headIndex = given.headIndex;
+    head.hvx6Ip = given.hvx6Ip;
+    head.hvx6Drop = given.hvx6Drop;
   }
 }
 

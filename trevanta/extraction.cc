@@ -23,19 +23,19 @@ struct BlockSide {
   int64_t firstPosition;
 };
 
-const BlockSide kInputSide{&QuantumSlot::PlcInputsStart,
+const BlockSide kInputSide{&QuantumSlot::plcInputsStart,
                            "%IW",
                            &QuantumSlot::inputNumber,
-                           &QuantumSlot::BlockInputStart,
-                           &QuantumSlot::BlockInputCount,
-                           &QuantumDrop::BlockInputWordCount,
+                           &QuantumSlot::blockInputStart,
+                           &QuantumSlot::blockInputCount,
+                           &QuantumDrop::blockInputWordCount,
                            2};
-const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,
+const BlockSide kOutputSide{&QuantumSlot::plcOutputsStart,
                             "%MW",
                             &QuantumSlot::outputNumber,
-                            &QuantumSlot::BlockOutputStart,
-                            &QuantumSlot::BlockOutputCount,
-                            &QuantumDrop::BlockOutputWordCount,
+                            &QuantumSlot::blockOutputStart,
+                            &QuantumSlot::blockOutputCount,
+                            &QuantumDrop::blockOutputWordCount,
                             0};
 
 // Where the placement of one side of a drop stands: the next free word, the
@@ -87,10 +87,10 @@ std::vector<int32_t> placingOrder(const QuantumRack& rack) {
     const char* limit;
     std::string QuantumSlot::*address;
   };
-  const Round rounds[] = {{"%I999999", &QuantumSlot::PlcInputsStart},
-                          {"%M999999", &QuantumSlot::PlcOutputsStart},
-                          {"%IW999999", &QuantumSlot::PlcInputsStart},
-                          {"%MW999999", &QuantumSlot::PlcOutputsStart}};
+  const Round rounds[] = {{"%I999999", &QuantumSlot::plcInputsStart},
+                          {"%M999999", &QuantumSlot::plcOutputsStart},
+                          {"%IW999999", &QuantumSlot::plcInputsStart},
+                          {"%MW999999", &QuantumSlot::plcOutputsStart}};
   for (const Round& round : rounds) {
     for (;;) {
       int32_t best = 0;
@@ -133,12 +133,12 @@ void countHeadDio(Extraction& step, int32_t h) {
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
       if (drop.rack[1].partNumber.empty() || drop.headSlotLocation != head.position) continue;
-      in += drop.BlockInputWordCount;
-      out += drop.BlockOutputWordCount;
+      in += drop.blockInputWordCount;
+      out += drop.blockOutputWordCount;
     }
   }
-  head.DioInBlockCount = in;
-  head.DioOutBlockCount = out;
+  head.dioInBlockCount = in;
+  head.dioOutBlockCount = out;
 }
 
 void listHead(Extraction& step, int32_t h, int32_t s) {
@@ -147,13 +147,13 @@ void listHead(Extraction& step, int32_t h, int32_t s) {
   common::LineSink& notes = step.notes;
   notes.line("-------------- " + step.plant.slotLabels[head.position] + " --------------");
   notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
-  notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
-  notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorname));
+  notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partNumber));
+  notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorName));
   notes.line("           NOMhead(" + k + ").version = " + inQuotes(head.version));
-  notes.line("       NOMhead(" + k + ").topoaddress = " + inQuotes(head.topoaddress));
+  notes.line("       NOMhead(" + k + ").topoaddress = " + inQuotes(head.topoAddress));
   notes.line("          NOMhead(" + k + ").position =  " + to_string(head.position));
-  notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.DioInBlockCount));
-  notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.DioOutBlockCount));
+  notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.dioInBlockCount));
+  notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.dioOutBlockCount));
   notes.line("");
   step.console.line("-------------- Found: " + step.plant.slotLabels[s] + "  in Slot " +
                     to_string(s) + " --------------");
@@ -162,10 +162,10 @@ void listHead(Extraction& step, int32_t h, int32_t s) {
 void takeHead(Extraction& step, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
   NomHead& head = step.plant.heads[h];
   head.family = slot.family;
-  head.partnumber = slot.partNumber;
-  head.vendorname = slot.vendorName;
+  head.partNumber = slot.partNumber;
+  head.vendorName = slot.vendorName;
   head.version = slot.version;
-  head.topoaddress = slot.topoAddress;
+  head.topoAddress = slot.topoAddress;
   head.position = slot.position;
   step.plant.slotLabels[s] = std::move(label);
   countHeadDio(step, h);
@@ -194,31 +194,31 @@ void extractHeads(Extraction& step, const QuantumBus& bus, int32_t& nomFound) {
 int32_t addDioDrop(Extraction& step, int32_t d, const QuantumDrop& drop) {
   DioDrop& dio = step.plant.dioDrops.add();
   const int32_t index = step.plant.dioDrops.count();
-  dio.dropnumber = d;
-  dio.droptype = drop.dropType;
+  dio.dropNumber = d;
+  dio.dropType = drop.dropType;
   dio.paramRWforDIO = drop.paramRWforDIO;
-  dio.HoldupTime = drop.holdUpTime;
-  dio.HeadSlotLocation = drop.headSlotLocation;
-  dio.StartAddressStatus = drop.startAddressStatus;
-  dio.Family = drop.family;
-  dio.PartNumber = drop.partNumber;
-  dio.HealthBlockStart = 0;
-  dio.InBlockCount = drop.BlockInputWordCount;
-  dio.OutBlockCount = drop.BlockOutputWordCount;
+  dio.holdUpTime = drop.holdUpTime;
+  dio.headSlotLocation = drop.headSlotLocation;
+  dio.startAddressStatus = drop.startAddressStatus;
+  dio.family = drop.family;
+  dio.partNumber = drop.partNumber;
+  dio.healthBlockStart = 0;
+  dio.inBlockCount = drop.blockInputWordCount;
+  dio.outBlockCount = drop.blockOutputWordCount;
 
   common::LineSink& notes = step.notes;
   notes.line("-------------- DIO Drop(" + to_string(index) + ") --------------");
-  notes.line("           dropnumber = " + to_string(dio.dropnumber));
-  notes.line("             droptype = " + to_string(dio.droptype));
+  notes.line("           dropnumber = " + to_string(dio.dropNumber));
+  notes.line("             droptype = " + to_string(dio.dropType));
   notes.line("        paramRWforDIO = " + to_string(dio.paramRWforDIO));
-  notes.line("           HoldupTime = " + to_string(dio.HoldupTime));
-  notes.line("     HeadSlotLocation = " + to_string(dio.HeadSlotLocation) + "  " +
-             step.plant.slotLabels[dio.HeadSlotLocation]);
-  notes.line("   StartAddressStatus = " + to_string(dio.StartAddressStatus));
-  notes.line("               Family = " + inQuotes(dio.Family));
-  notes.line("           PartNumber = " + inQuotes(dio.PartNumber));
-  notes.line("         InBlockCount = " + to_string(dio.InBlockCount));
-  notes.line("        OutBlockCount = " + to_string(dio.OutBlockCount));
+  notes.line("           HoldupTime = " + to_string(dio.holdUpTime));
+  notes.line("     HeadSlotLocation = " + to_string(dio.headSlotLocation) + "  " +
+             step.plant.slotLabels[dio.headSlotLocation]);
+  notes.line("   StartAddressStatus = " + to_string(dio.startAddressStatus));
+  notes.line("               Family = " + inQuotes(dio.family));
+  notes.line("           PartNumber = " + inQuotes(dio.partNumber));
+  notes.line("         InBlockCount = " + to_string(dio.inBlockCount));
+  notes.line("        OutBlockCount = " + to_string(dio.outBlockCount));
   notes.line("");
   return index;
 }
@@ -227,23 +227,23 @@ void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& 
   Module& m = step.plant.modules.add();
   const int32_t index = step.plant.modules.count();
   m.family = slot.family;
-  m.partnumber = slot.partNumber;
+  m.partNumber = slot.partNumber;
   m.description = slot.description;
-  m.qlistentry = slot.qlistentry;
-  m.vendorname = slot.vendorName;
+  m.catalogIndex = slot.catalogIndex;
+  m.vendorName = slot.vendorName;
   m.version = slot.version;
-  m.topoaddress = slot.topoAddress;
+  m.topoAddress = slot.topoAddress;
   m.position = slot.position;
-  m.inputrefoffset = slot.inputRefOffset;
-  m.outputrefoffset = slot.outputRefOffset;
-  m.inputisregister = slot.inputIsRegister;
-  m.outputisregister = slot.outputIsRegister;
-  m.quantumtask = slot.quantumTask;
-  m.lengthofmodparamwords = slot.lengthOfModParamWords;
+  m.inputRefOffset = slot.inputRefOffset;
+  m.outputRefOffset = slot.outputRefOffset;
+  m.inputIsRegister = slot.inputIsRegister;
+  m.outputIsRegister = slot.outputIsRegister;
+  m.quantumTask = slot.quantumTask;
+  m.lengthOfModParamWords = slot.lengthOfModParamWords;
   for (int32_t j = 1; j <= slot.lengthOfModParamWords; ++j) {
-    m.parameterwords[j] = slot.parameterWords[j];
+    m.parameterWords[j] = slot.parameterWords[j];
   }
-  m.DIOdropnum = d;
+  m.dioDropNumber = d;
   m.dioDropRecord = dioDrop;
   m.inputFormatDPM = slot.inputFormatDPM;
   m.inputFormatSimple = slot.inputFormatSimple;
@@ -252,10 +252,10 @@ void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& 
   m.inputNumber = slot.inputNumber;
   m.outputNumber = slot.outputNumber;
   m.moduleID = slot.moduleID;
-  m.DioInBlockCount = wordsOf(slot.inputNumber);
-  m.DioOutBlockCount = wordsOf(slot.outputNumber);
-  m.DioInBlockStart = slot.BlockInputStart;
-  m.DioOutBlockStart = slot.BlockOutputStart;
+  m.dioInBlockCount = wordsOf(slot.inputNumber);
+  m.dioOutBlockCount = wordsOf(slot.outputNumber);
+  m.dioInBlockStart = slot.blockInputStart;
+  m.dioOutBlockStart = slot.blockOutputStart;
   listModule(m, index, step.notes);
 }
 
@@ -300,37 +300,37 @@ void listModule(const Module& rec, int32_t m, common::LineSink& file) {
     file.line(head + name + " = " + to_string(value));
   };
   text("family", rec.family);
-  text("partnumber", rec.partnumber);
-  text("fullpartnumber", rec.fullpartnumber);
+  text("partnumber", rec.partNumber);
+  text("fullpartnumber", rec.fullPartNumber);
   text("description", rec.description);
   number("moduleID", rec.moduleID);
-  number("qlistentry", rec.qlistentry);
-  text("vendorname", rec.vendorname);
+  number("qlistentry", rec.catalogIndex);
+  text("vendorname", rec.vendorName);
   text("version", rec.version);
-  text("topoaddress", rec.topoaddress);
+  text("topoaddress", rec.topoAddress);
   number("position", rec.position);
-  number("interruptmodule", rec.interruptmodule);
-  number("fholdlast", rec.fholdlast);
-  number("inputrefoffset", rec.inputrefoffset);
-  number("outputrefoffset", rec.outputrefoffset);
-  number("inputisregister", rec.inputisregister);
-  number("outputisregister", rec.outputisregister);
-  number("conversionmodeinput", rec.conversionmodeinput);
-  number("conversionmodeoutput", rec.conversionmodeoutput);
-  number("quantumtask", rec.quantumtask);
-  number("lengthofmodparamwords", rec.lengthofmodparamwords);
-  for (int32_t j = 1; j <= rec.lengthofmodparamwords; ++j) {
-    file.line(head + "parameterwords(" + to_string(j) + ") = " + to_string(rec.parameterwords[j]));
+  number("interruptmodule", rec.interruptModule);
+  number("fholdlast", rec.fHoldLast);
+  number("inputrefoffset", rec.inputRefOffset);
+  number("outputrefoffset", rec.outputRefOffset);
+  number("inputisregister", rec.inputIsRegister);
+  number("outputisregister", rec.outputIsRegister);
+  number("conversionmodeinput", rec.conversionModeInput);
+  number("conversionmodeoutput", rec.conversionModeOutput);
+  number("quantumtask", rec.quantumTask);
+  number("lengthofmodparamwords", rec.lengthOfModParamWords);
+  for (int32_t j = 1; j <= rec.lengthOfModParamWords; ++j) {
+    file.line(head + "parameterwords(" + to_string(j) + ") = " + to_string(rec.parameterWords[j]));
   }
-  number("DIOdropnum", rec.DIOdropnum);
+  number("DIOdropnum", rec.dioDropNumber);
   number("inputFormatDPM", rec.inputFormatDPM);
   number("inputFormatSimple", rec.inputFormatSimple);
   number("outputFormatDPM", rec.outputFormatDPM);
   number("outputFormatSimple", rec.outputFormatSimple);
   number("inputNumber", rec.inputNumber);
   number("outputNumber", rec.outputNumber);
-  number("DioInBlockStart", rec.DioInBlockStart);
-  number("DioOutBlockStart", rec.DioOutBlockStart);
+  number("DioInBlockStart", rec.dioInBlockStart);
+  number("DioOutBlockStart", rec.dioOutBlockStart);
   file.line("");
 }
 

@@ -65,7 +65,7 @@ HeadMapping::HeadMapping(const Options& options, const WorkFolder& folder, commo
 
 void HeadMapping::mapHeads() {
   for (int32_t h = 0; h <= plant_.heads.nomCount; ++h) {
-    if (!plant_.heads[h].partnumber.empty()) mapHead(h);
+    if (!plant_.heads[h].partNumber.empty()) mapHead(h);
   }
 }
 
@@ -80,9 +80,9 @@ void HeadMapping::mapHead(int32_t h) {
   askAddresses(head);
   console_.line("     ------ Peer Cop -----------");
   appendTo(kInputSectionsFile, section(writeSpecificInputSection));
-  mapSpecific(head, head.SpecificIn, kSpecificInputs);
+  mapSpecific(head, head.specificIn, kSpecificInputs);
   appendTo(kOutputSectionsFile, section(writeSpecificOutputSection));
-  mapSpecific(head, head.SpecificOut, kSpecificOutputs);
+  mapSpecific(head, head.specificOut, kSpecificOutputs);
   appendTo(kInputSectionsFile, section(writeGlobalInputSection));
   mapGlobalInputs(head);
   appendTo(kOutputSectionsFile, section(writeGlobalOutputSection));
@@ -105,19 +105,19 @@ void HeadMapping::configureRacks(int32_t h, const RackGenerators& generate) {
   HeadRacks& racks = plant_.racks[h];
   for (int32_t k = 1; k <= plant_.dioDrops.count(); ++k) {
     DioDrop& drop = plant_.dioDrops[k];
-    if (drop.HeadSlotLocation != head.position) continue;
-    drop.Head_IP = head.HeadIP;
-    drop.HealthBlockStart = head.HealthBlockStart;
-    drop.HVX6_IP = head.HVX6_IP;
-    drop.HVX6_Drop = head.HVX6_Drop;
+    if (drop.headSlotLocation != head.position) continue;
+    drop.headIp = head.headIp;
+    drop.healthBlockStart = head.healthBlockStart;
+    drop.hvx6Ip = head.hvx6Ip;
+    drop.hvx6Drop = head.hvx6Drop;
     consoleAndNotes_.line("    Found QDIO Rack at DIOdrop(" + text(k) + ") node " +
-                          text(drop.dropnumber));
+                          text(drop.dropNumber));
     NodeConfig& rack = racks.add();
     fillNodeConfig(plant_, rack, k);
     listNodeConfig(notes_, rack, racks.count());
-    appendRackEntries(kSpecificInFile, rack.TargetDrop, rack.DioInBlockStart, rack.DioInBlockCount);
-    appendRackEntries(kSpecificOutFile, rack.TargetDrop, rack.DioOutBlockStart,
-                      rack.DioOutBlockCount);
+    appendRackEntries(kSpecificInFile, rack.targetDrop, rack.dioInBlockStart, rack.dioInBlockCount);
+    appendRackEntries(kSpecificOutFile, rack.targetDrop, rack.dioOutBlockStart,
+                      rack.dioOutBlockCount);
     if (generate) generate(rack);
   }
 }
@@ -126,12 +126,12 @@ void HeadMapping::showHead(int32_t h) {
   const NomHead& head = plant_.heads[h];
   printHeadHeading(consoleAndNotes_, head, h, "  *Found ");
   const std::vector<std::pair<const char*, std::string>> fields = {
-      {").SpecificInBlockCount = ", text(head.SpecificInBlockCount)},
-      {").SpecificOutBlockCount = ", text(head.SpecificOutBlockCount)},
-      {").GlobalInBlockCount = ", text(head.GlobalInBlockCount)},
-      {").GlobalOutBlockCount = ", text(head.GlobalOutBlockCount)},
-      {").DioInBlockCount = ", text(head.DioInBlockCount)},
-      {").DioOutBlockCount = ", text(head.DioOutBlockCount)},
+      {").SpecificInBlockCount = ", text(head.specificInBlockCount)},
+      {").SpecificOutBlockCount = ", text(head.specificOutBlockCount)},
+      {").GlobalInBlockCount = ", text(head.globalInBlockCount)},
+      {").GlobalOutBlockCount = ", text(head.globalOutBlockCount)},
+      {").DioInBlockCount = ", text(head.dioInBlockCount)},
+      {").DioOutBlockCount = ", text(head.dioOutBlockCount)},
   };
   for (const auto& [label, value] : fields) {
     consoleAndNotes_.line("    NOMhead(" + text(h) + label + value);
@@ -156,18 +156,18 @@ std::string HeadMapping::askIp(const char* question) {
 }
 
 void HeadMapping::askAddresses(NomHead& head) {
-  if (head.HeadIP.empty()) {
-    head.HeadIP =
+  if (head.headIp.empty()) {
+    head.headIp =
         askIp("    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
   }
-  if (head.HVX6_IP.empty()) {
-    head.HVX6_IP = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
+  if (head.hvx6Ip.empty()) {
+    head.hvx6Ip = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
   }
-  while (head.HVX6_Drop == 0) {
+  while (head.hvx6Drop == 0) {
     const int32_t node = common::readNumber(
         prompt(console_, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
     if (node >= 1 && node <= 64) {
-      head.HVX6_Drop = node;
+      head.hvx6Drop = node;
     } else {
       console_.line("Error: You Entered '" + text(node) + "' but MB+ node must be 1-64.");
     }
@@ -184,18 +184,18 @@ void HeadMapping::mapSpecific(const NomHead& head,
     const PeerCopEntry& entry = entries[n];
     if (!isValid(entry)) continue;
     common::writeEntry(data, 3 * n - 3, 0);
-    common::writeEntry(data, 3 * n - 2, entry.BlockStart);
-    common::writeEntry(data, 3 * n - 1, entry.Words);
-    if (entry.Reference == "%MW") {
-      registers_.reserve("HVX6_" + text(head.HVX6_Drop) + kind.owner + text(n), entry.Register,
-                         entry.Words);
+    common::writeEntry(data, 3 * n - 2, entry.blockStart);
+    common::writeEntry(data, 3 * n - 1, entry.words);
+    if (entry.reference == "%MW") {
+      registers_.reserve("HVX6_" + text(head.hvx6Drop) + kind.owner + text(n), entry.registerNumber,
+                         entry.words);
     }
     consoleLine += (consoleLine.empty() ? std::string(kind.console) : std::string(",")) +
                    common::spacePadded(n, 2);
-    notes_.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.Reference +
-                common::spacePadded(entry.Register, 7) + " count " +
-                common::spacePadded(entry.Words, 2) + "   " +
-                ending(entry.Reference, entry.BinBcd));
+    notes_.line(kind.notes + common::spacePadded(n, 2) + kind.preposition + entry.reference +
+                common::spacePadded(entry.registerNumber, 7) + " count " +
+                common::spacePadded(entry.words, 2) + "   " +
+                ending(entry.reference, entry.binBcd));
   }
   data.close();
   if (consoleLine.empty()) {
@@ -210,19 +210,19 @@ void HeadMapping::mapGlobalInputs(const NomHead& head) {
   common::openOrFail(data, folder_.hostFile(kGlobalInFile), common::OutFile::Mode::Append);
   std::string consoleLine;
   for (int32_t n = 1; n <= kMaxNode; ++n) {
-    const GlobalInputNode& node = head.GlobalIn[n];
-    if (node.Words < 1) continue;
+    const GlobalInputNode& node = head.globalIn[n];
+    if (node.words < 1) continue;
     common::writeEntry(data, 32 * n - 29, 0);
-    common::writeEntry(data, 32 * n - 28, head.GlobalInBlockStart + node.BlockStart);
+    common::writeEntry(data, 32 * n - 28, head.globalInBlockStart + node.blockStart);
     common::writeEntry(data, 32 * n - 27, 1);
-    common::writeEntry(data, 32 * n - 26, node.Words);
+    common::writeEntry(data, 32 * n - 26, node.words);
     bool nodeShown = false;
     for (int32_t k = 1; k <= kMaxSubField; ++k) {
-      const GlobalInputField& field = node.SubField[k];
+      const GlobalInputField& field = node.subField[k];
       if (!isValid(field)) continue;
-      if (common::withoutLeadingBlanks(field.Reference) != "%M") {
-        registers_.reserve("HVX6_" + text(head.HVX6_Drop) + " GLOBAL INPUT from Node " + text(n),
-                           field.Register, field.Words);
+      if (common::withoutLeadingBlanks(field.reference) != "%M") {
+        registers_.reserve("HVX6_" + text(head.hvx6Drop) + " GLOBAL INPUT from Node " + text(n),
+                           field.registerNumber, field.words);
       }
       if (!nodeShown) {
         consoleLine +=
@@ -231,10 +231,10 @@ void HeadMapping::mapGlobalInputs(const NomHead& head) {
         nodeShown = true;
       }
       notes_.line("     Global Input from Node " + common::spacePadded(n, 2) + "  into " +
-                  field.Reference + common::spacePadded(field.Register, 7) + " count " +
-                  common::spacePadded(field.Words, 2) + "  at offset " +
-                  common::spacePadded(field.Index, 2) + "   " +
-                  ending(field.Reference, field.BinBcd));
+                  field.reference + common::spacePadded(field.registerNumber, 7) + " count " +
+                  common::spacePadded(field.words, 2) + "  at offset " +
+                  common::spacePadded(field.index, 2) + "   " +
+                  ending(field.reference, field.binBcd));
     }
   }
   data.close();
@@ -246,7 +246,7 @@ void HeadMapping::mapGlobalInputs(const NomHead& head) {
 }
 
 void HeadMapping::mapGlobalOutput(const NomHead& head) {
-  const PeerCopEntry& out = head.GlobalOut;
+  const PeerCopEntry& out = head.globalOut;
   if (!isValid(out)) {
     consoleAndNotes_.line("   No Global Output");
     return;
@@ -254,12 +254,12 @@ void HeadMapping::mapGlobalOutput(const NomHead& head) {
   common::OutFile data;
   common::openOrFail(data, folder_.hostFile(kGlobalOutFile), common::OutFile::Mode::Append);
   common::writeEntry(data, 0, 0);
-  common::writeEntry(data, 1, head.GlobalOutBlockStart);
-  common::writeEntry(data, 2, out.Words);
+  common::writeEntry(data, 1, head.globalOutBlockStart);
+  common::writeEntry(data, 2, out.words);
   data.close();
-  notes_.line("     Global Output from " + out.Reference + common::spacePadded(out.Register, 7) +
-              " count " + common::spacePadded(out.Words, 2) + "   " +
-              ending(out.Reference, out.BinBcd));
+  notes_.line("     Global Output from " + out.reference +
+              common::spacePadded(out.registerNumber, 7) + " count " +
+              common::spacePadded(out.words, 2) + "   " + ending(out.reference, out.binBcd));
   console_.line("   Global Output are Sent");
 }
 
@@ -279,7 +279,7 @@ void HeadMapping::appendRackEntries(const char* file, int32_t node, int64_t star
 // data go through the mailbox of the head whose slot its record names.
 void HeadMapping::writeRackSources(const NodeConfig& rack) {
   const std::string_view source = options_.archive;
-  const NomHead& servingHead = plant_.heads[plant_.heads.findBySlot(rack.headslotlocation)];
+  const NomHead& servingHead = plant_.heads[plant_.heads.findBySlot(rack.headSlotLocation)];
   appendTo(kConfigSectionsFile, [&](common::LineSink& out) { writeRackControlBlock(out, rack); });
   appendTo(kVariablesFile, [&](common::LineSink& out) { writeRackVariables(out, rack); });
   appendTo(kInputSectionsFile, [&](common::LineSink& out) {
@@ -291,7 +291,7 @@ void HeadMapping::writeRackSources(const NodeConfig& rack) {
 }
 
 void HeadMapping::writeRestoreFile(const NomHead& head) {
-  const std::string name = restoreFileName(head.HVX6_IP);
+  const std::string name = restoreFileName(head.hvx6Ip);
   console_.line("  Build the HVX6_partial_Restore..." + folder_.fullName(name));
   common::OutFile restore;
   common::openOrFail(restore, folder_.hostFile(name));
@@ -313,15 +313,15 @@ void HeadMapping::appendTo(const char* file, const std::function<void(common::Li
 void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,
                       std::string_view title) {
   out.line(" ");
-  out.line(std::string(title) + head.partnumber + " v" + head.version + " in Local Rack Slot " +
-           text(head.position) + "    '" + head.Name + "'");
+  out.line(std::string(title) + head.partNumber + " v" + head.version + " in Local Rack Slot " +
+           text(head.position) + "    '" + head.name + "'");
   const std::pair<const char*, std::string> fields[] = {
-      {").HeadIP = ", head.HeadIP},
-      {").head_index = ", text(head.head_index)},
-      {").HVX6_IP = ", head.HVX6_IP},
-      {").HVX6_Drop = ", text(head.HVX6_Drop)},
-      {").MaintainInputs = ", text(head.MaintainInputs)},
-      {").HealthBlockStart = ", text(head.HealthBlockStart)},
+      {").HeadIP = ", head.headIp},
+      {").head_index = ", text(head.headIndex)},
+      {").HVX6_IP = ", head.hvx6Ip},
+      {").HVX6_Drop = ", text(head.hvx6Drop)},
+      {").MaintainInputs = ", text(head.maintainInputs)},
+      {").HealthBlockStart = ", text(head.healthBlockStart)},
   };
   for (const auto& [label, value] : fields) {
     out.line("    NOMhead(" + text(h) + label + value);

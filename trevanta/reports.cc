@@ -21,13 +21,13 @@ void writeBus(common::LineSink& file, const QuantumBus& bus, int32_t b) {
       "    Version = " + bus.version,
       "    Topoaddress = " + bus.topoAddress,
       "    Position = " + text(bus.position),
-      "    InputWordCount = " + text(bus.InputWordCount),
-      "    OutputWordCount = " + text(bus.OutputWordCount),
-      "    BlockInputWordCount = " + text(bus.BlockInputWordCount),
-      "    BlockOutputWordCount = " + text(bus.BlockOutputWordCount),
-      "    BlockHealthStart = " + text(bus.BlockHealthStart),
-      "    BlockInputStart = " + text(bus.BlockInputStart),
-      "    BlockOutputStart = " + text(bus.BlockOutputStart),
+      "    InputWordCount = " + text(bus.inputWordCount),
+      "    OutputWordCount = " + text(bus.outputWordCount),
+      "    BlockInputWordCount = " + text(bus.blockInputWordCount),
+      "    BlockOutputWordCount = " + text(bus.blockOutputWordCount),
+      "    BlockHealthStart = " + text(bus.blockHealthStart),
+      "    BlockInputStart = " + text(bus.blockInputStart),
+      "    BlockOutputStart = " + text(bus.blockOutputStart),
   };
   for (const std::string& line : lines) file.line(line);
 }
@@ -57,9 +57,9 @@ void writeSlot(common::LineSink& file, const QuantumSlot& slot, int32_t s) {
       "           Partnumber = " + slot.partNumber,
   };
   addData(lines, "Input", slot.inputNumber, slot.inputRefOffset, slot.inputIsRegister,
-          slot.BlockInputStart, slot.BlockInputCount, slot.PlcInputsStart, slot.PlcInputsStop);
+          slot.blockInputStart, slot.blockInputCount, slot.plcInputsStart, slot.plcInputsStop);
   addData(lines, "Output", slot.outputNumber, slot.outputRefOffset, slot.outputIsRegister,
-          slot.BlockOutputStart, slot.BlockOutputCount, slot.PlcOutputsStart, slot.PlcOutputsStop);
+          slot.blockOutputStart, slot.blockOutputCount, slot.plcOutputsStart, slot.plcOutputsStop);
   for (const std::string& line : lines) file.line(line);
 }
 
@@ -69,10 +69,10 @@ void writeRack(common::LineSink& file, const QuantumDrop& drop, int32_t d, int32
   const std::vector<std::string> lines = {
       " ",
       "    Drop(" + text(d) + ")",
-      "       BlockInputWordCount = " + text(drop.BlockInputWordCount),
-      "       BlockInputStart = %MW" + text(drop.BlockInputStart),
-      "       BlockOutputWordCount = " + text(drop.BlockOutputWordCount),
-      "       BlockOutputStart = %MW" + text(drop.BlockOutputStart),
+      "       BlockInputWordCount = " + text(drop.blockInputWordCount),
+      "       BlockInputStart = %MW" + text(drop.blockInputStart),
+      "       BlockOutputWordCount = " + text(drop.blockOutputWordCount),
+      "       BlockOutputStart = %MW" + text(drop.blockOutputStart),
       "       Rack(" + text(r) + ") = " + rack.partNumber,
   };
   for (const std::string& line : lines) file.line(line);
@@ -90,17 +90,17 @@ void printHeadSummary(common::LineSink& out, const NomHead& head, int32_t h) {
     int64_t words;
     int64_t first;
   } blocks[] = {
-      {").SpecificInBlockCount = ", ").SpecificInBlockStart = ", head.SpecificInBlockCount,
-       head.SpecificInBlockStart},
-      {").SpecificOutBlockCount = ", ").SpecificOutBlockStart = ", head.SpecificOutBlockCount,
-       head.SpecificOutBlockStart},
-      {").GlobalInBlockCount = ", ").GlobalInBlockStart = ", head.GlobalInBlockCount,
-       head.GlobalInBlockStart},
-      {").GlobalOutBlockCount = ", ").GlobalOutBlockStart = ", head.GlobalOutBlockCount,
-       head.GlobalOutBlockStart},
-      {").DioInBlockCount = ", ").DioInBlockStart = ", head.DioInBlockCount, head.DioInBlockStart},
-      {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.DioOutBlockCount,
-       head.DioOutBlockStart},
+      {").SpecificInBlockCount = ", ").SpecificInBlockStart = ", head.specificInBlockCount,
+       head.specificInBlockStart},
+      {").SpecificOutBlockCount = ", ").SpecificOutBlockStart = ", head.specificOutBlockCount,
+       head.specificOutBlockStart},
+      {").GlobalInBlockCount = ", ").GlobalInBlockStart = ", head.globalInBlockCount,
+       head.globalInBlockStart},
+      {").GlobalOutBlockCount = ", ").GlobalOutBlockStart = ", head.globalOutBlockCount,
+       head.globalOutBlockStart},
+      {").DioInBlockCount = ", ").DioInBlockStart = ", head.dioInBlockCount, head.dioInBlockStart},
+      {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.dioOutBlockCount,
+       head.dioOutBlockStart},
   };
   const std::string name = "    NOMhead(" + text(h);
   for (const auto& block : blocks) {
@@ -131,7 +131,7 @@ void writeHardwareSummary(const WorkFolder& folder, const Plant& plant) {
 void printHeadSummaries(common::Console& console, common::LineSink& notes, const HeadTable& heads) {
   common::TeeSink out(console, notes);
   for (int32_t h = 0; h <= heads.nomCount; ++h) {
-    if (!heads[h].partnumber.empty()) printHeadSummary(out, heads[h], h);
+    if (!heads[h].partNumber.empty()) printHeadSummary(out, heads[h], h);
   }
 }
 

@@ -30,9 +30,9 @@ class SortSlotTest : public testing::StepFixture {
     QuantumSlot& m = slot(s, r);
     m.partNumber = partNumber;
     m.position = s;
-    m.PlcInputsStart = inStart;
+    m.plcInputsStart = inStart;
     m.inputNumber = inBytes;
-    m.PlcOutputsStart = outStart;
+    m.plcOutputsStart = outStart;
     m.outputNumber = outBytes;
     return m;
   }
@@ -49,11 +49,11 @@ TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
   put(2, "%I000001", 2, "%MW000000", 0);
   put(3, "%I000017", 2, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(3).BlockInputStart, 3);
-  EXPECT_EQ(slot(4).BlockInputStart, 4);
-  EXPECT_EQ(slot(4).BlockInputCount, 2);
-  EXPECT_EQ(drop().BlockInputWordCount, 6);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(3).blockInputStart, 3);
+  EXPECT_EQ(slot(4).blockInputStart, 4);
+  EXPECT_EQ(slot(4).blockInputCount, 2);
+  EXPECT_EQ(drop().blockInputWordCount, 6);
 }
 
 TEST_F(SortSlotTest, BitModuleContinuesTheWordOfThePreviousOne) {
@@ -61,61 +61,61 @@ TEST_F(SortSlotTest, BitModuleContinuesTheWordOfThePreviousOne) {
   put(2, "%I000009", 1, "%MW000000", 0);
   put(3, "%I000017", 2, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(3).BlockInputStart, 3);
-  EXPECT_EQ(slot(2).BlockInputCount, 1);
-  EXPECT_EQ(drop().BlockInputWordCount, 4);
+  EXPECT_EQ(slot(1).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(3).blockInputStart, 3);
+  EXPECT_EQ(slot(2).blockInputCount, 1);
+  EXPECT_EQ(drop().blockInputWordCount, 4);
 }
 
 TEST_F(SortSlotTest, BitModuleAfterAGapStartsANewWord) {
   put(1, "%I000001", 1, "%MW000000", 0);
   put(2, "%I000010", 1, "%MW000000", 0);  // not right after bit 8
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputStart, 3);
-  EXPECT_EQ(drop().BlockInputWordCount, 4);
+  EXPECT_EQ(slot(1).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputStart, 3);
+  EXPECT_EQ(drop().blockInputWordCount, 4);
 }
 
 TEST_F(SortSlotTest, WordInputsOrderedByReference) {
   put(1, "%IW000005", 8, "%MW000000", 0);
   put(2, "%IW000001", 4, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputCount, 2);
-  EXPECT_EQ(slot(1).BlockInputStart, 4);
-  EXPECT_EQ(slot(1).BlockInputCount, 4);
-  EXPECT_EQ(drop().BlockInputWordCount, 8);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputCount, 2);
+  EXPECT_EQ(slot(1).blockInputStart, 4);
+  EXPECT_EQ(slot(1).blockInputCount, 4);
+  EXPECT_EQ(drop().blockInputWordCount, 8);
 }
 
 TEST_F(SortSlotTest, AdapterIsNeverPlaced) {
-  drop().BlockInputWordCount = 7;  // the first pass's sum
-  drop().BlockOutputWordCount = 5;
+  drop().blockInputWordCount = 7;  // the first pass's sum
+  drop().blockOutputWordCount = 5;
   put(1, "%IW000003", 4, "%MW000010", 2, "140CRA21XX0");
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 0);
-  EXPECT_EQ(slot(1).BlockInputCount, 0);
-  EXPECT_EQ(slot(1).BlockOutputStart, 0);
-  EXPECT_EQ(slot(1).BlockOutputCount, 0);
-  EXPECT_EQ(drop().BlockInputWordCount, 7);  // nothing placed: kept
-  EXPECT_EQ(drop().BlockOutputWordCount, 5);
+  EXPECT_EQ(slot(1).blockInputStart, 0);
+  EXPECT_EQ(slot(1).blockInputCount, 0);
+  EXPECT_EQ(slot(1).blockOutputStart, 0);
+  EXPECT_EQ(slot(1).blockOutputCount, 0);
+  EXPECT_EQ(drop().blockInputWordCount, 7);  // nothing placed: kept
+  EXPECT_EQ(drop().blockOutputWordCount, 5);
 }
 
 TEST_F(SortSlotTest, OutputOnlyWordModulesArePlacedInSlotOrder) {
-  drop().BlockInputWordCount = 9;
+  drop().blockInputWordCount = 9;
   // Both have the input text of reference 0, so the word input round takes
   // them in slot order, whatever their output references.
   put(2, "%IW000000", 0, "%MW000300", 2);
   put(3, "%IW000000", 0, "%MW000100", 4);
   sort();
-  EXPECT_EQ(slot(2).BlockOutputStart, 0);
-  EXPECT_EQ(slot(2).BlockOutputCount, 1);
-  EXPECT_EQ(slot(3).BlockOutputStart, 1);
-  EXPECT_EQ(slot(3).BlockOutputCount, 2);
-  EXPECT_EQ(drop().BlockOutputWordCount, 3);
-  EXPECT_EQ(slot(2).BlockInputStart, 0);
-  EXPECT_EQ(slot(2).BlockInputCount, 0);
-  EXPECT_EQ(drop().BlockInputWordCount, 9);
+  EXPECT_EQ(slot(2).blockOutputStart, 0);
+  EXPECT_EQ(slot(2).blockOutputCount, 1);
+  EXPECT_EQ(slot(3).blockOutputStart, 1);
+  EXPECT_EQ(slot(3).blockOutputCount, 2);
+  EXPECT_EQ(drop().blockOutputWordCount, 3);
+  EXPECT_EQ(slot(2).blockInputStart, 0);
+  EXPECT_EQ(slot(2).blockInputCount, 0);
+  EXPECT_EQ(drop().blockInputWordCount, 9);
 }
 
 TEST_F(SortSlotTest, BitOutputsComeBeforeWordOutputs) {
@@ -125,11 +125,11 @@ TEST_F(SortSlotTest, BitOutputsComeBeforeWordOutputs) {
   put(4, "", 0, "%M000100", 2);  // no input text: only the bit output round
   sort();
   // Order: slot 2, slot 3 (bit inputs), slot 4 (bit outputs), slot 1.
-  EXPECT_EQ(slot(2).BlockOutputStart, 0);
-  EXPECT_EQ(slot(3).BlockOutputStart, 1);
-  EXPECT_EQ(slot(4).BlockOutputStart, 2);
-  EXPECT_EQ(slot(1).BlockOutputStart, 3);
-  EXPECT_EQ(drop().BlockOutputWordCount, 4);
+  EXPECT_EQ(slot(2).blockOutputStart, 0);
+  EXPECT_EQ(slot(3).blockOutputStart, 1);
+  EXPECT_EQ(slot(4).blockOutputStart, 2);
+  EXPECT_EQ(slot(1).blockOutputStart, 3);
+  EXPECT_EQ(drop().blockOutputWordCount, 4);
 }
 
 // Positions of whole drops: a module (rack, slot, addresses, bytes) and
@@ -218,37 +218,37 @@ TEST_F(SortSlotTest, PositionsOfWholeDrops) {
     sort();
     for (const PlacedModule& m : c.modules) {
       SCOPED_TRACE("rack " + std::to_string(m.rack) + " slot " + std::to_string(m.slot));
-      EXPECT_EQ(slot(m.slot, m.rack).BlockInputStart, m.inPosition);
-      EXPECT_EQ(slot(m.slot, m.rack).BlockOutputStart, m.outPosition);
+      EXPECT_EQ(slot(m.slot, m.rack).blockInputStart, m.inPosition);
+      EXPECT_EQ(slot(m.slot, m.rack).blockOutputStart, m.outPosition);
     }
-    EXPECT_EQ(drop().BlockInputWordCount, c.inWords);
-    EXPECT_EQ(drop().BlockOutputWordCount, c.outWords);
+    EXPECT_EQ(drop().blockInputWordCount, c.inWords);
+    EXPECT_EQ(drop().blockOutputWordCount, c.outWords);
   }
 }
 
 TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
   Module m;
   m.family = "Analog";
-  m.partnumber = "140ACI03000";
+  m.partNumber = "140ACI03000";
   m.description = "AN IN 8CH UNIPOLAR";
   m.moduleID = 258;
-  m.qlistentry = 7;
-  m.vendorname = "V";
+  m.catalogIndex = 7;
+  m.vendorName = "V";
   m.version = "2.0";
-  m.topoaddress = "\\3.1.4";
+  m.topoAddress = "\\3.1.4";
   m.position = 4;
-  m.inputrefoffset = 101;
-  m.quantumtask = 1;
-  m.lengthofmodparamwords = 3;
-  m.parameterwords[1] = 10;
-  m.parameterwords[2] = -2;
-  m.parameterwords[3] = 300;
-  m.parameterwords[4] = 99;  // beyond the length: not listed
-  m.DIOdropnum = 3;
+  m.inputRefOffset = 101;
+  m.quantumTask = 1;
+  m.lengthOfModParamWords = 3;
+  m.parameterWords[1] = 10;
+  m.parameterWords[2] = -2;
+  m.parameterWords[3] = 300;
+  m.parameterWords[4] = 99;  // beyond the length: not listed
+  m.dioDropNumber = 3;
   m.inputFormatSimple = 1;
   m.inputNumber = 18;
-  m.DioInBlockStart = 2;
-  m.DioOutBlockStart = 5;
+  m.dioInBlockStart = 2;
+  m.dioOutBlockStart = 5;
   common::StringSink sink;
   listModule(m, 7, sink);
   const std::string expected = crlf({
@@ -438,14 +438,14 @@ TEST_F(ExtractionTest, RecordsAndLabels) {
   EXPECT_EQ(plant().heads[2].position, 5);
   EXPECT_EQ(plant().heads[3].family, "");
   EXPECT_EQ(plant().dioDrops.count(), 1);
-  EXPECT_EQ(plant().dioDrops[1].dropnumber, 1);
-  EXPECT_EQ(plant().dioDrops[1].HealthBlockStart, 0);
+  EXPECT_EQ(plant().dioDrops[1].dropNumber, 1);
+  EXPECT_EQ(plant().dioDrops[1].healthBlockStart, 0);
   EXPECT_EQ(plant().modules.count(), 2);
-  EXPECT_EQ(plant().modules[2].DioInBlockCount, 1);
-  EXPECT_EQ(plant().modules[1].DioInBlockCount, 2);
-  EXPECT_EQ(plant().buses[2].drop[1].BlockInputWordCount, 3);  // adapter's 2 words replaced
-  EXPECT_EQ(plant().buses[2].BlockInputWordCount, 3);
-  EXPECT_EQ(plant().buses[2].InputWordCount, 2);
+  EXPECT_EQ(plant().modules[2].dioInBlockCount, 1);
+  EXPECT_EQ(plant().modules[1].dioInBlockCount, 2);
+  EXPECT_EQ(plant().buses[2].drop[1].blockInputWordCount, 3);  // adapter's 2 words replaced
+  EXPECT_EQ(plant().buses[2].blockInputWordCount, 3);
+  EXPECT_EQ(plant().buses[2].inputWordCount, 2);
 }
 
 // A CPU in slot 2 and a NOM in slot 3. DIO buses 2 and 4 are served from
@@ -474,8 +474,8 @@ class HeadDioCountTest : public testing::StepFixture {
     bus.partNumber = "DIOBUS";
     bus.busType = kDioBus;
     bus.headSlotLocation = busHeadSlot;
-    bus.BlockInputWordCount = 99;
-    bus.BlockOutputWordCount = 99;
+    bus.blockInputWordCount = 99;
+    bus.blockOutputWordCount = 99;
     QuantumDrop& theDrop = bus.drop[d];
     theDrop.headSlotLocation = dropHeadSlot;
     return theDrop;
@@ -486,9 +486,9 @@ class HeadDioCountTest : public testing::StepFixture {
     QuantumSlot& slot = drop.rack[r].slot[s];
     slot.position = s;
     slot.partNumber = partNumber;
-    slot.PlcInputsStart = inStart;
+    slot.plcInputsStart = inStart;
     slot.inputNumber = inBytes;
-    slot.PlcOutputsStart = outStart;
+    slot.plcOutputsStart = outStart;
     slot.outputNumber = outBytes;
   }
 };
@@ -498,7 +498,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   put(a, 1, 1, kCraPartNumber, "", 4, "", 0);
   put(a, 1, 2, "140ACI03000", "%IW000001", 4, "", 0);  // inputs 2 + 2
   QuantumDrop& b = drop(2, 2, 2, 2);
-  b.BlockInputWordCount = 2;  // nothing placed: the first pass's count stays
+  b.blockInputWordCount = 2;  // nothing placed: the first pass's count stays
   put(b, 1, 1, "140ACO02000", "", 0, "%MW000001", 6);  // outputs 3
   QuantumDrop& c = drop(3, 3, 1, 3);
   put(c, 1, 1, "140ACI03000", "%IW000001", 2, "", 0);  // inputs 2 + 1, head 1
@@ -514,21 +514,21 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
 
   const NomHead& cpu = plant().heads[0];
   const NomHead& nom = plant().heads[1];
-  EXPECT_EQ(cpu.DioInBlockCount, 4 + 2 + 7 + 3);
-  EXPECT_EQ(cpu.DioOutBlockCount, 3);
-  EXPECT_EQ(nom.DioInBlockCount, 3);
-  EXPECT_EQ(nom.DioOutBlockCount, 0);
+  EXPECT_EQ(cpu.dioInBlockCount, 4 + 2 + 7 + 3);
+  EXPECT_EQ(cpu.dioOutBlockCount, 3);
+  EXPECT_EQ(nom.dioInBlockCount, 3);
+  EXPECT_EQ(nom.dioOutBlockCount, 0);
   // The head's counts are the sums of its DIO drop records' counts.
   int64_t in = 0;
   int64_t out = 0;
   for (int32_t k = 1; k <= plant().dioDrops.count(); ++k) {
     const DioDrop& record = plant().dioDrops[k];
-    if (record.HeadSlotLocation != cpu.position) continue;
-    in += record.InBlockCount;
-    out += record.OutBlockCount;
+    if (record.headSlotLocation != cpu.position) continue;
+    in += record.inBlockCount;
+    out += record.outBlockCount;
   }
-  EXPECT_EQ(in, cpu.DioInBlockCount);
-  EXPECT_EQ(out, cpu.DioOutBlockCount);
+  EXPECT_EQ(in, cpu.dioInBlockCount);
+  EXPECT_EQ(out, cpu.dioOutBlockCount);
 
   // Records: bus 2 drops 1 and 2, bus 3 drops 1 and 5, bus 4 drop 1. Each
   // module remembers its own; drop 9's module has none.
@@ -538,10 +538,10 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(plant().modules[m].dioDropRecord, records[m - 1]) << m;
   NodeConfig rack;
   fillNodeConfig(plant(), rack, 5);  // bus 4's drop 1, not bus 2's
-  EXPECT_EQ(rack.TargetDrop, 1);
-  EXPECT_EQ(rack.Slot[1].PartNumber, "140DAI34000");
-  EXPECT_EQ(rack.Slot[2].PartNumber, "140DAI34000");
-  EXPECT_EQ(rack.DioInBlockCount, 3);
+  EXPECT_EQ(rack.targetDrop, 1);
+  EXPECT_EQ(rack.slot[1].partNumber, "140DAI34000");
+  EXPECT_EQ(rack.slot[2].partNumber, "140DAI34000");
+  EXPECT_EQ(rack.dioInBlockCount, 3);
 }
 
 TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {

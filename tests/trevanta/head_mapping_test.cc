@@ -37,11 +37,11 @@ class HeadMappingTest : public testing::StepFixture {
 
   NomHead& cpuHead() {
     NomHead& head = plant().heads[0];
-    head.partnumber = "140CPU43412A";
+    head.partNumber = "140CPU43412A";
     head.version = "02.30";
     head.position = 2;
-    head.Name = "NetA";
-    head.HealthBlockStart = 1000;
+    head.name = "NetA";
+    head.healthBlockStart = 1000;
     return head;
   }
 };
@@ -54,28 +54,28 @@ const char* kNodePrompt = "    HVX6 Node:  Enter HVX6 MB+ node for this Head Rep
 
 TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   NomHead& head = cpuHead();
-  head.SpecificIn[2] = {1, 2, "%IW", 30, 1023};
-  head.SpecificIn[4] = {0, 1, " %M", 50, 1025};
-  head.SpecificIn[7] = {0, 6, "%MW", 400, 1017};
-  head.SpecificIn[9] = {0, 0, "%MW", 410, 0};  // no words: not mapped
-  head.SpecificInBlockCount = 9;
-  head.GlobalInBlockCount = 32;
-  head.GlobalInBlockStart = 1100;
-  GlobalInputNode& node = head.GlobalIn[3];
-  node.Words = 12;
-  node.BlockStart = 20;
-  node.SubField[1] = {0, 4, 0, "%IW", 60, 20};
-  node.SubField[2] = {0, 2, 10, " %M", 70, 30};
-  head.GlobalOut = {0, 8, "%MW", 800, 0};
-  head.GlobalOutBlockCount = 8;
-  head.GlobalOutBlockStart = 1200;
+  head.specificIn[2] = {1, 2, "%IW", 30, 1023};
+  head.specificIn[4] = {0, 1, " %M", 50, 1025};
+  head.specificIn[7] = {0, 6, "%MW", 400, 1017};
+  head.specificIn[9] = {0, 0, "%MW", 410, 0};  // no words: not mapped
+  head.specificInBlockCount = 9;
+  head.globalInBlockCount = 32;
+  head.globalInBlockStart = 1100;
+  GlobalInputNode& node = head.globalIn[3];
+  node.words = 12;
+  node.blockStart = 20;
+  node.subField[1] = {0, 4, 0, "%IW", 60, 20};
+  node.subField[2] = {0, 2, 10, " %M", 70, 30};
+  head.globalOut = {0, 8, "%MW", 800, 0};
+  head.globalOutBlockCount = 8;
+  head.globalOutBlockStart = 1200;
   answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
 
   mapping().mapHead(0);
 
-  EXPECT_EQ(head.HeadIP, "192.168.1.20");
-  EXPECT_EQ(head.HVX6_IP, "192.168.1.30");
-  EXPECT_EQ(head.HVX6_Drop, 7);
+  EXPECT_EQ(head.headIp, "192.168.1.20");
+  EXPECT_EQ(head.hvx6Ip, "192.168.1.30");
+  EXPECT_EQ(head.hvx6Drop, 7);
   const std::string restore = "HVX6_192_168_1_30_Partial_Restore.hvx6";
   const std::string shown = crlf({
       " ",
@@ -208,9 +208,9 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
 
 TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   NomHead& head = cpuHead();
-  head.HeadIP = "10.0.0.1";
-  head.HVX6_IP = "10.0.0.2";
-  head.HVX6_Drop = 12;
+  head.headIp = "10.0.0.1";
+  head.hvx6Ip = "10.0.0.2";
+  head.hvx6Drop = 12;
   mapping().mapHead(0);
   const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
                                  "   No Global Inputs", "   No Global Output"});
@@ -250,7 +250,7 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
                                "40=x3220"})),
             std::string::npos)
       << restore;
-  EXPECT_EQ(head.HeadIP, "10.0.0.1");
+  EXPECT_EQ(head.headIp, "10.0.0.1");
 }
 
 TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
@@ -269,12 +269,12 @@ TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {
 class QdioRackTest : public HeadMappingTest {
  protected:
   // A module record read under DIO drop record `record`, in slot `position`.
-  Module& module(int32_t record, int32_t position, const std::string& partnumber) {
+  Module& module(int32_t record, int32_t position, const std::string& partNumber) {
     Module& m = plant().modules.add();
-    m.DIOdropnum = plant().dioDrops[record].dropnumber;
+    m.dioDropNumber = plant().dioDrops[record].dropNumber;
     m.dioDropRecord = record;
     m.position = position;
-    m.partnumber = partnumber;
+    m.partNumber = partNumber;
     return m;
   }
 };
@@ -282,28 +282,28 @@ class QdioRackTest : public HeadMappingTest {
 TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   NomHead& head = plant().heads[0];
   head.position = 3;
-  head.HeadIP = "192.168.1.20";
-  head.HVX6_IP = "192.168.1.30";
-  head.HVX6_Drop = 7;
-  head.HealthBlockStart = 1000;
+  head.headIp = "192.168.1.20";
+  head.hvx6Ip = "192.168.1.30";
+  head.hvx6Drop = 7;
+  head.healthBlockStart = 1000;
   testing::addEntries(plant().dioDrops, 3);
   DioDrop& five = plant().dioDrops[1];
-  five.dropnumber = 5;
-  five.HeadSlotLocation = 3;
-  five.HoldupTime = 300;
-  five.InBlockCount = 6;
-  five.OutBlockCount = 4;
-  five.DioInBlockStart = 1013;
-  five.DioOutBlockStart = 1030;
-  five.rowvalue = 11;
+  five.dropNumber = 5;
+  five.headSlotLocation = 3;
+  five.holdUpTime = 300;
+  five.inBlockCount = 6;
+  five.outBlockCount = 4;
+  five.dioInBlockStart = 1013;
+  five.dioOutBlockStart = 1030;
+  five.rowValue = 11;
   DioDrop& nine = plant().dioDrops[2];
-  nine.dropnumber = 9;
-  nine.HeadSlotLocation = 3;
-  nine.InBlockCount = 2;
-  nine.DioInBlockStart = 1019;
-  nine.rowvalue = 22;
-  plant().dioDrops[3].dropnumber = 3;
-  plant().dioDrops[3].HeadSlotLocation = 4;  // another head's
+  nine.dropNumber = 9;
+  nine.headSlotLocation = 3;
+  nine.inBlockCount = 2;
+  nine.dioInBlockStart = 1019;
+  nine.rowValue = 22;
+  plant().dioDrops[3].dropNumber = 3;
+  plant().dioDrops[3].headSlotLocation = 4;  // another head's
 
   Module& adapter = module(1, 1, "140CRA21XX0");
   adapter.description = "DIO DROP END";
@@ -311,18 +311,18 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   adapter.inputNumber = 4;
   Module& bits = module(1, 2, "140DAI34000");
   bits.inputNumber = 2;
-  bits.inputisregister = 1;
+  bits.inputIsRegister = 1;
   bits.inputFormatSimple = 1;
-  bits.inputrefoffset = 17;
-  bits.DioInBlockStart = 2;
-  bits.DioInBlockCount = 1;
+  bits.inputRefOffset = 17;
+  bits.dioInBlockStart = 2;
+  bits.dioInBlockCount = 1;
   Module& words = module(1, 3, "140ACO02000");
   words.outputNumber = 8;
-  words.outputrefoffset = 200;
-  words.lengthofmodparamwords = 2;
-  words.parameterwords[1] = 11;
-  words.parameterwords[2] = 22;
-  words.DioOutBlockCount = 4;
+  words.outputRefOffset = 200;
+  words.lengthOfModParamWords = 2;
+  words.parameterWords[1] = 11;
+  words.parameterWords[2] = 22;
+  words.dioOutBlockCount = 4;
   module(2, 2, "140DAI34000").inputNumber = 2;
   module(3, 4, "140DDO35300").outputNumber = 4;
   // The device data files as the head's mapping left them.
@@ -332,11 +332,11 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   mapping().configureRacks(0);
 
   EXPECT_EQ(plant().racks[0].count(), 2);
-  EXPECT_EQ(plant().racks[0][1].TargetDrop, 5);
-  EXPECT_EQ(plant().racks[0][2].TargetDrop, 9);
-  EXPECT_EQ(five.HVX6_Drop, 7);
-  EXPECT_EQ(five.Head_IP, "192.168.1.20");
-  EXPECT_EQ(plant().dioDrops[3].HVX6_Drop, 0);
+  EXPECT_EQ(plant().racks[0][1].targetDrop, 5);
+  EXPECT_EQ(plant().racks[0][2].targetDrop, 9);
+  EXPECT_EQ(five.hvx6Drop, 7);
+  EXPECT_EQ(five.headIp, "192.168.1.20");
+  EXPECT_EQ(plant().dioDrops[3].hvx6Drop, 0);
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
   EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
@@ -397,8 +397,8 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
   plant().heads[0].position = 3;
   testing::addEntries(plant().dioDrops, 2);
   for (int32_t d = 1; d <= 2; ++d) {
-    plant().dioDrops[d].dropnumber = 3;
-    plant().dioDrops[d].HeadSlotLocation = 3;
+    plant().dioDrops[d].dropNumber = 3;
+    plant().dioDrops[d].headSlotLocation = 3;
   }
   module(1, 2, "FIRST").inputNumber = 2;
   module(2, 4, "SECOND").outputNumber = 2;
@@ -407,12 +407,12 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
   mapping().configureRacks(0);
   const NodeConfig& first = plant().racks[0][1];
   const NodeConfig& second = plant().racks[0][2];
-  EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
-  EXPECT_EQ(first.Slot[4].PartNumber, "");
-  EXPECT_EQ(second.Slot[2].PartNumber, "THIRD");
-  EXPECT_EQ(second.Slot[4].PartNumber, "SECOND");
-  EXPECT_EQ(first.Slot[5].PartNumber, "");
-  EXPECT_EQ(second.Slot[5].PartNumber, "");
+  EXPECT_EQ(first.slot[2].partNumber, "FIRST");
+  EXPECT_EQ(first.slot[4].partNumber, "");
+  EXPECT_EQ(second.slot[2].partNumber, "THIRD");
+  EXPECT_EQ(second.slot[4].partNumber, "SECOND");
+  EXPECT_EQ(first.slot[5].partNumber, "");
+  EXPECT_EQ(second.slot[5].partNumber, "");
 }
 
 // A rack without modules still shows its own drop, not what the rack before
@@ -420,20 +420,20 @@ TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
 TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
   plant().heads[0].position = 3;
   testing::addEntries(plant().dioDrops, 2);
-  plant().dioDrops[1].dropnumber = 4;
-  plant().dioDrops[1].HeadSlotLocation = 3;
-  plant().dioDrops[1].DioInBlockStart = 1200;
-  plant().dioDrops[1].InBlockCount = 3;
-  plant().dioDrops[2].dropnumber = 6;
-  plant().dioDrops[2].HeadSlotLocation = 3;
+  plant().dioDrops[1].dropNumber = 4;
+  plant().dioDrops[1].headSlotLocation = 3;
+  plant().dioDrops[1].dioInBlockStart = 1200;
+  plant().dioDrops[1].inBlockCount = 3;
+  plant().dioDrops[2].dropNumber = 6;
+  plant().dioDrops[2].headSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
   NodeConfig& rack = plant().racks[0][1];
   fillNodeConfig(plant(), rack, 1);
   fillNodeConfig(plant(), rack, 2);
-  EXPECT_EQ(rack.TargetDrop, 6);
-  EXPECT_EQ(rack.DioInBlockStart, 0);
-  EXPECT_EQ(rack.DioInBlockCount, 0);
-  EXPECT_EQ(rack.Slot[1].PartNumber, "");
+  EXPECT_EQ(rack.targetDrop, 6);
+  EXPECT_EQ(rack.dioInBlockStart, 0);
+  EXPECT_EQ(rack.dioInBlockCount, 0);
+  EXPECT_EQ(rack.slot[1].partNumber, "");
 }
 
 TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
@@ -482,59 +482,59 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   plant().heads.nomCount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
-  head.HeadIP = "192.168.1.20";
-  head.HVX6_IP = "192.168.1.30";
-  head.HVX6_Drop = 7;
-  head.SpecificIn[5] = {0, 1, "%IW", 101, 1013};
-  head.SpecificInBlockStart = 1013;
-  head.SpecificInBlockCount = 1;
-  head.GlobalIn[2].Words = 1;
-  head.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 60, 0};
-  head.GlobalInBlockStart = 1014;
-  head.GlobalInBlockCount = 1;
-  head.DioInBlockStart = 1015;
-  head.DioInBlockCount = 6;
-  head.SpecificOut[4] = {0, 1, "%MW", 70, 1021};
-  head.SpecificOutBlockStart = 1021;
-  head.SpecificOutBlockCount = 1;
-  head.GlobalOut = {0, 1, "%MW", 80, 0};
-  head.GlobalOutBlockStart = 1022;
-  head.GlobalOutBlockCount = 1;
-  head.DioOutBlockStart = 1023;
-  head.DioOutBlockCount = 1;
+  head.headIp = "192.168.1.20";
+  head.hvx6Ip = "192.168.1.30";
+  head.hvx6Drop = 7;
+  head.specificIn[5] = {0, 1, "%IW", 101, 1013};
+  head.specificInBlockStart = 1013;
+  head.specificInBlockCount = 1;
+  head.globalIn[2].words = 1;
+  head.globalIn[2].subField[1] = {0, 1, 0, "%MW", 60, 0};
+  head.globalInBlockStart = 1014;
+  head.globalInBlockCount = 1;
+  head.dioInBlockStart = 1015;
+  head.dioInBlockCount = 6;
+  head.specificOut[4] = {0, 1, "%MW", 70, 1021};
+  head.specificOutBlockStart = 1021;
+  head.specificOutBlockCount = 1;
+  head.globalOut = {0, 1, "%MW", 80, 0};
+  head.globalOutBlockStart = 1022;
+  head.globalOutBlockCount = 1;
+  head.dioOutBlockStart = 1023;
+  head.dioOutBlockCount = 1;
   testing::addEntries(plant().dioDrops, 3);
   const int32_t drops[][4] = {{5, 1015, 1023, 11}, {9, 1018, 0, 22}};  // node, in, out, row
   for (int32_t d = 1; d <= 2; ++d) {
     DioDrop& drop = plant().dioDrops[d];
-    drop.dropnumber = drops[d - 1][0];
-    drop.HeadSlotLocation = 3;
-    drop.DioInBlockStart = drops[d - 1][1];
-    drop.DioOutBlockStart = drops[d - 1][2];
-    drop.rowvalue = drops[d - 1][3];
+    drop.dropNumber = drops[d - 1][0];
+    drop.headSlotLocation = 3;
+    drop.dioInBlockStart = drops[d - 1][1];
+    drop.dioOutBlockStart = drops[d - 1][2];
+    drop.rowValue = drops[d - 1][3];
     Module& adapter = module(d, 1, "140CRA21XX0");
     adapter.moduleID = 265;
     adapter.inputNumber = 4;
     Module& inputs = module(d, 2, "140DAI34000");
     inputs.moduleID = 27;
     inputs.inputNumber = 2;
-    inputs.inputisregister = 1;
-    inputs.inputrefoffset = 1 + 16 * d;
-    inputs.DioInBlockStart = 2;
+    inputs.inputIsRegister = 1;
+    inputs.inputRefOffset = 1 + 16 * d;
+    inputs.dioInBlockStart = 2;
   }
   Module& outputs = module(1, 3, "140DDO35300");
   outputs.moduleID = 10;
   outputs.outputNumber = 2;
-  outputs.outputisregister = 1;
-  outputs.outputrefoffset = 1;
+  outputs.outputIsRegister = 1;
+  outputs.outputRefOffset = 1;
   // Head 1 in slot 5 serves drop 7, which holds no module.
   NomHead& nom = plant().heads[1];
-  nom.partnumber = "140NOM2XX00";
+  nom.partNumber = "140NOM2XX00";
   nom.position = 5;
-  nom.HeadIP = "192.168.1.20";
-  nom.HVX6_IP = "192.168.1.31";
-  nom.HVX6_Drop = 8;
-  plant().dioDrops[3].dropnumber = 7;
-  plant().dioDrops[3].HeadSlotLocation = 5;
+  nom.headIp = "192.168.1.20";
+  nom.hvx6Ip = "192.168.1.31";
+  nom.hvx6Drop = 8;
+  plant().dioDrops[3].dropNumber = 7;
+  plant().dioDrops[3].headSlotLocation = 5;
 
   mapping().mapHead(0);
   mapping().mapHead(1);
@@ -598,12 +598,12 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
 // Format values at the top of the 32-bit range: the flag words are exact.
 TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
   testing::addEntries(plant().dioDrops, 1);
-  plant().dioDrops[1].dropnumber = 5;
+  plant().dioDrops[1].dropNumber = 5;
   Module& m = module(1, 2, "140DAI34000");
   m.inputNumber = 2;
-  m.inputisregister = 2147483647;
+  m.inputIsRegister = 2147483647;
   m.inputFormatSimple = 1;
-  m.outputisregister = 2147483647;
+  m.outputIsRegister = 2147483647;
   m.outputFormatDPM = 1;
   NodeConfig& rack = plant().racks[0][1];
   fillNodeConfig(plant(), rack, 1);
@@ -622,9 +622,9 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
 // the node + 256.
 TEST_F(HeadMappingTest, NodeEntryOfAHugeNodeIsExact) {
   NomHead& head = cpuHead();
-  head.HeadIP = "10.0.0.1";
-  head.HVX6_IP = "10.0.0.2";
-  head.HVX6_Drop = 2147483647;
+  head.headIp = "10.0.0.1";
+  head.hvx6Ip = "10.0.0.2";
+  head.hvx6Drop = 2147483647;
   mapping().mapHead(0);
   const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
   EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=2147483903"})), std::string::npos) << restore;

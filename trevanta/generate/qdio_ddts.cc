@@ -229,11 +229,11 @@ constexpr int kSlotMember = 5;
 constexpr int32_t kAnalogInOutModule = 277;
 
 std::array<int32_t, 4> analogInOutWords(const QdioSlot& slot) {
-  const int32_t w3 = slot.ConfigINT[3];
-  const int32_t w4 = slot.ConfigINT[4];
-  const int32_t w5 = slot.ConfigINT[5];
-  const int32_t w6 = slot.ConfigINT[6];
-  switch (static_cast<uint32_t>(slot.ConfigINT[2]) & 0xFF) {
+  const int32_t w3 = slot.configInt[3];
+  const int32_t w4 = slot.configInt[4];
+  const int32_t w5 = slot.configInt[5];
+  const int32_t w6 = slot.configInt[6];
+  switch (static_cast<uint32_t>(slot.configInt[2]) & 0xFF) {
     case 0x00:
     case 0x05:
     case 0x50:
@@ -255,13 +255,13 @@ std::string configWordText(int32_t word) { return "16#" + common::hexWord(word).
 
 void slotConfigWords(LineSink& out, const QdioSlot& slot) {
   std::array<int32_t, kMaxConfigWords + 1> words{};
-  for (int32_t k = 1; k <= slot.ConfigCount; ++k) words[static_cast<size_t>(k)] = slot.ConfigINT[k];
-  if (slot.ModuleID == kAnalogInOutModule) {
+  for (int32_t k = 1; k <= slot.configCount; ++k) words[static_cast<size_t>(k)] = slot.configInt[k];
+  if (slot.moduleID == kAnalogInOutModule) {
     const std::array<int32_t, 4> moved = analogInOutWords(slot);
     for (size_t i = 0; i < moved.size(); ++i) words[3 + i] = moved[i];
   }
   elementOpen(out, kSlotMember, "ConfigINT");
-  for (int32_t k = 1; k <= slot.ConfigCount; ++k) {
+  for (int32_t k = 1; k <= slot.configCount; ++k) {
     initialValue(out, kSlotMember + 1, "[" + text(k) + "]",
                  configWordText(words[static_cast<size_t>(k)]));
   }
@@ -270,18 +270,18 @@ void slotConfigWords(LineSink& out, const QdioSlot& slot) {
 
 void slotValues(LineSink& out, int32_t s, const QdioSlot& slot) {
   elementOpen(out, 4, "[" + text(s) + "]");
-  initialValue(out, kSlotMember, "PartNumber", slot.PartNumber);
-  initialValue(out, kSlotMember, "Description", slot.Description);
+  initialValue(out, kSlotMember, "PartNumber", slot.partNumber);
+  initialValue(out, kSlotMember, "Description", slot.description);
   const std::pair<const char*, int32_t> numbers[] = {
-      {"ModuleID", slot.ModuleID},         {"InByteCount", slot.InByteCount},
-      {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
-      {"OutFlags", slot.OutFlags},         {"InStart", slot.InStart},
-      {"OutStart", slot.OutStart},         {"ConfigCount", slot.ConfigCount},
+      {"ModuleID", slot.moduleID},         {"InByteCount", slot.inByteCount},
+      {"OutByteCount", slot.outByteCount}, {"InFlags", slot.inFlags},
+      {"OutFlags", slot.outFlags},         {"InStart", slot.inStart},
+      {"OutStart", slot.outStart},         {"ConfigCount", slot.configCount},
   };
   for (const auto& [member, value] : numbers) initialValue(out, kSlotMember, member, text(value));
-  if (slot.ConfigCount > 0) slotConfigWords(out, slot);
-  initialValue(out, kSlotMember, "InBpStart", text(slot.InBpStart));
-  initialValue(out, kSlotMember, "OutBpStart", text(slot.OutBpStart));
+  if (slot.configCount > 0) slotConfigWords(out, slot);
+  initialValue(out, kSlotMember, "InBpStart", text(slot.inBpStart));
+  initialValue(out, kSlotMember, "OutBpStart", text(slot.outBpStart));
   elementClose(out, 4);
 }
 
@@ -292,21 +292,21 @@ std::string headPrefix(int32_t slot, int32_t node) {
 }
 
 std::string rackPrefix(const NodeConfig& rack) {
-  return "QDIO_Hs" + text(rack.headslotlocation) + "_Hn" + text(rack.HVX6_Drop) + "_Rn" +
-         text(rack.TargetDrop);
+  return "QDIO_Hs" + text(rack.headSlotLocation) + "_Hn" + text(rack.hvx6Drop) + "_Rn" +
+         text(rack.targetDrop);
 }
 
 void writeHeadVariables(LineSink& out, const NomHead& head, int32_t locatedOffset) {
-  const std::string p = headPrefix(head.position, head.HVX6_Drop);
+  const std::string p = headPrefix(head.position, head.hvx6Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
-  initialValue(out, 3, "HVX6_IPaddress", head.HVX6_IP);
+  initialValue(out, 3, "HVX6_IPaddress", head.hvx6Ip);
   initialValue(out, 3, "OutboundRoute", "0.0.3");
-  initialValue(out, 3, "MaintainInputs", text(head.MaintainInputs));
+  initialValue(out, 3, "MaintainInputs", text(head.maintainInputs));
   initialValue(out, 3, "Orig_Slot", text(head.position));
   initialValue(out, 3, "Clear_Stats", "0");
   out.line("\t\t</variables>");
-  locatedVariable(locatedOffset, out, p + "_Health", "HVX6_Health", head.HealthBlockStart);
+  locatedVariable(locatedOffset, out, p + "_Health", "HVX6_Health", head.healthBlockStart);
 
   struct Block {
     const char* suffix;
@@ -314,12 +314,12 @@ void writeHeadVariables(LineSink& out, const NomHead& head, int32_t locatedOffse
     int64_t count;
   };
   const Block blocks[] = {
-      {"_SpecificInputs", head.SpecificInBlockStart, head.SpecificInBlockCount},
-      {"_GlobalInputs", head.GlobalInBlockStart, head.GlobalInBlockCount},
-      {"_DioInputs", head.DioInBlockStart, head.DioInBlockCount},
-      {"_SpecificOutputs", head.SpecificOutBlockStart, head.SpecificOutBlockCount},
-      {"_GlobalOutputs", head.GlobalOutBlockStart, head.GlobalOutBlockCount},
-      {"_DioOutputs", head.DioOutBlockStart, head.DioOutBlockCount},
+      {"_SpecificInputs", head.specificInBlockStart, head.specificInBlockCount},
+      {"_GlobalInputs", head.globalInBlockStart, head.globalInBlockCount},
+      {"_DioInputs", head.dioInBlockStart, head.dioInBlockCount},
+      {"_SpecificOutputs", head.specificOutBlockStart, head.specificOutBlockCount},
+      {"_GlobalOutputs", head.globalOutBlockStart, head.globalOutBlockCount},
+      {"_DioOutputs", head.dioOutBlockStart, head.dioOutBlockCount},
   };
   for (const Block& block : blocks) {
     if (block.count <= 0) continue;
@@ -334,13 +334,13 @@ void writeRackVariables(LineSink& out, const NodeConfig& rack) {
   plainVariable(out, r + "_Config_Health", "QDIO_Config_Health");
   plainVariable(out, r + "_Control", "QDIO_Control");
   out.line(variableOpen(r + "_Config", "QDIO_Config") + ">");
-  initialValue(out, 3, "TargetDrop", text(rack.TargetDrop));
+  initialValue(out, 3, "TargetDrop", text(rack.targetDrop));
   initialValue(out, 3, "HoldUp", "3");
   initialValue(out, 3, "MaintainInputs", "0");
   elementOpen(out, 3, "Slot");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
-    const QdioSlot& slot = rack.Slot[s];
-    if (slot.ModuleID > 0 && (slot.InByteCount > 0 || slot.OutByteCount > 0)) {
+    const QdioSlot& slot = rack.slot[s];
+    if (slot.moduleID > 0 && (slot.inByteCount > 0 || slot.outByteCount > 0)) {
       slotValues(out, s, slot);
     }
   }

@@ -43,28 +43,28 @@ int32_t ipOctet(std::string_view ip, int index) {
 }
 
 void writePartialRestore(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data) {
-  const int32_t d = head.HVX6_Drop;
+  const int32_t d = head.hvx6Drop;
   const std::string node = std::to_string(d);
   common::writeFileHeader(out);
   out.line(std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev " + kRevision);
   out.line("");
-  out.line("# This file is for a partial restore on the HVX6 at " + head.HVX6_IP +
+  out.line("# This file is for a partial restore on the HVX6 at " + head.hvx6Ip +
            " with MB+ node of " + node + ".");
   out.line(
       "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus Routing, "
       "ACL, ect.");
-  out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partnumber +
+  out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partNumber +
            " v" + head.version + " in Local Rack Slot " + std::to_string(head.position) + "    '" +
-           head.Name + "'");
-  out.line("# The replacement M580 will be at IP Address " + head.HeadIP);
+           head.name + "'");
+  out.line("# The replacement M580 will be at IP Address " + head.headIp);
   out.line("");
   out.line("");
 
   common::ProxyConfiguration proxy;
-  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = ipOctet(head.HeadIP, i);
+  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = ipOctet(head.headIp, i);
   proxy.node = d;
   proxy.flags = 0x8025;
-  proxy.healthStart = head.HealthBlockStart;
+  proxy.healthStart = head.healthBlockStart;
   common::writeProxyConfiguration(out, proxy);
 
   out.line("");

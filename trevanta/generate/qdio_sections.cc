@@ -107,10 +107,10 @@ struct PeerCopCopy {
 // its references and `array` from index `first` on.
 template <typename Entry>
 PeerCopCopy copyOf(const Entry& entry, std::string array, int64_t first) {
-  return {.reference = referenceOf(entry.Reference),
-          .words = entry.Words,
-          .start = entry.Register,
-          .bcd = entry.BinBcd != 0,
+  return {.reference = referenceOf(entry.reference),
+          .words = entry.words,
+          .start = entry.registerNumber,
+          .bcd = entry.binBcd != 0,
           .array = std::move(array),
           .first = first};
 }
@@ -195,7 +195,7 @@ void peerCopInput(LineSink& out, std::string_view p, std::string_view comment,
   out.line("end_if;");
 }
 
-std::string headPrefixOf(const NomHead& head) { return headPrefix(head.position, head.HVX6_Drop); }
+std::string headPrefixOf(const NomHead& head) { return headPrefix(head.position, head.hvx6Drop); }
 
 // ---------------------------------------------------------------------------
 // QDIO racks
@@ -209,12 +209,12 @@ constexpr int32_t kCoilFlag = 128;
 // A slot whose first reference is 0 has no place in the rack's blocks: it
 // gets no code in that direction.
 bool isInputSlot(const QdioSlot& slot) {
-  return slot.ModuleID > 0 && slot.ModuleID != kDropAdapterModule && slot.InByteCount > 0 &&
-         slot.InStart >= 1;
+  return slot.moduleID > 0 && slot.moduleID != kDropAdapterModule && slot.inByteCount > 0 &&
+         slot.inStart >= 1;
 }
 
 bool isOutputSlot(const QdioSlot& slot) {
-  return slot.ModuleID > 0 && slot.OutByteCount > 0 && slot.OutStart >= 1;
+  return slot.moduleID > 0 && slot.outByteCount > 0 && slot.outStart >= 1;
 }
 
 // One direction of a module in a rack: `bytes` bytes of bits or registers
@@ -227,13 +227,13 @@ struct ModuleData {
 };
 
 ModuleData inputsOf(const NodeConfig& rack, const QdioSlot& slot) {
-  return {(slot.InFlags & kCoilFlag) != 0, slot.InStart, slot.InByteCount,
-          int64_t{slot.DioInBlockStart} + rack.DioInBlockStart};
+  return {(slot.inFlags & kCoilFlag) != 0, slot.inStart, slot.inByteCount,
+          int64_t{slot.dioInBlockStart} + rack.dioInBlockStart};
 }
 
 ModuleData outputsOf(const NodeConfig& rack, const QdioSlot& slot) {
-  return {(slot.OutFlags & kCoilFlag) != 0, slot.OutStart, slot.OutByteCount,
-          int64_t{slot.DioOutBlockStart} + rack.DioOutBlockStart};
+  return {(slot.outFlags & kCoilFlag) != 0, slot.outStart, slot.outByteCount,
+          int64_t{slot.dioOutBlockStart} + rack.dioOutBlockStart};
 }
 
 // Calls `each(point, index, bit)` for every point of discrete data: the
@@ -266,7 +266,7 @@ void forEachRegister(const ModuleData& data, Each each) {
 void slotComment(LineSink& out, int32_t s, const QdioSlot& slot) {
   out.line(" ");
   out.line(
-      joinText({"  (*  Slot ", text(s), " - ", slot.PartNumber, "  '", slot.Description, "'  *)"}));
+      joinText({"  (*  Slot ", text(s), " - ", slot.partNumber, "  '", slot.description, "'  *)"}));
 }
 
 // The mailbox array of the head that serves the rack, and "[".
@@ -276,7 +276,7 @@ std::string mailbox(const NomHead& servingHead, std::string_view suffix) {
 
 // The head prefix as the rack's record names its head.
 std::string rackHeadPrefix(const NodeConfig& rack) {
-  return headPrefix(rack.headslotlocation, rack.HVX6_Drop);
+  return headPrefix(rack.headSlotLocation, rack.hvx6Drop);
 }
 
 // One pin of a function block in an FBD section: unconnected, or connected
@@ -299,36 +299,36 @@ std::string blockLine(std::string_view instance, std::string_view type, std::str
 
 void writeSpecificInputSection(SectionHeaders& headers, std::string_view originalSource,
                                LineSink& out, const NomHead& head) {
-  if (head.SpecificInBlockCount <= 0) return;
+  if (head.specificInBlockCount <= 0) return;
   const std::string p = headPrefixOf(head);
   openStructuredText(headers, originalSource, out, SectionList::Input, p + "_SI_Assign",
                      kPeerCopInputSource, " ");
   for (int32_t node = 1; node <= kMaxNode; ++node) {
-    const PeerCopEntry& entry = head.SpecificIn[node];
+    const PeerCopEntry& entry = head.specificIn[node];
     if (!isValid(entry)) continue;
     peerCopInput(out, p,
                  "(* ----------- Specific Input from Node " + text(node) + " ----------- *)",
-                 "SpecificInput", node, copyOf(entry, p + "_SpecificInputs[", entry.BlockStart));
+                 "SpecificInput", node, copyOf(entry, p + "_SpecificInputs[", entry.blockStart));
   }
   closeStructuredText(out);
 }
 
 void writeGlobalInputSection(SectionHeaders& headers, std::string_view originalSource,
                              LineSink& out, const NomHead& head) {
-  if (head.GlobalInBlockCount <= 0) return;
+  if (head.globalInBlockCount <= 0) return;
   const std::string p = headPrefixOf(head);
   openStructuredText(headers, originalSource, out, SectionList::Input, p + "_GI_Assign",
                      kPeerCopInputSource, kSixteenBlanks);
   for (int32_t node = 1; node <= kMaxNode; ++node) {
     for (int32_t s = 1; s <= kMaxSubField; ++s) {
-      const GlobalInputField& field = head.GlobalIn[node].SubField[s];
+      const GlobalInputField& field = head.globalIn[node].subField[s];
       if (!isValid(field)) continue;
       peerCopInput(
           out, p,
           "(* ----------- Global Input from Node " + text(node) + " Subfield " + text(s) +
               " ----------- *)",
           "GlobalInput", node,
-          copyOf(field, p + "_GlobalInputs[", int64_t{head.GlobalInBlockStart} + field.BlockStart));
+          copyOf(field, p + "_GlobalInputs[", int64_t{head.globalInBlockStart} + field.blockStart));
     }
   }
   closeStructuredText(out);
@@ -336,30 +336,30 @@ void writeGlobalInputSection(SectionHeaders& headers, std::string_view originalS
 
 void writeSpecificOutputSection(SectionHeaders& headers, std::string_view originalSource,
                                 LineSink& out, const NomHead& head) {
-  if (head.SpecificOutBlockCount <= 0) return;
+  if (head.specificOutBlockCount <= 0) return;
   const std::string p = headPrefixOf(head);
   openStructuredText(headers, originalSource, out, SectionList::Output, p + "_SO_Assign",
                      kPeerCopOutputSource, kSixteenBlanks);
   for (int32_t node = 1; node <= kMaxNode; ++node) {
-    const PeerCopEntry& entry = head.SpecificOut[node];
+    const PeerCopEntry& entry = head.specificOut[node];
     if (!isValid(entry)) continue;
     out.line(" ");
     out.line("  (* Specific Out for  Node " + text(node) + "  *)");
-    outputAssignments(out, copyOf(entry, p + "_SpecificOutputs[", entry.BlockStart));
+    outputAssignments(out, copyOf(entry, p + "_SpecificOutputs[", entry.blockStart));
   }
   closeStructuredText(out);
 }
 
 void writeGlobalOutputSection(SectionHeaders& headers, std::string_view originalSource,
                               LineSink& out, const NomHead& head) {
-  if (head.GlobalOutBlockCount <= 0) return;
+  if (head.globalOutBlockCount <= 0) return;
   const std::string p = headPrefixOf(head);
   openStructuredText(headers, originalSource, out, SectionList::Output, p + "_GO_Assign",
                      kPeerCopOutputSource, kSixteenBlanks);
   out.line(" ");
   out.line("  (* Global Data Output *)");
-  const PeerCopEntry& entry = head.GlobalOut;
-  outputAssignments(out, copyOf(entry, p + "_GlobalOutputs[", head.GlobalOutBlockStart));
+  const PeerCopEntry& entry = head.globalOut;
+  outputAssignments(out, copyOf(entry, p + "_GlobalOutputs[", head.globalOutBlockStart));
   closeStructuredText(out);
 }
 
@@ -386,7 +386,7 @@ void writeRackControlBlock(LineSink& out, const NodeConfig& rack) {
   const std::string h = rackHeadPrefix(rack);
   const std::string r = rackPrefix(rack);
   out.line(blockLine(r + "_Control", "QDIO_Control", "13", "9"));
-  out.line("\t\t\t\t<objPosition posX=\"22\" posY=\"" + text(rack.rowvalue) + "\"></objPosition>");
+  out.line("\t\t\t\t<objPosition posX=\"22\" posY=\"" + text(rack.rowValue) + "\"></objPosition>");
   out.line("\t\t\t\t<descriptionFFB execAfter=\"\">");
   out.line(pinLine("inputVariable", "EN"));
   out.line(pinLine("inputVariable", "Enable", "True"));
@@ -394,7 +394,7 @@ void writeRackControlBlock(LineSink& out, const NodeConfig& rack) {
   out.line(pinLine("inputVariable", "Config", r + "_Config"));
   out.line(pinLine("inputVariable", "Health", h + "_Health"));
   // The first two words of the rack's input data: its checksum and status.
-  const int64_t first = rack.DioInBlockStart;
+  const int64_t first = rack.dioInBlockStart;
   out.line(pinLine("inputVariable", "Rack_Checksum", h + "_DioInputs[" + text(first) + "]"));
   out.line(pinLine("inputVariable", "Rack_Status", h + "_DioInputs[" + text(first + 1) + "]"));
   out.line(pinLine("outputVariable", "ENO"));
@@ -416,15 +416,15 @@ void closeHeadConfigSection(std::string_view originalSource, LineSink& out) {
 void writeRackInputSection(SectionHeaders& headers, std::string_view originalSource, LineSink& out,
                            const NodeConfig& rack, const NomHead& servingHead) {
   bool any = false;
-  for (int32_t s = 1; s <= kMaxRackSlot; ++s) any = any || isInputSlot(rack.Slot[s]);
+  for (int32_t s = 1; s <= kMaxRackSlot; ++s) any = any || isInputSlot(rack.slot[s]);
   if (!any) return;
   const std::string d = mailbox(servingHead, "_DioInputs");
   const std::string r = rackPrefix(rack);
   openStructuredText(headers, originalSource, out, SectionList::Input, r + "_Input_Assign",
                      kRackSource, kSixteenBlanks);
-  out.line("if " + freshnessBit(rackHeadPrefix(rack), "SpecificInput", rack.TargetDrop) + " then");
+  out.line("if " + freshnessBit(rackHeadPrefix(rack), "SpecificInput", rack.targetDrop) + " then");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
-    const QdioSlot& slot = rack.Slot[s];
+    const QdioSlot& slot = rack.slot[s];
     if (!isInputSlot(slot)) continue;
     slotComment(out, s, slot);
     const ModuleData data = inputsOf(rack, slot);
@@ -442,7 +442,7 @@ void writeRackInputSection(SectionHeaders& headers, std::string_view originalSou
   out.line("else");
   out.line("   if NOT(" + r + "_Config.MaintainInputs) then");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
-    const QdioSlot& slot = rack.Slot[s];
+    const QdioSlot& slot = rack.slot[s];
     if (!isInputSlot(slot)) continue;
     out.line(" ");
     const ModuleData data = inputsOf(rack, slot);
@@ -464,7 +464,7 @@ void writeRackInputSection(SectionHeaders& headers, std::string_view originalSou
 void writeRackOutputSection(SectionHeaders& headers, std::string_view originalSource, LineSink& out,
                             const NodeConfig& rack, const NomHead& servingHead) {
   bool any = false;
-  for (int32_t s = 1; s <= kMaxRackSlot; ++s) any = any || isOutputSlot(rack.Slot[s]);
+  for (int32_t s = 1; s <= kMaxRackSlot; ++s) any = any || isOutputSlot(rack.slot[s]);
   if (!any) return;
   const std::string d = mailbox(servingHead, "_DioOutputs");
   openStructuredText(headers, originalSource, out, SectionList::Output,
@@ -472,10 +472,10 @@ void writeRackOutputSection(SectionHeaders& headers, std::string_view originalSo
   out.line(
       "  (* This section copies the %M and %MW data to the mailbox %MW registers supplying output "
       "data for Quantum DIO rack at MB+ node " +
-      text(rack.TargetDrop) + ". *)");
-  out.line("  (* This QDIO rack is controlled by the HVX6 at " + rack.HVX6_IP + ". *)");
+      text(rack.targetDrop) + ". *)");
+  out.line("  (* This QDIO rack is controlled by the HVX6 at " + rack.hvx6Ip + ". *)");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
-    const QdioSlot& slot = rack.Slot[s];
+    const QdioSlot& slot = rack.slot[s];
     if (!isOutputSlot(slot)) continue;
     slotComment(out, s, slot);
     const ModuleData data = outputsOf(rack, slot);

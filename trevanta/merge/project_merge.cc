@@ -71,8 +71,8 @@ struct Merge {
   ScanRecord scan;
   int64_t lineNumber = 0;
   int32_t nomIndex = 1;
-  int32_t region = kOutside;
-  int32_t writing = kWrite;
+  Region region = kOutside;
+  Writing writing = kWrite;
   int64_t sectionOrder = 0;
   // The name of the file's root element, "/" in front: the first element
   // opened, after the XML declaration. Empty until it is met.
@@ -156,29 +156,29 @@ void rescan(Merge& m, std::string& line, std::string changed) {
 // The CPU's parameter words and module line, and the NOM modules.
 void cpuAndNoms(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
-  if (m.lineNumber == m.lines.cpuParamLine1 && r.openname == "parameterWords") {
+  if (m.lineNumber == m.lines.cpuParamLine1 && r.openName == "parameterWords") {
     const int32_t value =
-        common::readNumber(attributeValue(r, "parameterValue", r.valcount)) & ~int32_t{128};
+        common::readNumber(attributeValue(r, "parameterValue", r.valCount)) & ~int32_t{128};
     rescan(m, line,
-           withAttributeValue(r, line, "parameterValue", r.valcount, std::to_string(value)));
+           withAttributeValue(r, line, "parameterValue", r.valCount, std::to_string(value)));
   }
-  if (m.lineNumber == m.lines.cpuParamLine2 && r.openname == "parameterWords") {
-    rescan(m, line, withAttributeValue(r, line, "parameterValue", r.valcount, "0"));
+  if (m.lineNumber == m.lines.cpuParamLine2 && r.openName == "parameterWords") {
+    rescan(m, line, withAttributeValue(r, line, "parameterValue", r.valCount, "0"));
   }
-  if (m.lineNumber == m.lines.headItemLine[0] && r.openname == "moduleQuantum" && r.valcount >= 1) {
-    rescan(m, line, withAttributeValue(r, line, "subsetFlag", r.valcount, "0"));
+  if (m.lineNumber == m.lines.headItemLine[0] && r.openName == "moduleQuantum" && r.valCount >= 1) {
+    rescan(m, line, withAttributeValue(r, line, "subsetFlag", r.valCount, "0"));
   }
-  if (m.lineNumber == m.lines.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
+  if (m.lineNumber == m.lines.headItemLine[m.nomIndex] && r.openName == "moduleQuantum") {
     ++m.nomIndex;
     m.writing = kDropNom;
   }
-  if (m.writing == kDropNom && r.openname == "/moduleQuantum") m.writing = kDropLine;
+  if (m.writing == kDropNom && r.openName == "/moduleQuantum") m.writing = kDropLine;
 }
 
 // The DIO bus of the I/O map and the Modbus Plus networks are dropped.
 void configurationAndComm(Merge& m) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openname;
+  const std::string& name = r.openName;
   if (name == "configQuantum") m.region = kConfig;
   if (name == "/configQuantum") m.region = kOutside;
   if (m.region >= kConfig) {
@@ -215,17 +215,17 @@ void configurationAndComm(Merge& m) {
 // its end.
 void dataBlock(Merge& m) {
   const ScanRecord& r = m.scan;
-  if (r.openname == "dataBlock") {
+  if (r.openName == "dataBlock") {
     copySource(m, "   Insert Device Data Types...    ", m.sources.dataTypes, false);
     copySource(m, "   Insert Function Blocks...      ", m.sources.functionBlocks, false);
-    if (r.closename != "/dataBlock") {
+    if (r.closeName != "/dataBlock") {
       m.region = kData;
     } else {
       emit(m, "\t<dataBlock>" + r.elementText);
       m.region = kOneLineData;
     }
   }
-  if ((r.openname == "/dataBlock" || r.closename == "/dataBlock") && m.region >= kData) {
+  if ((r.openName == "/dataBlock" || r.closeName == "/dataBlock") && m.region >= kData) {
     copySource(m, "   Insert variables...            ", m.sources.variables, false);
     if (m.region == kOneLineData) {
       emit(m, "\t</dataBlock>");
@@ -250,7 +250,7 @@ bool followsThePrograms(const Merge& m, const std::string& name) {
 // the sections whose descriptions the MAST task lists are always there.
 void programSections(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openname;
+  const std::string& name = r.openName;
   const bool afterPrograms = followsThePrograms(m, name);
   if (m.holding && (name == "program" || name == "/program" || afterPrograms)) release(m);
   if (name == "program") m.holding = true;
@@ -274,7 +274,7 @@ void programSections(Merge& m, std::string& line) {
 // Section descriptions into the MAST task, sections after logicConf.
 void logic(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openname;
+  const std::string& name = r.openName;
   if (name == "logicConf") m.region = kLogic;
   if (m.region < kLogic) return;
   m.writing = kWrite;
@@ -319,8 +319,8 @@ void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
   if (m.relocations != nullptr && mayHoldReferences(line)) m.original = line;
   scanLine(m.scan, line);
-  if (m.rootClose.empty() && opensElement(line, m.scan.openname)) {
-    m.rootClose = "/" + m.scan.openname;
+  if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
+    m.rootClose = "/" + m.scan.openName;
   }
   if (mayHoldReferences(line)) {
     std::string checked = rewriteStatusWords(m.plant, line);
@@ -373,7 +373,7 @@ std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
     } else {
       const int32_t rack = plant.findRack(head, node);
       const int64_t word = rack == kNoRack ? int64_t{plant.addressSpaces.totalNum4x}
-                                           : int64_t{plant.racks[head][rack].DioInBlockStart} + 1;
+                                           : int64_t{plant.racks[head][rack].dioInBlockStart} + 1;
       result.append(line.substr(copied, q + 1 - copied));
       result.append("MW" + std::to_string(word));
     }

@@ -47,7 +47,7 @@ void mergeProject(common::LineReader& project, common::LineSink& modified, commo
 /// `line` with every reference to a Modbus Plus node status word (%SW341 to
 /// %SW404 for the CPU's port, %SW406 to %SW469 and %SW471 to %SW534 for the
 /// first two NOM heads, any case, leading zeros allowed) rewritten to
-/// "%MW" + the `DioInBlockStart` + 1 of that head's QDIO rack at that node,
+/// "%MW" + the `dioInBlockStart` + 1 of that head's QDIO rack at that node,
 /// or to the CPU's `totalNum4x` register when the head has no rack there.
 std::string rewriteStatusWords(const Plant& plant, std::string_view line);
 

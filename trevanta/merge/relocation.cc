@@ -32,12 +32,12 @@ int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_
   if (m == 0) return 0;
   const Module& module = modules[m];
   const int32_t offset =
-      direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
+      direction == Direction::In ? module.inputRefOffset : module.outputRefOffset;
   // A module without references in this direction (the drop adapter, an
   // unmapped module) has no address to give: channel - 1 would be an address
   // of some other module.
   if (offset < 1) return 0;
-  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
+  const int64_t channel = common::readNumber(tail.substr(module.topoAddress.size() + 1));
   return channel + offset - 1;
 }
 
@@ -79,7 +79,7 @@ std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::stri
 
 TopoIndex::TopoIndex(const ModuleTable& modules) {
   for (int32_t m = 1; m <= modules.count(); ++m) {
-    const std::string& address = modules[m].topoaddress;
+    const std::string& address = modules[m].topoAddress;
     if (first_.try_emplace(address, m).second &&
         std::find(lengths_.begin(), lengths_.end(), address.size()) == lengths_.end()) {
       lengths_.push_back(address.size());

@@ -43,7 +43,7 @@ class TopoIndex {
  public:
   explicit TopoIndex(const ModuleTable& modules);
 
-  /// The index of the first module whose `topoaddress` + "." occurs in
+  /// The index of the first module whose `topoAddress` + "." occurs in
   /// `tail`, or 0 when none does.
   int32_t firstModule(std::string_view tail) const;
 
@@ -58,14 +58,14 @@ class TopoIndex {
 
 /// The input reference number of a topological reference tail (the text
 /// from its first backslash on, for example \2.1\3.4.5): the first module
-/// whose `topoaddress` + "." occurs in the tail gives the channel read from
-/// the tail after the key's length + its `inputrefoffset` - 1. 0 when no
+/// whose `topoAddress` + "." occurs in the tail gives the channel read from
+/// the tail after the key's length + its `inputRefOffset` - 1. 0 when no
 /// module matches, and when the module that matches has an
-/// `inputrefoffset` below 1 (it has no input references, as the drop
+/// `inputRefOffset` below 1 (it has no input references, as the drop
 /// adapter).
 int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail);
 
-/// Like FINDTOPOIN with the module's `outputrefoffset`.
+/// Like FINDTOPOIN with the module's `outputRefOffset`.
 int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail);
 
 /// `line` with every resolvable "%I\" reference (any case) rewritten to

@@ -103,7 +103,7 @@ void ModuleCatalog::add(const CatalogEntry& row) {
 
 std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index) {
   std::string compressed;
-  for (char c : qlist.entry[index].PartNumber) {
+  for (char c : qlist.entry[index].partNumber) {
     if (c != ' ') compressed.push_back(c);
   }
   return compressed;
@@ -118,7 +118,7 @@ int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber
 
 int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID) {
   for (int32_t i = 0; i < qlist.count; ++i) {
-    if (qlist.entry[i].ModuleID == moduleID) return i;
+    if (qlist.entry[i].moduleID == moduleID) return i;
   }
   return -1;
 }
@@ -127,18 +127,18 @@ void completeFromCatalog(const ModuleCatalog& qlist, int32_t index, QuantumSlot&
   const CatalogEntry& row = qlist.entry[index];
   auto bit = [](int32_t flags, int32_t value) { return (flags & value) != 0 ? 1 : 0; };
 
-  if (target.family.empty()) target.family = row.Family;
-  if (target.partNumber != compressedPartNumber(qlist, index)) target.partNumber = row.PartNumber;
+  if (target.family.empty()) target.family = row.family;
+  if (target.partNumber != compressedPartNumber(qlist, index)) target.partNumber = row.partNumber;
   if (target.moduleID == 0) {
-    target.moduleID = row.ModuleID;
-    target.inputFormatDPM = bit(row.InFlags, 8);
-    target.inputFormatSimple = bit(row.InFlags, 32);
-    target.outputFormatDPM = bit(row.OutFlags, 8);
-    target.outputFormatSimple = bit(row.OutFlags, 32);
+    target.moduleID = row.moduleID;
+    target.inputFormatDPM = bit(row.inFlags, 8);
+    target.inputFormatSimple = bit(row.inFlags, 32);
+    target.outputFormatDPM = bit(row.outFlags, 8);
+    target.outputFormatSimple = bit(row.outFlags, 32);
   }
-  if (target.inputNumber == 0) target.inputNumber = row.InByteCount;
-  if (target.outputNumber == 0) target.outputNumber = row.OutByteCount;
-  target.description = row.Description;
+  if (target.inputNumber == 0) target.inputNumber = row.inByteCount;
+  if (target.outputNumber == 0) target.outputNumber = row.outByteCount;
+  target.description = row.description;
 }
 
 }  // namespace trevanta

@@ -19,14 +19,14 @@ constexpr int kMaxCatalog = 255;
 
 /// One catalog row. The flag words: 8 DPM, 32 simple format, 128 coil.
 struct CatalogEntry {
-  std::string PartNumber;  // printed form, with blanks: "140 ACI 030 00"
-  std::string Description;
-  std::string Family;
-  int32_t ModuleID = 0;  // the project's module type identifier; 0 = none
-  int32_t InByteCount = 0;
-  int32_t InFlags = 0;
-  int32_t OutByteCount = 0;
-  int32_t OutFlags = 0;
+  std::string partNumber;  // printed form, with blanks: "140 ACI 030 00"
+  std::string description;
+  std::string family;
+  int32_t moduleID = 0;  // the project's module type identifier; 0 = none
+  int32_t inByteCount = 0;
+  int32_t inFlags = 0;
+  int32_t outByteCount = 0;
+  int32_t outFlags = 0;
 };
 
 /// The catalog: entry 0 stays empty, the built-in rows are 1 to 82 and
@@ -50,7 +50,7 @@ std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index);
 /// byte for byte; -1 when none does. The empty text finds entry 0.
 int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber);
 
-/// The first index from 0 whose `ModuleID` equals `moduleID`; -1 when none
+/// The first index from 0 whose `moduleID` equals `moduleID`; -1 when none
 /// does. 0 finds entry 0.
 int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID);
 

@@ -20,7 +20,7 @@ int32_t Plant::findRack(int32_t head, int32_t node) const {
   const HeadRacks& headRacks = racks[head];
   for (int32_t c = 1; c <= headRacks.count(); ++c) {
     const NodeConfig& rack = headRacks[c];
-    if (rack.headslotlocation == nom.position && rack.TargetDrop == node) return c;
+    if (rack.headSlotLocation == nom.position && rack.targetDrop == node) return c;
   }
   return kNoRack;
 }

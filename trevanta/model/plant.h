@@ -32,7 +32,7 @@ struct HeadTable : common::FixedTable<NomHead, kMaxHead> {
   HeadTable() : FixedTable("NOMhead") {}
 
   /// The first head 0 .. nomCount whose slot `position` is `slot` (a rack's
-  /// `headslotlocation`); head 0 when none is.
+  /// `headSlotLocation`); head 0 when none is.
   int32_t findBySlot(int32_t slot) const;
 
   int32_t nomCount = 0;

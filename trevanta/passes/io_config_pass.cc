@@ -1,6 +1,7 @@
 #include "trevanta/passes/io_config_pass.h"
 
 #include <string>
+#include <utility>
 
 #include "common/number.h"
 #include "common/text.h"
@@ -26,36 +27,14 @@ struct IoPass {
   common::LineSink& notes;
   ScanRecord scan{};
 
-  int32_t state = kReading;
+  PassState state = kReading;
   int32_t lineNumber = 0;
 
-  // partItem
-  std::string family{};
-  std::string partNumber{};
-  std::string vendorName{};
-  std::string version{};
-  // equipInfo
-  std::string topoAddress{};
-  int32_t position = 0;
-  // moduleInfo
-  int32_t interruptModule = 0;
-  int32_t fHoldLast = 0;
-  int32_t inputRefOffset = 0;
-  int32_t outputRefOffset = 0;
-  int32_t inputIsRegister = 0;
-  int32_t outputIsRegister = 0;
-  int32_t conversionModeInput = 0;
-  int32_t conversionModeOutput = 0;
-  int32_t quantumTask = 0;
-  int32_t inputFormatDPM = 0;
-  int32_t inputFormatSimple = 0;
-  int32_t outputFormatDPM = 0;
-  int32_t outputFormatSimple = 0;
-  int32_t inputNumber = 0;
-  int32_t outputNumber = 0;
-  int32_t moduleID = 0;
-  // modData and its parameter word lines
-  int32_t lengthOfModParamWords = 0;
+  // The module that the last partItem, equipInfo, moduleInfo and modData
+  // lines describe; a bus, drop or rack takes its part item and position
+  // from the same lines.
+  QuantumSlot module{};
+  // The parameter word lines of the last modData.
   int32_t parameterCount = 0;
   common::FixedTable<int32_t, kMaxParamWords> parameterValue{"parameterValue"};
   // dropQuantum
@@ -73,7 +52,7 @@ struct IoPass {
 };
 
 std::string text(const IoPass& pass, std::string_view name) {
-  return attributeValue(pass.scan, name, pass.scan.valcount);
+  return attributeValue(pass.scan, name, pass.scan.valCount);
 }
 
 int32_t number(const IoPass& pass, std::string_view name) {
@@ -87,12 +66,12 @@ std::string address(const char* prefix, int64_t value) {
 }
 
 void readPartItem(IoPass& pass) {
-  pass.family = text(pass, "family");
-  pass.partNumber = text(pass, "partNumber");
-  pass.vendorName = text(pass, "vendorName");
-  pass.version = text(pass, "version");
-  if (pass.family == "Quantum") pass.lines.headItemLine[0] = pass.lineNumber - 1;
-  if (pass.partNumber == kNomPartNumber) {
+  pass.module.family = text(pass, "family");
+  pass.module.partNumber = text(pass, "partNumber");
+  pass.module.vendorName = text(pass, "vendorName");
+  pass.module.version = text(pass, "version");
+  if (pass.module.family == "Quantum") pass.lines.headItemLine[0] = pass.lineNumber - 1;
+  if (pass.module.partNumber == kNomPartNumber) {
     ++pass.plant.heads.nomCount;
     pass.lines.headItemLine[pass.plant.heads.nomCount] = pass.lineNumber - 1;
     pass.lines.headItemLine[pass.plant.heads.nomCount + 1] = 0;
@@ -100,29 +79,29 @@ void readPartItem(IoPass& pass) {
 }
 
 void readModuleInfo(IoPass& pass) {
-  pass.interruptModule = number(pass, "interruptModule");
-  pass.fHoldLast = number(pass, "fHoldLast");
-  pass.inputRefOffset = number(pass, "inputRefOffset");
-  pass.outputRefOffset = number(pass, "outputRefOffset");
-  pass.inputIsRegister = number(pass, "inputIsRegister");
-  pass.outputIsRegister = number(pass, "outputIsRegister");
-  pass.conversionModeInput = number(pass, "conversionModeInput");
-  pass.conversionModeOutput = number(pass, "conversionModeOutput");
-  pass.quantumTask = number(pass, "quantumTask");
-  pass.inputFormatDPM = number(pass, "inputFormatDPM");
-  pass.inputFormatSimple = number(pass, "inputFormatSimple");
-  pass.outputFormatDPM = number(pass, "outputFormatDPM");
-  pass.outputFormatSimple = number(pass, "outputFormatSimple");
-  pass.inputNumber = number(pass, "inputNumber");
-  pass.outputNumber = number(pass, "outputNumber");
-  pass.moduleID = number(pass, "moduleID");
+  pass.module.interruptModule = number(pass, "interruptModule");
+  pass.module.fHoldLast = number(pass, "fHoldLast");
+  pass.module.inputRefOffset = number(pass, "inputRefOffset");
+  pass.module.outputRefOffset = number(pass, "outputRefOffset");
+  pass.module.inputIsRegister = number(pass, "inputIsRegister");
+  pass.module.outputIsRegister = number(pass, "outputIsRegister");
+  pass.module.conversionModeInput = number(pass, "conversionModeInput");
+  pass.module.conversionModeOutput = number(pass, "conversionModeOutput");
+  pass.module.quantumTask = number(pass, "quantumTask");
+  pass.module.inputFormatDPM = number(pass, "inputFormatDPM");
+  pass.module.inputFormatSimple = number(pass, "inputFormatSimple");
+  pass.module.outputFormatDPM = number(pass, "outputFormatDPM");
+  pass.module.outputFormatSimple = number(pass, "outputFormatSimple");
+  pass.module.inputNumber = number(pass, "inputNumber");
+  pass.module.outputNumber = number(pass, "outputNumber");
+  pass.module.moduleID = number(pass, "moduleID");
 }
 
 void readParameterWord(IoPass& pass) {
   ++pass.parameterCount;
   pass.parameterValue[pass.parameterCount] = number(pass, "parameterValue");
   const QuantumBus& bus = pass.plant.buses[pass.bus];
-  if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
+  if (bus.busType != kLocalBus || bus.headSlotLocation != pass.module.position) return;
   if (pass.parameterCount == 1) pass.lines.cpuParamLine1 = pass.lineNumber;
   if (pass.parameterCount == 2) pass.lines.cpuParamLine2 = pass.lineNumber;
 }
@@ -136,12 +115,12 @@ void printAddressSpaces(IoPass& pass) {
 void readDrop(IoPass& pass) {
   if (pass.state == kBus) {
     QuantumBus& bus = pass.plant.buses[pass.bus];
-    bus.partNumber = pass.partNumber;
-    bus.version = pass.version;
-    bus.topoAddress = pass.topoAddress;
-    bus.position = pass.position;
-    bus.InputWordCount = 0;
-    bus.OutputWordCount = 0;
+    bus.partNumber = pass.module.partNumber;
+    bus.version = pass.module.version;
+    bus.topoAddress = pass.module.topoAddress;
+    bus.position = pass.module.position;
+    bus.inputWordCount = 0;
+    bus.outputWordCount = 0;
   }
   pass.state = kDrop;
   pass.dropNumber = number(pass, "dropNumber");
@@ -156,11 +135,11 @@ void readDrop(IoPass& pass) {
 void readRack(IoPass& pass) {
   QuantumDrop& drop = pass.plant.buses[pass.bus].drop[pass.drop];
   if (pass.state == kDrop) {
-    drop.family = pass.family;
-    drop.partNumber = pass.partNumber;
-    drop.version = pass.version;
-    drop.topoAddress = pass.topoAddress;
-    drop.position = pass.position;
+    drop.family = pass.module.family;
+    drop.partNumber = pass.module.partNumber;
+    drop.version = pass.module.version;
+    drop.topoAddress = pass.module.topoAddress;
+    drop.position = pass.module.position;
   }
   pass.state = kRack;
   drop.dropType = pass.dropType;
@@ -172,10 +151,10 @@ void readRack(IoPass& pass) {
 
 void readModuleStart(IoPass& pass) {
   if (pass.state == kRack) {
-    pass.rack = pass.position;
+    pass.rack = pass.module.position;
     QuantumRack& rack = pass.plant.buses[pass.bus].drop[pass.drop].rack[pass.rack];
-    rack.partNumber = pass.partNumber;
-    rack.family = pass.family;
+    rack.partNumber = pass.module.partNumber;
+    rack.family = pass.module.family;
   }
   pass.state = kModule;
 }
@@ -183,86 +162,70 @@ void readModuleStart(IoPass& pass) {
 // The module is complete: its slot record, its catalog completion, the
 // totals, its address texts and the reservation of register outputs.
 void completeModule(IoPass& pass) {
-  pass.slot = pass.position;
+  pass.slot = pass.module.position;
   QuantumBus& bus = pass.plant.buses[pass.bus];
   QuantumDrop& drop = bus.drop[pass.drop];
   QuantumSlot& slot = drop.rack[pass.rack].slot[pass.slot];
 
-  slot.family = pass.family;
-  slot.partNumber = pass.partNumber;
-  slot.vendorName = pass.vendorName;
-  slot.version = pass.version;
-  slot.topoAddress = pass.topoAddress;
-  slot.position = pass.position;
-  slot.interruptModule = pass.interruptModule;
-  slot.fHoldLast = pass.fHoldLast;
-  slot.inputRefOffset = pass.inputRefOffset;
-  slot.outputRefOffset = pass.outputRefOffset;
-  slot.inputIsRegister = pass.inputIsRegister;
-  slot.outputIsRegister = pass.outputIsRegister;
-  slot.conversionModeInput = pass.conversionModeInput;
-  slot.conversionModeOutput = pass.conversionModeOutput;
-  slot.quantumTask = pass.quantumTask;
-  slot.inputFormatDPM = pass.inputFormatDPM;
-  slot.inputFormatSimple = pass.inputFormatSimple;
-  slot.outputFormatDPM = pass.outputFormatDPM;
-  slot.outputFormatSimple = pass.outputFormatSimple;
-  slot.inputNumber = pass.inputNumber;
-  slot.outputNumber = pass.outputNumber;
-  slot.moduleID = pass.moduleID;
-  slot.lengthOfModParamWords = pass.lengthOfModParamWords;
-  for (int32_t k = 1; k <= pass.lengthOfModParamWords; ++k) {
+  // The slot takes the module as the lines gave it. A description that the
+  // catalog gave an earlier module in the same slot stays until the catalog
+  // gives one again.
+  std::string description = std::move(slot.description);
+  slot = pass.module;
+  slot.description = std::move(description);
+  for (int32_t k = 1; k <= pass.module.lengthOfModParamWords; ++k) {
     slot.parameterWords[k] = pass.parameterValue[k];
   }
 
-  const int32_t index = pass.moduleID >= 1 ? findByModuleId(pass.catalog, pass.moduleID)
-                                           : findByPartNumber(pass.catalog, pass.partNumber);
-  slot.qlistentry = index;
+  const int32_t index = pass.module.moduleID >= 1
+                            ? findByModuleId(pass.catalog, pass.module.moduleID)
+                            : findByPartNumber(pass.catalog, pass.module.partNumber);
+  slot.catalogIndex = index;
   if (index >= 1) completeFromCatalog(pass.catalog, index, slot);
 
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
-  if (slot.inputRefOffset >= 1) bus.InputWordCount += in;
-  bus.BlockInputWordCount += wordsOf(in);
-  drop.BlockInputWordCount += wordsOf(in);
-  if (slot.outputRefOffset >= 1) bus.OutputWordCount += out;
-  bus.BlockOutputWordCount += wordsOf(out);
-  drop.BlockOutputWordCount += wordsOf(out);
+  if (slot.inputRefOffset >= 1) bus.inputWordCount += in;
+  bus.blockInputWordCount += wordsOf(in);
+  drop.blockInputWordCount += wordsOf(in);
+  if (slot.outputRefOffset >= 1) bus.outputWordCount += out;
+  bus.blockOutputWordCount += wordsOf(out);
+  drop.blockOutputWordCount += wordsOf(out);
 
   if (slot.inputIsRegister == 1) {
-    slot.PlcInputsStart = address("%I", slot.inputRefOffset);
-    slot.PlcInputsStop = address("%I", int64_t{in} * 8 + slot.inputRefOffset - 1);
+    slot.plcInputsStart = address("%I", slot.inputRefOffset);
+    slot.plcInputsStop = address("%I", int64_t{in} * 8 + slot.inputRefOffset - 1);
   } else {
-    slot.PlcInputsStart = address("%IW", slot.inputRefOffset);
-    slot.PlcInputsStop = address("%IW", int64_t{wordsOf(in)} + slot.inputRefOffset - 1);
+    slot.plcInputsStart = address("%IW", slot.inputRefOffset);
+    slot.plcInputsStop = address("%IW", int64_t{wordsOf(in)} + slot.inputRefOffset - 1);
   }
   if (slot.outputIsRegister == 1) {
-    slot.PlcOutputsStart = address("%M", slot.outputRefOffset);
-    slot.PlcOutputsStop = address("%M", int64_t{out} * 8 + slot.outputRefOffset - 1);
+    slot.plcOutputsStart = address("%M", slot.outputRefOffset);
+    slot.plcOutputsStop = address("%M", int64_t{out} * 8 + slot.outputRefOffset - 1);
   } else {
-    slot.PlcOutputsStart = address("%MW", slot.outputRefOffset);
-    slot.PlcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
+    slot.plcOutputsStart = address("%MW", slot.outputRefOffset);
+    slot.plcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
     pass.registers.reserve(bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
                                std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) +
-                               " " + pass.partNumber,
+                               " " + pass.module.partNumber,
                            slot.outputRefOffset, wordsOf(out));
   }
 }
 
 void handleLine(IoPass& pass) {
-  const std::string& name = pass.scan.openname;
+  const std::string& name = pass.scan.openName;
   if (name == "/IOConf") pass.state = kDone;
   if (pass.state < kReading) return;
 
   if (name == "partItem") {
     readPartItem(pass);
   } else if (name == "equipInfo") {
-    pass.topoAddress = text(pass, "topoAddress");
-    pass.position = number(pass, "position");
+    pass.module.topoAddress = text(pass, "topoAddress");
+    pass.module.position = number(pass, "position");
   } else if (name == "moduleInfo") {
     readModuleInfo(pass);
   } else if (name == "modData") {
-    pass.lengthOfModParamWords = number(pass, "lengthOfModParamWords");
+    pass.module.lengthOfModParamWords = number(pass, "lengthOfModParamWords");
     pass.parameterCount = 0;
   } else if (name == "parameterWords") {
     readParameterWord(pass);

@@ -21,26 +21,27 @@ void specificHeader(SecondPass& pass, const char* title) {
 
 // The Reference column pads the entry's own field: later phases read it so.
 void specificRow(SecondPass& pass, int32_t node, PeerCopEntry& entry) {
-  note(pass, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.BinBcd) + "       " +
-                 common::spacePadded(entry.Words, 2) + "     " +
-                 common::spacePad(entry.Reference, 3) + common::spacePadded(entry.Register, 6) +
-                 "    " + common::spacePadded(entry.BlockStart, 4));
+  note(pass, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.binBcd) + "       " +
+                 common::spacePadded(entry.words, 2) + "     " +
+                 common::spacePad(entry.reference, 3) +
+                 common::spacePadded(entry.registerNumber, 6) + "    " +
+                 common::spacePadded(entry.blockStart, 4));
 }
 
 void globalInputRow(SecondPass& pass, int32_t node, int32_t k, GlobalInputField& field) {
   note(pass, "  " + common::spacePadded(node, 2) + "      " + std::to_string(k) + "       " +
-                 common::spacePadded(int64_t{field.Index} + 1, 2) + "     " +
-                 binBcdLabel(field.BinBcd) + "       " + common::spacePadded(field.Words, 2) +
-                 "      " + common::spacePad(field.Reference, 3) +
-                 common::spacePadded(field.Register, 6) + "      " +
-                 common::spacePadded(field.BlockStart, 4));
+                 common::spacePadded(int64_t{field.index} + 1, 2) + "     " +
+                 binBcdLabel(field.binBcd) + "       " + common::spacePadded(field.words, 2) +
+                 "      " + common::spacePad(field.reference, 3) +
+                 common::spacePadded(field.registerNumber, 6) + "      " +
+                 common::spacePadded(field.blockStart, 4));
 }
 
 void globalOutputRow(SecondPass& pass, PeerCopEntry& entry) {
-  note(pass, "     " + binBcdLabel(entry.BinBcd) + "       " + common::spacePadded(entry.Words, 2) +
-                 "     " + common::spacePad(entry.Reference, 3) +
-                 common::spacePadded(entry.Register, 6) + "    " +
-                 common::spacePadded(entry.BlockStart, 4));
+  note(pass, "     " + binBcdLabel(entry.binBcd) + "       " + common::spacePadded(entry.words, 2) +
+                 "     " + common::spacePad(entry.reference, 3) +
+                 common::spacePadded(entry.registerNumber, 6) + "    " +
+                 common::spacePadded(entry.blockStart, 4));
 }
 
 std::string attribute(const SecondPass& pass, int position) {
@@ -53,16 +54,16 @@ void specificEntry(SecondPass& pass, bool input) {
   if (pass.entry >= kMaxNode) return;
   NomHead& head = pass.heads[pass.head];
   const int32_t node = ++pass.entry;
-  PeerCopEntry& entry = input ? head.SpecificIn[node] : head.SpecificOut[node];
-  entry.BinBcd = readNumber(attribute(pass, 1));
-  entry.Words = readNumber(attribute(pass, 2));
-  entry.Reference = referenceKind(attribute(pass, 3));
-  entry.Register = registerNumber(attribute(pass, 3));
+  PeerCopEntry& entry = input ? head.specificIn[node] : head.specificOut[node];
+  entry.binBcd = readNumber(attribute(pass, 1));
+  entry.words = readNumber(attribute(pass, 2));
+  entry.reference = referenceKind(attribute(pass, 3));
+  entry.registerNumber = registerNumber(attribute(pass, 3));
   if (!isValid(entry)) return;
   int64_t& offset = input ? pass.inputOffset : pass.outputOffset;
-  (input ? head.SpecificInBlockCount : head.SpecificOutBlockCount) += entry.Words;
-  entry.BlockStart = offset;
-  offset += entry.Words;
+  (input ? head.specificInBlockCount : head.specificOutBlockCount) += entry.words;
+  entry.blockStart = offset;
+  offset += entry.words;
   specificRow(pass, node, entry);
   (input ? pass.specificInPrinted : pass.specificOutPrinted) = true;
 }
@@ -73,8 +74,8 @@ void matchHeads(SecondPass& pass) {
   const std::string link = attribute(pass, 6);
   for (int32_t h = 0; h <= pass.heads.nomCount; ++h) {
     NomHead& head = pass.heads[h];
-    if (head.topoaddress.empty() ||
-        link.compare(0, head.topoaddress.size(), head.topoaddress) != 0) {
+    if (head.topoAddress.empty() ||
+        link.compare(0, head.topoAddress.size(), head.topoAddress) != 0) {
       continue;
     }
     pass.inputOffset = pass.globalOffset = pass.outputOffset = 0;
@@ -82,33 +83,33 @@ void matchHeads(SecondPass& pass) {
     pass.headMatched = true;
     note(pass, "--------------  Peer Cop  for Head(" + std::to_string(h) + ") Slot " +
                    std::to_string(head.position) + " --------------");
-    head.Name = attribute(pass, 1);
-    head.TimeValue = readNumber(attribute(pass, 2));
-    head.InputFallBackMode = readNumber(attribute(pass, 3));
-    head.MaintainInputs = head.InputFallBackMode;
-    note(pass, "               Name = '" + head.Name + "'");
-    note(pass, "          TimeValue = " + std::to_string(head.TimeValue));
-    note(pass, "  InputFallBackMode = " + std::to_string(head.InputFallBackMode));
+    head.name = attribute(pass, 1);
+    head.timeValue = readNumber(attribute(pass, 2));
+    head.inputFallBackMode = readNumber(attribute(pass, 3));
+    head.maintainInputs = head.inputFallBackMode;
+    note(pass, "               Name = '" + head.name + "'");
+    note(pass, "          TimeValue = " + std::to_string(head.timeValue));
+    note(pass, "  InputFallBackMode = " + std::to_string(head.inputFallBackMode));
   }
 }
 
 void ethernetLine(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
-  if (r.openname == "ethernet" &&
-      attributeValue(r, "networkCatKey", r.valcount) == "Network_Ethernet_Quantum") {
-    pass.ethernetName = attributeValue(r, "name", r.valcount);
-  } else if (r.openname == "/ethernet") {
+  if (r.openName == "ethernet" &&
+      attributeValue(r, "networkCatKey", r.valCount) == "Network_Ethernet_Quantum") {
+    pass.ethernetName = attributeValue(r, "name", r.valCount);
+  } else if (r.openName == "/ethernet") {
     pass.ethernetName.clear();
   }
-  if (r.openname != "IOSLine" || pass.ethernetName.empty()) return;
-  const int32_t reads = readNumber(attributeValue(r, "RDCount", r.valcount));
+  if (r.openName != "IOSLine" || pass.ethernetName.empty()) return;
+  const int32_t reads = readNumber(attributeValue(r, "RDCount", r.valCount));
   if (reads >= 1) {
-    pass.registers.reserveReferences(attributeValue(r, "RDMaster", r.valcount),
+    pass.registers.reserveReferences(attributeValue(r, "RDMaster", r.valCount),
                                      pass.ethernetName + " I/O Scanner Read", reads);
   }
-  const int32_t writes = readNumber(attributeValue(r, "WRCount", r.valcount));
+  const int32_t writes = readNumber(attributeValue(r, "WRCount", r.valCount));
   if (writes >= 1) {
-    pass.registers.reserveReferences(attributeValue(r, "WRMaster", r.valcount),
+    pass.registers.reserveReferences(attributeValue(r, "WRMaster", r.valCount),
                                      pass.ethernetName + " I/O Scanner Write", writes);
   }
 }
@@ -117,29 +118,29 @@ void globalInputLine(SecondPass& pass) {
   // Sub-field lines of a node beyond node 64 are ignored with it, and so
   // are sub-fields beyond the eighth.
   if (pass.entry > kMaxNode || pass.subField >= kMaxSubField) return;
-  GlobalInputNode& node = pass.heads[pass.head].GlobalIn[pass.entry];
+  GlobalInputNode& node = pass.heads[pass.head].globalIn[pass.entry];
   const int32_t k = ++pass.subField;
-  GlobalInputField& field = node.SubField[k];
-  field.BinBcd = readNumber(attribute(pass, 1));
-  field.Words = readNumber(attribute(pass, 2));
-  field.Index = readNumber(attribute(pass, 3));
-  field.Reference = referenceKind(attribute(pass, 4));
-  field.Register = registerNumber(attribute(pass, 4));
-  const int64_t extent = int64_t{field.Index} + field.Words;
-  if (isValid(field) && extent > node.Words) node.Words = extent;
+  GlobalInputField& field = node.subField[k];
+  field.binBcd = readNumber(attribute(pass, 1));
+  field.words = readNumber(attribute(pass, 2));
+  field.index = readNumber(attribute(pass, 3));
+  field.reference = referenceKind(attribute(pass, 4));
+  field.registerNumber = registerNumber(attribute(pass, 4));
+  const int64_t extent = int64_t{field.index} + field.words;
+  if (isValid(field) && extent > node.words) node.words = extent;
 }
 
 void globalInputEnd(SecondPass& pass) {
   if (pass.entry > kMaxNode) return;
   NomHead& head = pass.heads[pass.head];
-  GlobalInputNode& node = head.GlobalIn[pass.entry];
-  head.GlobalInBlockCount += node.Words;
-  node.BlockStart = pass.globalOffset;
-  pass.globalOffset += node.Words;
+  GlobalInputNode& node = head.globalIn[pass.entry];
+  head.globalInBlockCount += node.words;
+  node.blockStart = pass.globalOffset;
+  pass.globalOffset += node.words;
   for (int32_t k = 1; k <= kMaxSubField; ++k) {
-    GlobalInputField& field = node.SubField[k];
+    GlobalInputField& field = node.subField[k];
     if (!isValid(field)) continue;
-    field.BlockStart = field.Index + node.BlockStart;
+    field.blockStart = field.index + node.blockStart;
     globalInputRow(pass, pass.entry, k, field);
     pass.globalInPrinted = true;
   }
@@ -154,16 +155,16 @@ void globalOutputLine(SecondPass& pass) {
   note(pass, "   BIN/BCD   Words    Reference    BlockStart");
   note(pass, "   -------   -----   -----------   ----------");
   NomHead& head = pass.heads[pass.head];
-  PeerCopEntry& out = head.GlobalOut;
+  PeerCopEntry& out = head.globalOut;
   const std::string reference = attribute(pass, 3);
-  out.BinBcd = readNumber(attribute(pass, 1));
-  out.Words = readNumber(attribute(pass, 2));
-  out.Reference = reference.substr(0, 3);
-  out.Register = readNumber(reference.size() > 3 ? reference.substr(3) : std::string());
+  out.binBcd = readNumber(attribute(pass, 1));
+  out.words = readNumber(attribute(pass, 2));
+  out.reference = reference.substr(0, 3);
+  out.registerNumber = readNumber(reference.size() > 3 ? reference.substr(3) : std::string());
   if (isValid(out)) {
-    head.GlobalOutBlockCount += out.Words;
-    out.BlockStart = pass.outputOffset;
-    pass.outputOffset += out.Words;
+    head.globalOutBlockCount += out.words;
+    out.blockStart = pass.outputOffset;
+    pass.outputOffset += out.words;
     globalOutputRow(pass, out);
   } else {
     note(pass, " ------  No GLobal Data Output Entries ------");
@@ -174,10 +175,10 @@ void globalOutputLine(SecondPass& pass) {
 }  // namespace
 
 void readPeerCopLine(SecondPass& pass) {
-  const std::string& name = pass.scan.openname;
-  if (name == "comm") pass.state = 100;
-  if (pass.state < 100) return;
-  if (name == "/comm") pass.state = 0;
+  const std::string& name = pass.scan.openName;
+  if (name == "comm") pass.region = SecondPassRegion::Communication;
+  if (pass.region < SecondPassRegion::Communication) return;
+  if (name == "/comm") pass.region = SecondPassRegion::Outside;
   ethernetLine(pass);
   if (name == "modbus" && attribute(pass, 4) == "NetworkFamily_ModbusPlus_Quantum") {
     matchHeads(pass);
@@ -185,8 +186,8 @@ void readPeerCopLine(SecondPass& pass) {
   if (!pass.headMatched) return;
   NomHead& head = pass.heads[pass.head];
   if (name == "comment") {
-    head.Comment = attribute(pass, 1);
-    if (!head.Comment.empty()) note(pass, "            Comment = '" + head.Comment + "'");
+    head.comment = attribute(pass, 1);
+    if (!head.comment.empty()) note(pass, "            Comment = '" + head.comment + "'");
   } else if (name == "sqArrayInput") {
     pass.entry = 0;
     pass.specificInPrinted = false;
@@ -210,7 +211,7 @@ void readPeerCopLine(SecondPass& pass) {
   } else if (name == "gqArrayInput") {
     ++pass.entry;
     pass.subField = 0;
-    if (pass.entry <= kMaxNode) head.GlobalIn[pass.entry].Words = 0;
+    if (pass.entry <= kMaxNode) head.globalIn[pass.entry].words = 0;
   } else if (name == "gqLineInput") {
     globalInputLine(pass);
   } else if (name == "/gqArrayInput") {

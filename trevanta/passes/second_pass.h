@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,20 @@
 
 namespace trevanta {
 
+/// Where the second pass stands in the project. The order counts: the Peer
+/// Cop and Ethernet checks see every line from the communication
+/// configuration on, the data type checks every line from a data type
+/// source on.
+enum class SecondPassRegion : int32_t {
+  Outside = 0,  // after a region
+  Start = 1,    // before the first region
+  Communication = 100,
+  DdtSource = 200,
+  Structure = 201,  // inside the structure of a data type source
+  DataBlock = 300,
+  Program = 400,
+};
+
 /// The second pass: what it writes to (the heads' Peer Cop data, the
 /// project's data types, the register map) and reports on, the line
 /// scanned last, and the state that its two halves share from line to
@@ -31,10 +46,7 @@ struct SecondPass {
   RegisterMap& registers;
   ScanRecord scan{};
 
-  // Shared pass state: 1 at the start, 100 inside the communication
-  // configuration, 200 inside a data type source, 201 inside its structure,
-  // 300 inside the data block, 400 inside a program, 0 after each of them.
-  int32_t state = 1;
+  SecondPassRegion region = SecondPassRegion::Start;  // shared by both halves
 
   // Peer Cop and Ethernet.
   std::string ethernetName{};  // the current Quantum Ethernet network
@@ -52,7 +64,7 @@ struct SecondPass {
   // Variables and program sections.
   std::string ddtName{};
   int64_t structureSize = 0;
-  int32_t alignment = -1;  // -1 while no member has set it
+  std::optional<bool> firstMemberAligned{};  // none while no member has set it
 };
 
 /// Scans `line` and hands it to the Peer Cop and Ethernet checks, then to

@@ -10,10 +10,7 @@
 namespace trevanta {
 namespace {
 
-constexpr int32_t kDdtSource = 200;
-constexpr int32_t kStructure = 201;
-constexpr int32_t kDataBlock = 300;
-constexpr int32_t kProgram = 400;
+using enum SecondPassRegion;
 constexpr int kSectionColumn = 14;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -54,29 +51,29 @@ int64_t wordsOfBytes(int64_t bytes) {
 void dataTypeLine(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
   TypeTable& types = pass.types;
-  if (r.openname == "array" && r.closename == "/array") {
+  if (r.openName == "array" && r.closeName == "/array") {
     const std::string& text = r.elementText;
     const int64_t count = elementCount(text);
     const int32_t row = findType(types, arrayElementType(common::upperCase(text)));
-    if (row >= 1) addType(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].aligned);
-  } else if (r.openname == "structure") {
-    pass.state = kStructure;
+    if (row >= 1)
+      addType(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].wordAligned);
+  } else if (r.openName == "structure") {
+    pass.region = Structure;
     pass.structureSize = 0;
-    pass.alignment = -1;
-  } else if (pass.state == kStructure && r.openname == "variables") {
+    pass.firstMemberAligned.reset();
+  } else if (pass.region == Structure && r.openName == "variables") {
     // A member counts at its opening line, whether or not its closing tag
     // stands there too (members with a comment are written over lines).
     const TypeUse use = typeUse(types, r.attrValue[2]);
     pass.structureSize =
         common::saturatingAdd(pass.structureSize, bytesOf(types, use.count, use.row));
-    if (pass.alignment < 0) pass.alignment = types.rows[use.row].aligned;
-  } else if (r.openname == "/structure") {
-    if (pass.state == kStructure) {
+    if (!pass.firstMemberAligned) pass.firstMemberAligned = types.rows[use.row].wordAligned;
+  } else if (r.openName == "/structure") {
+    if (pass.region == Structure) {
       // A structure without members is word-aligned.
-      const uint8_t aligned = pass.alignment < 0 ? 1 : static_cast<uint8_t>(pass.alignment);
-      addType(types, pass.ddtName, pass.structureSize, aligned);
+      addType(types, pass.ddtName, pass.structureSize, pass.firstMemberAligned.value_or(true));
     }
-    pass.state = kDdtSource;
+    pass.region = DdtSource;
   }
 }
 
@@ -96,7 +93,7 @@ void locatedVariable(SecondPass& pass) {
 
 void sectionHeader(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
-  if (r.openname != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
+  if (r.openName != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
       r.attrName[4] != "SectionOrder") {
     return;
   }
@@ -109,24 +106,24 @@ void sectionHeader(SecondPass& pass) {
 
 void readVariablesLine(SecondPass& pass, std::string_view line) {
   const ScanRecord& r = pass.scan;
-  if (r.openname == "DDTSource") {
-    pass.state = kDdtSource;
+  if (r.openName == "DDTSource") {
+    pass.region = DdtSource;
     pass.ddtName = common::upperCase(r.attrValue[1]);
   }
-  if (pass.state >= kDdtSource) dataTypeLine(pass);
-  if (r.openname == "/DDTSource") pass.state = 0;
-  if (r.openname == "dataBlock") pass.state = kDataBlock;
-  if (pass.state == kDataBlock && r.openname == "variables") locatedVariable(pass);
-  if (r.openname == "/dataBlock") pass.state = 0;
-  if (r.openname == "program") pass.state = kProgram;
-  if (pass.state == kProgram) {
+  if (pass.region >= DdtSource) dataTypeLine(pass);
+  if (r.openName == "/DDTSource") pass.region = Outside;
+  if (r.openName == "dataBlock") pass.region = DataBlock;
+  if (pass.region == DataBlock && r.openName == "variables") locatedVariable(pass);
+  if (r.openName == "/dataBlock") pass.region = Outside;
+  if (r.openName == "program") pass.region = Program;
+  if (pass.region == Program) {
     sectionHeader(pass);
     // The owner name is made only for the lines that name a %MW word.
     if (common::findIgnoringCase(line, "%MW") != std::string_view::npos) {
       pass.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
     }
   }
-  if (r.openname == "/program") pass.state = 0;
+  if (r.openName == "/program") pass.region = Outside;
 }
 
 }  // namespace trevanta

@@ -29,34 +29,34 @@ class Layout {
 
   void placeHead(int32_t h, int64_t& cursor) {
     NomHead& head = plant_.heads[h];
-    const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.HVX6_Drop);
-    head.HealthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
-    if (head.SpecificInBlockCount > 0) {
-      head.SpecificInBlockStart = cursor;
-      placeSpecific(head.SpecificIn, prefix, "_Specific_INPUTS", cursor);
+    const std::string prefix = "_Hs" + text(head.position) + "_Hn" + text(head.hvx6Drop);
+    head.healthBlockStart = reserve("HVX6" + prefix + "_Health", cursor, kHealthWords);
+    if (head.specificInBlockCount > 0) {
+      head.specificInBlockStart = cursor;
+      placeSpecific(head.specificIn, prefix, "_Specific_INPUTS", cursor);
     }
-    if (head.GlobalInBlockCount > 0) {
-      head.GlobalInBlockStart = cursor;
+    if (head.globalInBlockCount > 0) {
+      head.globalInBlockStart = cursor;
       for (int32_t n = 1; n <= kMaxNode; ++n) {
-        const int64_t words = head.GlobalIn[n].Words;
+        const int64_t words = head.globalIn[n].words;
         if (words > 0)
           reserve("QDIO" + prefix + "_Node" + text(n) + "_Global_INPUTS", cursor, words);
       }
     }
-    if (head.DioInBlockCount > 0) {
-      head.DioInBlockStart = cursor;
+    if (head.dioInBlockCount > 0) {
+      head.dioInBlockStart = cursor;
       placeDrops(head, kInputs, cursor);
     }
-    if (head.SpecificOutBlockCount > 0) {
-      head.SpecificOutBlockStart = cursor;
-      placeSpecific(head.SpecificOut, prefix, "_Specific_OUTPUTS", cursor);
+    if (head.specificOutBlockCount > 0) {
+      head.specificOutBlockStart = cursor;
+      placeSpecific(head.specificOut, prefix, "_Specific_OUTPUTS", cursor);
     }
-    if (head.GlobalOutBlockCount > 0) {
-      head.GlobalOutBlockStart =
-          reserve("QDIO" + prefix + "_Global_OUTPUTS", cursor, head.GlobalOutBlockCount);
+    if (head.globalOutBlockCount > 0) {
+      head.globalOutBlockStart =
+          reserve("QDIO" + prefix + "_Global_OUTPUTS", cursor, head.globalOutBlockCount);
     }
-    if (head.DioOutBlockCount > 0) {
-      head.DioOutBlockStart = cursor;
+    if (head.dioOutBlockCount > 0) {
+      head.dioOutBlockStart = cursor;
       placeDrops(head, kOutputs, cursor);
     }
   }
@@ -75,8 +75,8 @@ class Layout {
                      const char* suffix, int64_t& cursor) {
     for (int32_t n = 1; n <= kMaxNode; ++n) {
       PeerCopEntry& entry = entries[n];
-      if (entry.Words <= 0 || entry.Register <= 0) continue;
-      entry.BlockStart = reserve("QDIO" + prefix + "_Node" + text(n) + suffix, cursor, entry.Words);
+      if (entry.words <= 0 || entry.registerNumber <= 0) continue;
+      entry.blockStart = reserve("QDIO" + prefix + "_Node" + text(n) + suffix, cursor, entry.words);
     }
   }
 
@@ -90,31 +90,31 @@ class Layout {
       if (bus.busType != "DIO bus" || bus.headSlotLocation != head.position) continue;
       buses.push_back(b);
       if (direction.input) {
-        bus.BlockInputStart = cursor;
-        bus.BlockHealthStart = head.HealthBlockStart;
+        bus.blockInputStart = cursor;
+        bus.blockHealthStart = head.healthBlockStart;
       } else {
-        bus.BlockOutputStart = cursor;
+        bus.blockOutputStart = cursor;
       }
     }
-    int32_t rowvalue = 0;
+    int32_t rowValue = 0;
     for (int32_t d = 1; d <= plant_.dioDrops.count(); ++d) {
       DioDrop& record = plant_.dioDrops[d];
-      if (record.HeadSlotLocation != head.position) continue;
+      if (record.headSlotLocation != head.position) continue;
       if (direction.input) {
-        record.HealthBlockStart = head.HealthBlockStart;
-        record.HVX6_Drop = head.HVX6_Drop;
-        record.DioInBlockStart = cursor;
+        record.healthBlockStart = head.healthBlockStart;
+        record.hvx6Drop = head.hvx6Drop;
+        record.dioInBlockStart = cursor;
       } else {
-        record.DioOutBlockStart = cursor;
+        record.dioOutBlockStart = cursor;
       }
-      for (int32_t b : buses) placeDrop(plant_.buses[b].drop[record.dropnumber], direction, cursor);
-      const int64_t words = direction.input ? record.InBlockCount : record.OutBlockCount;
-      reserve("QDIO_Hs" + text(record.HeadSlotLocation) + "_Hn" + text(record.HVX6_Drop) + "_Rn" +
-                  text(record.dropnumber) + direction.suffix,
+      for (int32_t b : buses) placeDrop(plant_.buses[b].drop[record.dropNumber], direction, cursor);
+      const int64_t words = direction.input ? record.inBlockCount : record.outBlockCount;
+      reserve("QDIO_Hs" + text(record.headSlotLocation) + "_Hn" + text(record.hvx6Drop) + "_Rn" +
+                  text(record.dropNumber) + direction.suffix,
               cursor, words);
       if (!direction.input) {
-        rowvalue = rowvalue == 0 ? 11 : (rowvalue == 11 ? 22 : rowvalue + 12);
-        record.rowvalue = rowvalue;
+        rowValue = rowValue == 0 ? 11 : (rowValue == 11 ? 22 : rowValue + 12);
+        record.rowValue = rowValue;
       }
     }
   }
@@ -122,14 +122,14 @@ class Layout {
   // The slots' block starts so far hold the word offset of the module's data
   // inside its drop's data; they become absolute register numbers.
   static void placeDrop(QuantumDrop& drop, const Direction& direction, int64_t cursor) {
-    (direction.input ? drop.BlockInputStart : drop.BlockOutputStart) = cursor;
+    (direction.input ? drop.blockInputStart : drop.blockOutputStart) = cursor;
     for (int32_t r = 1; r <= kMaxRack; ++r) {
       QuantumRack& rack = drop.rack[r];
       if (rack.partNumber.empty()) continue;
       for (int32_t s = 1; s <= kMaxSlot; ++s) {
         QuantumSlot& slot = rack.slot[s];
-        if (direction.input && slot.BlockInputCount >= 1) slot.BlockInputStart += cursor;
-        if (!direction.input && slot.BlockOutputCount >= 1) slot.BlockOutputStart += cursor;
+        if (direction.input && slot.blockInputCount >= 1) slot.blockInputStart += cursor;
+        if (!direction.input && slot.blockOutputCount >= 1) slot.blockOutputStart += cursor;
       }
     }
   }
@@ -154,20 +154,20 @@ RegisterSet peerCopRegisters(const HeadTable& heads) {
   for (int32_t h = 0; h <= heads.nomCount; ++h) {
     const NomHead& head = heads[h];
     for (int32_t n = 1; n <= kMaxNode; ++n) {
-      for (const PeerCopEntry* entry : {&head.SpecificIn[n], &head.SpecificOut[n]}) {
-        if (isValid(*entry) && entry->Reference == "%MW") {
-          addRange(set, entry->Register, entry->Words);
+      for (const PeerCopEntry* entry : {&head.specificIn[n], &head.specificOut[n]}) {
+        if (isValid(*entry) && entry->reference == "%MW") {
+          addRange(set, entry->registerNumber, entry->words);
         }
       }
       for (int32_t k = 1; k <= kMaxSubField; ++k) {
-        const GlobalInputField& field = head.GlobalIn[n].SubField[k];
-        if (isValid(field) && common::withoutLeadingBlanks(field.Reference) != "%M") {
-          addRange(set, field.Register, field.Words);
+        const GlobalInputField& field = head.globalIn[n].subField[k];
+        if (isValid(field) && common::withoutLeadingBlanks(field.reference) != "%M") {
+          addRange(set, field.registerNumber, field.words);
         }
       }
     }
-    if (isValid(head.GlobalOut) && head.GlobalOut.Reference == "%MW") {
-      addRange(set, head.GlobalOut.Register, head.GlobalOut.Words);
+    if (isValid(head.globalOut) && head.globalOut.reference == "%MW") {
+      addRange(set, head.globalOut.registerNumber, head.globalOut.words);
     }
   }
   return set;
@@ -182,8 +182,8 @@ void layOutHeadBlocks(Plant& plant, RegisterMap& registers, common::Console& con
   for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
     const NomHead& head = plant.heads[h];
     inCount +=
-        kHealthWords + head.SpecificInBlockCount + head.GlobalInBlockCount + head.DioInBlockCount;
-    outCount += head.SpecificOutBlockCount + head.GlobalOutBlockCount + head.DioOutBlockCount;
+        kHealthWords + head.specificInBlockCount + head.globalInBlockCount + head.dioInBlockCount;
+    outCount += head.specificOutBlockCount + head.globalOutBlockCount + head.dioOutBlockCount;
   }
   const int64_t total = inCount + outCount;
   const int64_t start = registers.findFreeRun(console, total + 2, topRegister(plant.addressSpaces),

@@ -29,8 +29,8 @@ void checkAttributeIndex(int32_t index) {
 // was dropped from its middle. Pieces are copied out of the line only when a
 // field takes the buffer.
 int32_t scanLine(ScanRecord& r, std::string_view line) {
-  r.openname.clear();
-  r.closename.clear();
+  r.openName.clear();
+  r.closeName.clear();
   r.elementText.clear();
   for (int32_t i = 1; i <= r.filled; ++i) {
     r.attrName[i].clear();
@@ -45,7 +45,7 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
   bool inQuotes = false;
   bool nameClosed = false;
   bool overflow = false;  // an attribute beyond the 500th is being read
-  int32_t valcount = 0;
+  int32_t valCount = 0;
 
   const size_t n = line.size();
   size_t p = 0;
@@ -80,31 +80,31 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
         }
         break;
       case '>':
-        if (stage == 1 && valcount == 0) {
-          take(r.openname);
+        if (stage == 1 && valCount == 0) {
+          take(r.openName);
           nameClosed = true;
         } else if (stage == 2) {
-          take(r.closename);
+          take(r.closeName);
         }
         clear();
         break;
       case '"':
         if (inQuotes) {
           if (!overflow) {
-            r.attrEnd[valcount] = position;
-            take(r.attrValue[valcount]);
+            r.attrEnd[valCount] = position;
+            take(r.attrValue[valCount]);
           }
           inQuotes = false;
         } else {
           inQuotes = true;
-          if (!overflow) r.attrStart[valcount] = position;
+          if (!overflow) r.attrStart[valCount] = position;
         }
         clear();
         break;
       case '=':
-        if (valcount < ScanRecord::kMaxAttributes) {
-          ++valcount;
-          take(r.attrName[valcount]);
+        if (valCount < ScanRecord::kMaxAttributes) {
+          ++valCount;
+          take(r.attrName[valCount]);
         } else {
           overflow = true;
         }
@@ -112,19 +112,19 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
         break;
       default:  // a blank: kept in the buffer inside quotes and after the name
         if (!inQuotes && !nameClosed) {
-          if (valcount == 0) take(r.openname);
+          if (valCount == 0) take(r.openName);
           clear();
         }
         break;
     }
   }
-  r.valcount = valcount;
-  r.filled = valcount;
-  return valcount;
+  r.valCount = valCount;
+  r.filled = valCount;
+  return valCount;
 }
 
-std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t valcount) {
-  for (int32_t i = 1; i <= valcount; ++i) {
+std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t valCount) {
+  for (int32_t i = 1; i <= valCount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] == name) return r.attrValue[i];
   }
@@ -132,8 +132,8 @@ std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t v
 }
 
 std::string withAttributeValue(const ScanRecord& r, std::string_view line, std::string_view name,
-                               int32_t valcount, std::string_view value) {
-  for (int32_t i = 1; i <= valcount; ++i) {
+                               int32_t valCount, std::string_view value) {
+  for (int32_t i = 1; i <= valCount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] != name) continue;
     const size_t head = std::min(static_cast<size_t>(std::max(r.attrStart[i], 0)), line.size());

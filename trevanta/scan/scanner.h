@@ -16,14 +16,14 @@ namespace trevanta {
 struct ScanRecord {
   static constexpr int kMaxAttributes = 500;
 
-  int32_t valcount = 0;
-  std::string openname;
+  int32_t valCount = 0;
+  std::string openName;
   std::array<std::string, kMaxAttributes + 1> attrName;
   std::array<std::string, kMaxAttributes + 1> attrValue;
   std::array<int32_t, kMaxAttributes + 1> attrStart{};
   std::array<int32_t, kMaxAttributes + 1> attrEnd{};
   std::string elementText;
-  std::string closename;
+  std::string closeName;
 
   /// How many attribute slots the previous line filled (cleared next time).
   int32_t filled = 0;
@@ -36,12 +36,12 @@ int32_t scanLine(ScanRecord& record, std::string_view line);
 
 /// The value of the first of attributes 1..valcount named `name` (case
 /// counts); empty when none is.
-std::string attributeValue(const ScanRecord& record, std::string_view name, int32_t valcount);
+std::string attributeValue(const ScanRecord& record, std::string_view name, int32_t valCount);
 
 /// `line` (the line scanned last) with the value of attribute `name`
 /// replaced by `value`; unchanged when no attribute has that name.
 std::string withAttributeValue(const ScanRecord& record, std::string_view line,
-                               std::string_view name, int32_t valcount, std::string_view value);
+                               std::string_view name, int32_t valCount, std::string_view value);
 
 /// The number formed by the last run of decimal digits (%MW100 gives 100,
 /// 100% gives 0).

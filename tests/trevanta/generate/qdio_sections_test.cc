@@ -46,9 +46,9 @@ class SectionsTest : public testing::StepFixture {
   void SetUp() override {
     NomHead& h = head();
     h.position = 3;
-    h.HVX6_Drop = 12;
-    h.HVX6_IP = "192.168.1.30";
-    h.HealthBlockStart = 1000;
+    h.hvx6Drop = 12;
+    h.hvx6Ip = "192.168.1.30";
+    h.healthBlockStart = 1000;
   }
   NomHead& head() { return plant().heads[0]; }
 
@@ -78,9 +78,9 @@ class SectionsTest : public testing::StepFixture {
 using PeerCopSectionsTest = SectionsTest;
 
 TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
-  head().SpecificIn[5] = {0, 1, "%IW", 101, 1013};
-  head().SpecificInBlockStart = 1013;
-  head().SpecificInBlockCount = 1;
+  head().specificIn[5] = {0, 1, "%IW", 101, 1013};
+  head().specificInBlockStart = 1013;
+  head().specificInBlockCount = 1;
   const Lines lines = section(writeSpecificInputSection);
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
@@ -109,8 +109,8 @@ TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
 
 TEST_F(PeerCopSectionsTest, FreshnessBitsOfNodes16_17And64) {
   for (int32_t node : {16, 17, 64})
-    head().SpecificIn[node] = {0, 1, "%MW", 100 + node, 1000 + node};
-  head().SpecificInBlockCount = 3;
+    head().specificIn[node] = {0, 1, "%MW", 100 + node, 1000 + node};
+  head().specificInBlockCount = 3;
   const Lines lines = section(writeSpecificInputSection);
   Lines tests;
   for (const std::string& line : lines) {
@@ -146,9 +146,9 @@ InputBlock inputBlockOf(const Lines& section) {
 }
 
 TEST_F(PeerCopSectionsTest, ABitInputOfTwoWordsFromReferenceOne) {
-  head().SpecificIn[1] = {0, 2, "%I", 1, 1013};
-  head().SpecificInBlockStart = 1013;
-  head().SpecificInBlockCount = 2;
+  head().specificIn[1] = {0, 2, "%I", 1, 1013};
+  head().specificInBlockStart = 1013;
+  head().specificInBlockCount = 2;
   const InputBlock block = inputBlockOf(section(writeSpecificInputSection));
   Lines assignments;
   Lines zeros;
@@ -202,10 +202,10 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.reference + "' " + std::to_string(c.bcd));
     sections() = SectionHeaders{};
-    head().SpecificIn[5] = {c.bcd, 1, c.reference, 101, 1013};
-    head().SpecificOut[5] = {c.bcd, 1, c.reference, 101, 1013};
-    head().SpecificInBlockStart = head().SpecificOutBlockStart = 1013;
-    head().SpecificInBlockCount = head().SpecificOutBlockCount = 1;
+    head().specificIn[5] = {c.bcd, 1, c.reference, 101, 1013};
+    head().specificOut[5] = {c.bcd, 1, c.reference, 101, 1013};
+    head().specificInBlockStart = head().specificOutBlockStart = 1013;
+    head().specificInBlockCount = head().specificOutBlockCount = 1;
 
     const Lines input = section(writeSpecificInputSection);
     const InputBlock block = inputBlockOf(input);
@@ -238,13 +238,13 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
 
 TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
   NomHead& h = head();
-  h.GlobalInBlockStart = 1100;
-  h.GlobalInBlockCount = 12;
-  h.GlobalIn[1].SubField[1] = {0, 2, 0, "%MW", 440, 0};
-  h.GlobalIn[17].SubField[1] = {0, 0, 0, "%MW", 450, 5};  // no words
-  h.GlobalIn[17].SubField[2] = {0, 1, 3, "%IW", 60, 7};
-  h.SpecificIn[2] = {0, 1, "%MW", 10, 1013};
-  h.SpecificInBlockCount = 1;
+  h.globalInBlockStart = 1100;
+  h.globalInBlockCount = 12;
+  h.globalIn[1].subField[1] = {0, 2, 0, "%MW", 440, 0};
+  h.globalIn[17].subField[1] = {0, 0, 0, "%MW", 450, 5};  // no words
+  h.globalIn[17].subField[2] = {0, 1, 3, "%IW", 60, 7};
+  h.specificIn[2] = {0, 1, "%MW", 10, 1013};
+  h.specificInBlockCount = 1;
   section(writeSpecificInputSection);
   const Lines lines = section(writeGlobalInputSection);
   EXPECT_EQ(lines, (Lines{
@@ -284,13 +284,13 @@ TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
 
 TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
   NomHead& h = head();
-  h.SpecificOut[3] = {0, 2, "%MW", 420, 1100};
-  h.SpecificOut[4] = {1, 1, "%IW", 30, 1102};
-  h.SpecificOutBlockStart = 1100;
-  h.SpecificOutBlockCount = 3;
-  h.GlobalOut = {0, 2, "%MW", 460, 0};
-  h.GlobalOutBlockStart = 1200;
-  h.GlobalOutBlockCount = 2;
+  h.specificOut[3] = {0, 2, "%MW", 420, 1100};
+  h.specificOut[4] = {1, 1, "%IW", 30, 1102};
+  h.specificOutBlockStart = 1100;
+  h.specificOutBlockCount = 3;
+  h.globalOut = {0, 2, "%MW", 460, 0};
+  h.globalOutBlockStart = 1200;
+  h.globalOutBlockCount = 2;
   const Lines specific = section(writeSpecificOutputSection);
   const Lines global = section(writeGlobalOutputSection);
   EXPECT_EQ(specific, (Lines{
@@ -335,23 +335,23 @@ TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
 // Entries without words in their block: no section and no number.
 TEST_F(PeerCopSectionsTest, NoSectionAndNoNumberWhenACountIsZero) {
   NomHead& h = head();
-  h.SpecificIn[2] = {0, 1, "%MW", 10, 1013};  // valid, but not in the block
-  h.SpecificOut[2] = {0, 1, "%MW", 20, 1014};
-  h.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 30, 0};
-  h.GlobalOut = {0, 1, "%MW", 40, 0};
+  h.specificIn[2] = {0, 1, "%MW", 10, 1013};  // valid, but not in the block
+  h.specificOut[2] = {0, 1, "%MW", 20, 1014};
+  h.globalIn[2].subField[1] = {0, 1, 0, "%MW", 30, 0};
+  h.globalOut = {0, 1, "%MW", 40, 0};
   for (HeadSection write : {writeSpecificInputSection, writeSpecificOutputSection,
                             writeGlobalInputSection, writeGlobalOutputSection}) {
     EXPECT_TRUE(section(write).empty());
   }
   EXPECT_EQ(sections().input.count(), 0);
   EXPECT_EQ(sections().output.count(), 0);
-  h.GlobalInBlockCount = 1;
+  h.globalInBlockCount = 1;
   EXPECT_EQ(section(writeGlobalInputSection)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
 }
 
 TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten) {
-  head().SpecificIn[2] = {0, 1, "%MW", 10, 1013};
-  head().SpecificInBlockCount = 1;
+  head().specificIn[2] = {0, 1, "%MW", 10, 1013};
+  head().specificInBlockCount = 1;
   for (int i = 0; i < 200; ++i) sections().input.add("S");
   common::StringSink sink;
   EXPECT_THROW(writeSpecificInputSection(sections(), kArchive, sink, head()), common::FatalError);
@@ -364,28 +364,28 @@ class QdioSectionsTest : public SectionsTest {
  protected:
   void SetUp() override {
     SectionsTest::SetUp();
-    head().DioInBlockStart = 1200;
-    head().DioInBlockCount = 20;
-    head().DioOutBlockStart = 1300;
-    head().DioOutBlockCount = 10;
-    rack_.HVX6_IP = "192.168.1.30";
-    rack_.HVX6_Drop = 12;
-    rack_.headslotlocation = 3;
-    rack_.TargetDrop = 5;
-    rack_.DioInBlockStart = 1200;
-    rack_.DioOutBlockStart = 1300;
-    rack_.rowvalue = 22;
-    QdioSlot& adapter = rack_.Slot[1];
-    adapter.PartNumber = "140CRA21XX0";
-    adapter.Description = "DIO DROP END";
-    adapter.ModuleID = 265;
-    adapter.InByteCount = 4;
+    head().dioInBlockStart = 1200;
+    head().dioInBlockCount = 20;
+    head().dioOutBlockStart = 1300;
+    head().dioOutBlockCount = 10;
+    rack_.hvx6Ip = "192.168.1.30";
+    rack_.hvx6Drop = 12;
+    rack_.headSlotLocation = 3;
+    rack_.targetDrop = 5;
+    rack_.dioInBlockStart = 1200;
+    rack_.dioOutBlockStart = 1300;
+    rack_.rowValue = 22;
+    QdioSlot& adapter = rack_.slot[1];
+    adapter.partNumber = "140CRA21XX0";
+    adapter.description = "DIO DROP END";
+    adapter.moduleID = 265;
+    adapter.inByteCount = 4;
   }
   QdioSlot& slot(int32_t s, const char* partNumber, const char* description, int32_t id) {
-    QdioSlot& slot = rack_.Slot[s];
-    slot.PartNumber = partNumber;
-    slot.Description = description;
-    slot.ModuleID = id;
+    QdioSlot& slot = rack_.slot[s];
+    slot.partNumber = partNumber;
+    slot.description = description;
+    slot.moduleID = id;
     return slot;
   }
   Lines inputSection() {
@@ -412,14 +412,14 @@ class QdioSectionsTest : public SectionsTest {
 
 TEST_F(QdioSectionsTest, TheWorkedInputExample) {
   QdioSlot& bits = slot(4, "140DAI35300", "AC IN 24V 4x8", 7);
-  bits.InByteCount = 4;
-  bits.InFlags = 160;
-  bits.InStart = 17;
-  bits.DioInBlockStart = 3;
+  bits.inByteCount = 4;
+  bits.inFlags = 160;
+  bits.inStart = 17;
+  bits.dioInBlockStart = 3;
   QdioSlot& words = slot(6, "140ACI03000", "AN IN 8CH UNIPOLAR", 258);
-  words.InByteCount = 4;
-  words.InStart = 100;
-  words.DioInBlockStart = 5;
+  words.inByteCount = 4;
+  words.inStart = 100;
+  words.dioInBlockStart = 5;
   const Lines lines = inputSection();
 
   Lines expected = {
@@ -465,10 +465,10 @@ TEST_F(QdioSectionsTest, TheWorkedInputExample) {
 // on a word boundary, bits 7..0 otherwise; always at base + word - 1.
 TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
   QdioSlot& bits = slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51);
-  bits.InByteCount = 1;
-  bits.InFlags = 160;
-  bits.InStart = 9;
-  bits.DioInBlockStart = 2;
+  bits.inByteCount = 1;
+  bits.inFlags = 160;
+  bits.inStart = 9;
+  bits.dioInBlockStart = 2;
   EXPECT_EQ(firstSlotInputs(), (Lines{
                                    "   %I9 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].7);",
                                    "   %I10 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].6);",
@@ -479,7 +479,7 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
                                    "   %I15 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].1);",
                                    "   %I16 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].0);",
                                }));
-  bits.InStart = 33;
+  bits.inStart = 33;
   EXPECT_EQ(firstSlotInputs(),
             (Lines{
                 "   %I33 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].15);",
@@ -493,8 +493,8 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
             }));
   // Three bytes from %I1: a full word, then %I17..%I24 in bits 15..8 of the
   // next word.
-  bits.InByteCount = 3;
-  bits.InStart = 1;
+  bits.inByteCount = 3;
+  bits.inStart = 1;
   const Lines three = firstSlotInputs();
   ASSERT_EQ(three.size(), 24u);
   EXPECT_EQ(three[15], "   %I16 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].0);");
@@ -513,13 +513,13 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
 
 TEST_F(QdioSectionsTest, TheOutputSection) {
   QdioSlot& bits = slot(2, "140DIO33000", "I.S. DIGITAL OUTPUT", 52);
-  bits.OutByteCount = 1;
-  bits.OutFlags = 160;
-  bits.OutStart = 9;
+  bits.outByteCount = 1;
+  bits.outFlags = 160;
+  bits.outStart = 9;
   QdioSlot& words = slot(3, "140ACO02000", "AN OUT 4CH CURR", 259);
-  words.OutByteCount = 4;
-  words.OutStart = 200;
-  words.DioOutBlockStart = 1;
+  words.outByteCount = 4;
+  words.outStart = 200;
+  words.dioOutBlockStart = 1;
   const Lines lines = outputSection();
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
@@ -557,12 +557,12 @@ TEST_F(QdioSectionsTest, TheOutputSection) {
 TEST_F(QdioSectionsTest, ARackWhoseOnlyInputIsItsAdapterGetsNoInputSection) {
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());  // and none without output modules
-  rack_.Slot[1].OutByteCount = 2;        // the adapter counts as an output module
-  rack_.Slot[1].OutStart = 1;
+  rack_.slot[1].outByteCount = 2;        // the adapter counts as an output module
+  rack_.slot[1].outStart = 1;
   EXPECT_EQ(outputSection().size(), 13u);
-  rack_.Slot[1].OutByteCount = 0;
-  slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).InByteCount = 1;
-  rack_.Slot[2].InStart = 1;
+  rack_.slot[1].outByteCount = 0;
+  slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).inByteCount = 1;
+  rack_.slot[2].inStart = 1;
   EXPECT_EQ(inputSection()[1], identProgram("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
   EXPECT_EQ(sections().input.count(), 1);
   EXPECT_EQ(sections().output.count(), 1);
@@ -572,16 +572,16 @@ TEST_F(QdioSectionsTest, ARackWhoseOnlyInputIsItsAdapterGetsNoInputSection) {
 // code reads the rack's checksum and status words into %IW0 or writes %M0.
 TEST_F(QdioSectionsTest, ASlotWithoutAFirstReferenceGetsNoCode) {
   QdioSlot& in = slot(2, "140ACI03000", "AN IN 8CH UNIPOLAR", 258);
-  in.InByteCount = 18;
+  in.inByteCount = 18;
   QdioSlot& out = slot(3, "140DDO35300", "DC OUT 24V 4x8", 10);
-  out.OutByteCount = 4;
-  out.OutFlags = 128;
+  out.outByteCount = 4;
+  out.outFlags = 128;
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());
   EXPECT_EQ(sections().input.count(), 0);
   EXPECT_EQ(sections().output.count(), 0);
-  in.InStart = -3;
-  out.OutStart = -1;
+  in.inStart = -3;
+  out.outStart = -1;
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());
 }
@@ -672,15 +672,15 @@ TEST_F(SectionsTest, FindHeadAndFindNode) {
   // Head 0 has racks at nodes 4 and 6; head 1 one at node 6; head 1's second
   // record names no head (no module filled it).
   testing::addEntries(plant().racks[0], 2);
-  plant().racks[0][1].headslotlocation = 3;
-  plant().racks[0][1].TargetDrop = 4;
-  plant().racks[0][2].headslotlocation = 3;
-  plant().racks[0][2].TargetDrop = 6;
+  plant().racks[0][1].headSlotLocation = 3;
+  plant().racks[0][1].targetDrop = 4;
+  plant().racks[0][2].headSlotLocation = 3;
+  plant().racks[0][2].targetDrop = 6;
   testing::addEntries(plant().racks[1], 2);
-  plant().racks[1][1].headslotlocation = 5;
-  plant().racks[1][1].TargetDrop = 6;
-  plant().racks[1][3].headslotlocation = 5;  // beyond the head's racks
-  plant().racks[1][3].TargetDrop = 7;
+  plant().racks[1][1].headSlotLocation = 5;
+  plant().racks[1][1].targetDrop = 6;
+  plant().racks[1][3].headSlotLocation = 5;  // beyond the head's racks
+  plant().racks[1][3].targetDrop = 7;
   EXPECT_EQ(plant().findRack(0, 4), 1);
   EXPECT_EQ(plant().findRack(0, 6), 2);
   EXPECT_EQ(plant().findRack(1, 6), 1);

@@ -29,18 +29,18 @@ class ProjectMergeTest : public testing::StepFixture {
     plant().heads.nomCount = 1;
     plant().heads[0].position = 2;
     testing::addEntries(plant().racks[0], 1);
-    plant().racks[0][1].headslotlocation = 2;
-    plant().racks[0][1].TargetDrop = 3;
-    plant().racks[0][1].DioInBlockStart = 500;
+    plant().racks[0][1].headSlotLocation = 2;
+    plant().racks[0][1].targetDrop = 3;
+    plant().racks[0][1].dioInBlockStart = 500;
     plant().heads[1].position = 3;
     testing::addEntries(plant().racks[1], 1);
-    plant().racks[1][1].headslotlocation = 3;
-    plant().racks[1][1].TargetDrop = 5;
-    plant().racks[1][1].DioInBlockStart = 700;
+    plant().racks[1][1].headSlotLocation = 3;
+    plant().racks[1][1].targetDrop = 5;
+    plant().racks[1][1].dioInBlockStart = 700;
     Module& module = plant().modules.add();
-    module.topoaddress = "\\2.5\\1.3";
-    module.inputrefoffset = 100;
-    module.outputrefoffset = 200;
+    module.topoAddress = "\\2.5\\1.3";
+    module.inputRefOffset = 100;
+    module.outputRefOffset = 200;
   }
 
   // The working folder's name as the progress lines show it.

@@ -18,11 +18,11 @@ class RelocationTest : public testing::StepFixture {
     addModule("\\2.2\\1.5", 0, 33);     // outputs only
     addModule("\\2.2\\1.6", -4, 1);     // an offset below 0 from the project
   }
-  void addModule(const char* topoaddress, int32_t in, int32_t out) {
+  void addModule(const char* topoAddress, int32_t in, int32_t out) {
     Module& m = plant().modules.add();
-    m.topoaddress = topoaddress;
-    m.inputrefoffset = in;
-    m.outputrefoffset = out;
+    m.topoAddress = topoAddress;
+    m.inputRefOffset = in;
+    m.outputRefOffset = out;
   }
 };
 

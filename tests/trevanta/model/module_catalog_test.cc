@@ -18,25 +18,25 @@ class CatalogTest : public ::testing::Test {
 TEST_F(CatalogTest, BuiltInRowsFromRowOneWithEntryZeroEmpty) {
   const ModuleCatalog& qlist = catalog_;
   EXPECT_EQ(qlist.count, 83);
-  EXPECT_EQ(qlist.entry[0].PartNumber, "");
-  EXPECT_EQ(qlist.entry[0].ModuleID, 0);
-  EXPECT_EQ(qlist.entry[1].PartNumber, "140 NOM 2XX 00");
-  EXPECT_EQ(qlist.entry[1].Description, "MN1 MB+");
-  EXPECT_EQ(qlist.entry[1].ModuleID, 268);
-  EXPECT_EQ(qlist.entry[35].PartNumber, "140 DAO 840 00");
-  EXPECT_EQ(qlist.entry[35].Family, "");
-  EXPECT_EQ(qlist.entry[35].OutFlags, 160);
+  EXPECT_EQ(qlist.entry[0].partNumber, "");
+  EXPECT_EQ(qlist.entry[0].moduleID, 0);
+  EXPECT_EQ(qlist.entry[1].partNumber, "140 NOM 2XX 00");
+  EXPECT_EQ(qlist.entry[1].description, "MN1 MB+");
+  EXPECT_EQ(qlist.entry[1].moduleID, 268);
+  EXPECT_EQ(qlist.entry[35].partNumber, "140 DAO 840 00");
+  EXPECT_EQ(qlist.entry[35].family, "");
+  EXPECT_EQ(qlist.entry[35].outFlags, 160);
   const CatalogEntry& dvo = qlist.entry[61];
-  EXPECT_EQ(dvo.PartNumber, "140 DVO 853 00");
-  EXPECT_EQ(dvo.Description, "VERIFIED OUTPUT 10-30V");
-  EXPECT_EQ(dvo.InByteCount, 4);
-  EXPECT_EQ(dvo.InFlags, 160);
-  EXPECT_EQ(dvo.OutByteCount, 4);
-  EXPECT_EQ(dvo.OutFlags, 128);
-  EXPECT_EQ(qlist.entry[78].Description, "Calvessa KX21");
-  EXPECT_EQ(qlist.entry[82].PartNumber, "GENIO");
-  EXPECT_EQ(qlist.entry[82].Family, "Third Party");
-  EXPECT_EQ(qlist.entry[83].PartNumber, "");
+  EXPECT_EQ(dvo.partNumber, "140 DVO 853 00");
+  EXPECT_EQ(dvo.description, "VERIFIED OUTPUT 10-30V");
+  EXPECT_EQ(dvo.inByteCount, 4);
+  EXPECT_EQ(dvo.inFlags, 160);
+  EXPECT_EQ(dvo.outByteCount, 4);
+  EXPECT_EQ(dvo.outFlags, 128);
+  EXPECT_EQ(qlist.entry[78].description, "Calvessa KX21");
+  EXPECT_EQ(qlist.entry[82].partNumber, "GENIO");
+  EXPECT_EQ(qlist.entry[82].family, "Third Party");
+  EXPECT_EQ(qlist.entry[83].partNumber, "");
 }
 
 TEST_F(CatalogTest, CompressedPartNumbers) {

@@ -27,14 +27,14 @@ TEST_F(TypeTableTest, StartRows) {
 TEST_F(TypeTableTest, StringsOfAGivenLengthAreAddedOnce) {
   EXPECT_EQ(findType(table_, "STRING[30]"), 16);
   EXPECT_EQ(table_.rows[16].size, 30);
-  EXPECT_EQ(table_.rows[16].aligned, 0);
+  EXPECT_FALSE(table_.rows[16].wordAligned);
   EXPECT_EQ(findType(table_, "STRING[30]"), 16);
   EXPECT_EQ(table_.used, 17);
 }
 
 TEST_F(TypeTableTest, MemberSizesRoundOddSizesOfAlignedTypesOnly) {
-  const int32_t odd = addType(table_, "ODD_ALIGNED", 3, 1) - 1;
-  const int32_t oddLoose = addType(table_, "ODD_LOOSE", 3, 0) - 1;
+  const int32_t odd = addType(table_, "ODD_ALIGNED", 3, true) - 1;
+  const int32_t oddLoose = addType(table_, "ODD_LOOSE", 3, false) - 1;
   EXPECT_EQ(memberSize(table_, odd), 4);
   EXPECT_EQ(memberSize(table_, oddLoose), 3);
   EXPECT_EQ(memberSize(table_, findType(table_, "INT")), 2);
@@ -43,8 +43,8 @@ TEST_F(TypeTableTest, MemberSizesRoundOddSizesOfAlignedTypesOnly) {
 }
 
 TEST_F(TypeTableTest, MoreThanTwoHundredAndOneRowsIsFatal) {
-  while (table_.used < 201) addType(table_, "T" + std::to_string(table_.used), 2, 1);
-  EXPECT_THROW(addType(table_, "ONE_TOO_MANY", 2, 1), common::FatalError);
+  while (table_.used < 201) addType(table_, "T" + std::to_string(table_.used), 2, true);
+  EXPECT_THROW(addType(table_, "ONE_TOO_MANY", 2, true), common::FatalError);
 }
 
 }  // namespace

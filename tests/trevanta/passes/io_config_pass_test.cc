@@ -71,18 +71,18 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   EXPECT_EQ(notes, "CPU address spaces:  0x = 1-2048   1x = 1-1024   3x = 1-512   4x = 1-1000\r\n");
 
   const QuantumSlot& bits = slot(3, 2, 1, 2);
-  EXPECT_EQ(bits.PlcInputsStart, "%I000017");
-  EXPECT_EQ(bits.PlcInputsStop, "%I000032");
-  EXPECT_EQ(bits.qlistentry, 41);
+  EXPECT_EQ(bits.plcInputsStart, "%I000017");
+  EXPECT_EQ(bits.plcInputsStop, "%I000032");
+  EXPECT_EQ(bits.catalogIndex, 41);
   EXPECT_EQ(bits.description, "DC IN 24V 4x8");
 
   const QuantumSlot& words = slot(3, 2, 1, 3);
-  EXPECT_EQ(words.PlcInputsStart, "%IW000100");
-  EXPECT_EQ(words.PlcInputsStop, "%IW000102");
+  EXPECT_EQ(words.plcInputsStart, "%IW000100");
+  EXPECT_EQ(words.plcInputsStop, "%IW000102");
 
   const QuantumSlot& out = slot(3, 2, 1, 4);
-  EXPECT_EQ(out.PlcOutputsStart, "%MW000200");
-  EXPECT_EQ(out.PlcOutputsStop, "%MW000203");
+  EXPECT_EQ(out.plcOutputsStart, "%MW000200");
+  EXPECT_EQ(out.plcOutputsStop, "%MW000203");
   EXPECT_EQ(out.outputNumber, 8);  // the project's, not the catalog's 16
   for (int32_t r = 200; r <= 203; ++r) EXPECT_EQ(registers().ownerOf(r), 3) << r;
   EXPECT_EQ(registers().ownerOf(199), 0);
@@ -92,8 +92,8 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   // Modules with word outputs of no register still make owners 1, 2 and 4;
   // the bit output module makes none.
   const QuantumSlot& bitOut = slot(3, 2, 1, 5);
-  EXPECT_EQ(bitOut.PlcOutputsStart, "%M000300");
-  EXPECT_EQ(bitOut.PlcOutputsStop, "%M000331");
+  EXPECT_EQ(bitOut.plcOutputsStart, "%M000300");
+  EXPECT_EQ(bitOut.plcOutputsStop, "%M000331");
   EXPECT_EQ(registers().ownerOf(300), 0);
   EXPECT_EQ(registers().ownerCount(), 4);
   EXPECT_EQ(registers().ownerName(4), "DIO bus_Drop2_Rack1_Slot6 GENIO");
@@ -101,13 +101,13 @@ TEST_F(IoPassTest, AddressTextsTotalsAndReservations) {
   const QuantumBus& bus = plant().buses[3];
   EXPECT_EQ(bus.partNumber, "DIOBUS");
   EXPECT_EQ(bus.topoAddress, "\\3");
-  EXPECT_EQ(bus.InputWordCount, 2 + 5);  // GENIO has reference 0
-  EXPECT_EQ(bus.BlockInputWordCount, 1 + 3 + 3);
-  EXPECT_EQ(bus.OutputWordCount, 8 + 4);
-  EXPECT_EQ(bus.BlockOutputWordCount, 4 + 2);
+  EXPECT_EQ(bus.inputWordCount, 2 + 5);  // GENIO has reference 0
+  EXPECT_EQ(bus.blockInputWordCount, 1 + 3 + 3);
+  EXPECT_EQ(bus.outputWordCount, 8 + 4);
+  EXPECT_EQ(bus.blockOutputWordCount, 4 + 2);
   const QuantumDrop& drop = plant().buses[3].drop[2];
-  EXPECT_EQ(drop.BlockInputWordCount, 7);
-  EXPECT_EQ(drop.BlockOutputWordCount, 6);
+  EXPECT_EQ(drop.blockInputWordCount, 7);
+  EXPECT_EQ(drop.blockOutputWordCount, 6);
   EXPECT_EQ(drop.partNumber, "140CRA21XX0");
   EXPECT_EQ(drop.family, "Communication");
   EXPECT_EQ(drop.position, 2);
@@ -125,25 +125,25 @@ TEST_F(IoPassTest, TotalsOfHugeModulesAreExactSums) {
       "outputNumber=\"2147483647\"";
   passText(dioRack(moduleLines("GENIO", 2, huge) + moduleLines("GENIO", 3, huge)));
   const QuantumBus& bus = plant().buses[1];
-  EXPECT_EQ(bus.InputWordCount, 4294967294);       // 2 x 2147483647 bytes
-  EXPECT_EQ(bus.BlockInputWordCount, 2147483648);  // 2 x (2147483647 + 1) / 2
-  EXPECT_EQ(bus.OutputWordCount, 0);               // reference 0
-  EXPECT_EQ(bus.BlockOutputWordCount, 2147483648);
-  EXPECT_EQ(bus.drop[1].BlockInputWordCount, 2147483648);
-  EXPECT_EQ(bus.drop[1].BlockOutputWordCount, 2147483648);
-  EXPECT_EQ(slot(1, 1, 1, 2).PlcInputsStop, "%IW1073741824");  // 1073741824 + 1 - 1
+  EXPECT_EQ(bus.inputWordCount, 4294967294);       // 2 x 2147483647 bytes
+  EXPECT_EQ(bus.blockInputWordCount, 2147483648);  // 2 x (2147483647 + 1) / 2
+  EXPECT_EQ(bus.outputWordCount, 0);               // reference 0
+  EXPECT_EQ(bus.blockOutputWordCount, 2147483648);
+  EXPECT_EQ(bus.drop[1].blockInputWordCount, 2147483648);
+  EXPECT_EQ(bus.drop[1].blockOutputWordCount, 2147483648);
+  EXPECT_EQ(slot(1, 1, 1, 2).plcInputsStop, "%IW1073741824");  // 1073741824 + 1 - 1
 }
 
 TEST_F(IoPassTest, LookupByIdentifierOrPartNumber) {
   passText(dioRack(moduleLines("ABC", 1, "moduleID=\"27\"") +
                    moduleLines("140NOM2XX00", 2, "moduleID=\"0\"") +
                    moduleLines("XYZ", 3, "moduleID=\"0\" inputNumber=\"3\"")));
-  EXPECT_EQ(slot(1, 1, 1, 1).qlistentry, 25);
+  EXPECT_EQ(slot(1, 1, 1, 1).catalogIndex, 25);
   EXPECT_EQ(slot(1, 1, 1, 1).partNumber, "140 DAI 340 00");
   EXPECT_EQ(slot(1, 1, 1, 1).inputNumber, 2);
-  EXPECT_EQ(slot(1, 1, 1, 2).qlistentry, 1);
+  EXPECT_EQ(slot(1, 1, 1, 2).catalogIndex, 1);
   EXPECT_EQ(slot(1, 1, 1, 2).description, "MN1 MB+");
-  EXPECT_EQ(slot(1, 1, 1, 3).qlistentry, -1);
+  EXPECT_EQ(slot(1, 1, 1, 3).catalogIndex, -1);
   EXPECT_EQ(slot(1, 1, 1, 3).description, "");
   EXPECT_EQ(slot(1, 1, 1, 3).family, "F");
   EXPECT_EQ(slot(1, 1, 1, 3).inputNumber, 3);
@@ -171,13 +171,13 @@ TEST_F(IoPassTest, ModuleWithoutLinesInheritsThePreviousValues) {
     EXPECT_EQ(m.inputRefOffset, 5) << s;
     EXPECT_EQ(m.quantumTask, 2) << s;
     EXPECT_EQ(m.lengthOfModParamWords, 3) << s;
-    EXPECT_EQ(m.PlcInputsStart, "%IW000005") << s;
+    EXPECT_EQ(m.plcInputsStart, "%IW000005") << s;
     EXPECT_EQ(m.parameterWords[2], 12) << s;
     EXPECT_EQ(m.parameterWords[3], 13) << s;
   }
   EXPECT_EQ(slot(1, 1, 1, 2).parameterWords[1], 11);
   EXPECT_EQ(slot(1, 1, 1, 3).parameterWords[1], 99);
-  EXPECT_EQ(plant().buses[1].InputWordCount, 12);
+  EXPECT_EQ(plant().buses[1].inputWordCount, 12);
 }
 
 TEST_F(IoPassTest, AddressSpaceLineForEverySection2Line) {

@@ -27,8 +27,8 @@ class SecondPassTest : public testing::StepFixture {
   void feed(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) readSecondPassLine(pass_, line);
   }
-  void head(int h, const std::string& topoaddress, int32_t position) {
-    plant().heads[h].topoaddress = topoaddress;
+  void head(int h, const std::string& topoAddress, int32_t position) {
+    plant().heads[h].topoAddress = topoAddress;
     plant().heads[h].position = position;
   }
 
@@ -121,25 +121,25 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
                              "",
                          }));
   const NomHead& h = plant().heads[1];
-  EXPECT_EQ(h.Name, "NetA");
-  EXPECT_EQ(h.Comment, "press");
-  EXPECT_EQ(h.TimeValue, 40);
-  EXPECT_EQ(h.InputFallBackMode, 1);
-  EXPECT_EQ(h.MaintainInputs, 1);
-  EXPECT_EQ(h.SpecificIn[1].Reference, "%MW");
-  EXPECT_EQ(h.SpecificIn[3].Reference, " %M");  // padded in place when printed
-  EXPECT_EQ(h.SpecificIn[2].Register, 500);     // stored, but not counted
-  EXPECT_EQ(h.SpecificIn[2].BlockStart, 0);
-  EXPECT_EQ(h.SpecificInBlockCount, 8);
-  EXPECT_EQ(h.SpecificOutBlockCount, 8);
-  EXPECT_EQ(h.GlobalIn[1].Words, 12);
-  EXPECT_EQ(h.GlobalIn[2].BlockStart, 12);
-  EXPECT_EQ(h.GlobalIn[1].SubField[2].BlockStart, 10);
-  EXPECT_EQ(h.GlobalInBlockCount, 13);
-  EXPECT_EQ(h.GlobalOut.BlockStart, 8);
-  EXPECT_EQ(h.GlobalOutBlockCount, 8);
-  EXPECT_EQ(plant().heads[0].Name, "");
-  EXPECT_EQ(pass_.state, 0);
+  EXPECT_EQ(h.name, "NetA");
+  EXPECT_EQ(h.comment, "press");
+  EXPECT_EQ(h.timeValue, 40);
+  EXPECT_EQ(h.inputFallBackMode, 1);
+  EXPECT_EQ(h.maintainInputs, 1);
+  EXPECT_EQ(h.specificIn[1].reference, "%MW");
+  EXPECT_EQ(h.specificIn[3].reference, " %M");     // padded in place when printed
+  EXPECT_EQ(h.specificIn[2].registerNumber, 500);  // stored, but not counted
+  EXPECT_EQ(h.specificIn[2].blockStart, 0);
+  EXPECT_EQ(h.specificInBlockCount, 8);
+  EXPECT_EQ(h.specificOutBlockCount, 8);
+  EXPECT_EQ(h.globalIn[1].words, 12);
+  EXPECT_EQ(h.globalIn[2].blockStart, 12);
+  EXPECT_EQ(h.globalIn[1].subField[2].blockStart, 10);
+  EXPECT_EQ(h.globalInBlockCount, 13);
+  EXPECT_EQ(h.globalOut.blockStart, 8);
+  EXPECT_EQ(h.globalOutBlockCount, 8);
+  EXPECT_EQ(plant().heads[0].name, "");
+  EXPECT_EQ(pass_.region, SecondPassRegion::Outside);
 }
 
 TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables) {
@@ -181,9 +181,9 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
                              " ------  No GLobal Data Output Entries ------",
                              "",
                          }));
-  EXPECT_EQ(plant().heads[0].Name, "NetB");
-  EXPECT_EQ(plant().heads[0].SpecificInBlockCount, 0);
-  EXPECT_EQ(plant().heads[1].SpecificInBlockCount, 2);
+  EXPECT_EQ(plant().heads[0].name, "NetB");
+  EXPECT_EQ(plant().heads[0].specificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[1].specificInBlockCount, 2);
 }
 
 TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
@@ -191,16 +191,16 @@ TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
   feed({"<comm>", modbus("NetC", "\\9.9\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "</comm>"});
   EXPECT_EQ(notesText(), "");
-  EXPECT_EQ(plant().heads[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[0].specificInBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, GlobalOutputReferenceIsCutAfterThreeCharacters) {
   head(0, "\\1", 2);
   feed({"<comm>", modbus("NetD", "\\1\\MBP"), "<globalQuantum>", entry("gqOutput", 0, 4, "%M100")});
-  const PeerCopEntry& out = plant().heads[0].GlobalOut;
-  EXPECT_EQ(out.Reference, "%M1");
-  EXPECT_EQ(out.Register, 0);
-  EXPECT_EQ(plant().heads[0].GlobalOutBlockCount, 0);
+  const PeerCopEntry& out = plant().heads[0].globalOut;
+  EXPECT_EQ(out.reference, "%M1");
+  EXPECT_EQ(out.registerNumber, 0);
+  EXPECT_EQ(plant().heads[0].globalOutBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, EthernetScannerLinesOfQuantumNetworksOnly) {
@@ -262,23 +262,23 @@ TEST_F(SecondPassTest, DataTypeSizes) {
   struct Expected {
     const char* name;
     int32_t size;
-    uint8_t aligned;
+    bool wordAligned;
   };
   const Expected expected[] = {
-      {"ARR_T", 20, 1},
-      {"BYTES_T", 4, 0},
-      {"LOOSE_T", 4, 0},
-      {"TIGHT_T", 3, 1},
+      {"ARR_T", 20, true},
+      {"BYTES_T", 4, false},
+      {"LOOSE_T", 4, false},
+      {"TIGHT_T", 3, true},
       // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
-      {"TEXT_T", 55, 0},
-      {"EMPTY_T", 0, 1},
+      {"TEXT_T", 55, false},
+      {"EMPTY_T", 0, true},
   };
   TypeTable& types = this->types();
   for (const Expected& e : expected) {
     const int32_t row = findType(types, e.name);
     ASSERT_GE(row, 16) << e.name;
     EXPECT_EQ(types.rows[row].size, e.size) << e.name;
-    EXPECT_EQ(types.rows[row].aligned, e.aligned) << e.name;
+    EXPECT_EQ(types.rows[row].wordAligned, e.wordAligned) << e.name;
   }
   EXPECT_EQ(types.rows[findType(types, "STRING[30]")].size, 30);
 }

@@ -22,7 +22,7 @@ class ScannerTest : public ::testing::Test {
 TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
   const std::string line = "\t\t<partItem family=\"Quantum\" partNumber=\"140 CPU 651 60\"/>";
   ASSERT_EQ(scan(line), 2);
-  EXPECT_EQ(r().openname, "partItem");
+  EXPECT_EQ(r().openName, "partItem");
   EXPECT_EQ(r().attrName[1], "family");
   EXPECT_EQ(r().attrValue[1], "Quantum");
   EXPECT_EQ(r().attrName[2], "partNumber");
@@ -38,10 +38,10 @@ TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
 TEST_F(ScannerTest, LineShapes) {
   struct Case {
     const char* line;
-    int32_t valcount;
-    const char* openname;
+    int32_t valCount;
+    const char* openName;
     const char* elementText;
-    const char* closename;
+    const char* closeName;
   };
   const Case cases[] = {
       {"<IOConf>", 0, "IOConf", "", ""},
@@ -56,10 +56,10 @@ TEST_F(ScannerTest, LineShapes) {
       {"<a>t<b<c>", 0, "a", "t", "bc"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(scan(c.line), c.valcount) << c.line;
-    EXPECT_EQ(r().openname, c.openname) << c.line;
+    EXPECT_EQ(scan(c.line), c.valCount) << c.line;
+    EXPECT_EQ(r().openName, c.openName) << c.line;
     EXPECT_EQ(r().elementText, c.elementText) << c.line;
-    EXPECT_EQ(r().closename, c.closename) << c.line;
+    EXPECT_EQ(r().closeName, c.closeName) << c.line;
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(ScannerTest, ALessThanAfterTheSecondTagIsDroppedFromAValue) {
   EXPECT_EQ(r().attrValue[1], "xy");
   EXPECT_EQ(r().attrStart[1], 10);
   EXPECT_EQ(r().attrEnd[1], 14);
-  EXPECT_EQ(r().closename, "");
+  EXPECT_EQ(r().closeName, "");
 }
 
 TEST_F(ScannerTest, EqualsInsideAValueStartsAnotherAttribute) {
@@ -160,13 +160,13 @@ TEST(ScannerRealProjectTest, ScansAnExportedProject) {
   while (reader.next(line)) {
     ++lines;
     const int32_t count = scanLine(*record, line);
-    if (record->openname == "variables") ++variables;
-    if (record->openname == "identProgram") {
+    if (record->openName == "variables") ++variables;
+    if (record->openName == "identProgram") {
       ++sections;
       ASSERT_EQ(count, 4);
       EXPECT_EQ(record->attrName[4], "SectionOrder");
       if (attributeValue(*record, "task", count) == "MAST") ++mastSections;
-      EXPECT_EQ(record->closename, "/identProgram");
+      EXPECT_EQ(record->closeName, "/identProgram");
     }
   }
   EXPECT_EQ(lines, 770);
