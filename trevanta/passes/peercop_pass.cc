@@ -19,7 +19,7 @@ void specificHeader(SecondPass& pass, const char* title) {
   note(pass, " ----  -------   -----   -----------  ----------");
 }
 
-// The Reference column pads the entry's own field: later phases read it so.
+// The Reference column pads the entry's own field: later steps read it so.
 void specificRow(SecondPass& pass, int32_t node, PeerCopEntry& entry) {
   note(pass, "  " + common::spacePadded(node, 2) + "     " + binBcdLabel(entry.binBcd) + "       " +
                  common::spacePadded(entry.words, 2) + "     " +

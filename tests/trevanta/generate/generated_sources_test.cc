@@ -1,4 +1,4 @@
-// The generated sources of whole projects, after the per-head phase: every
+// The generated sources of whole projects, after the per-head step: every
 // section is well formed Structured Text or FBD that names only declared
 // variables, and the header lists number the sections as the files hold them.
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ Lines valuesOf(const Lines& lines, const std::string& name) {
 class GeneratedSourcesTest : public testing::StepFixture {
  protected:
   // Runs the conversion of `project` from its command line to the end of
-  // the per-head phase, with every address given by `options`.
+  // the per-head step, with every address given by `options`.
   void convertUpToTheHeads(const fs::path& project, const Lines& given) {
     Lines args = {"PLANT.ZEF"};
     args.insert(args.end(), given.begin(), given.end());
@@ -178,7 +178,7 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
   }
   EXPECT_EQ(words, (Lines{"16#0000", "16#00FF", "16#0000", "16#0001", "16#000A", "16#0003",
                           "16#0005", "16#0006", "16#0000", "16#0007"}));
-  // Every head's racks can be found again after the phase.
+  // Every head's racks can be found again after the step.
   EXPECT_EQ(plant().findRack(1, 4), 1);
   EXPECT_EQ(plant().findRack(2, 6), 1);
   EXPECT_EQ(plant().findRack(2, 8), 3);

@@ -31,7 +31,7 @@ class FirstPassRunTest : public testing::StepFixture {
   std::string printed_;
 };
 
-TEST_F(FirstPassRunTest, PhaseSixLinesAndTheRegisterList) {
+TEST_F(FirstPassRunTest, ConsoleLinesOfThePassAndTheExtractionAndTheRegisterList) {
   ASSERT_EQ(convert("dio_addresses.xef"), 0) << printed_;
   const size_t opened = printed_.find("m_unitpro.xef' open successful...");
   const size_t spaces = printed_.find(
