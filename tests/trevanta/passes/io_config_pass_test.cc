@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fatal.h"
+#include "trevanta/shared_samples.h"
 #include "trevanta/step_fixture.h"
 
 namespace trevanta {
@@ -280,7 +281,7 @@ TEST_F(IoPassTest, DropNumberBeyondTheTableIsFatalOnlyWhenUsed) {
 
 TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
   const fs::path samples = SHARED_SAMPLES_DIR;
-  if (!fs::is_directory(samples)) GTEST_SKIP() << "no sample projects at " << samples;
+  if (!testing_support::sampleIsThere(samples)) GTEST_SKIP() << "no sample projects at " << samples;
   int projects = 0;
   for (const auto& entry : fs::directory_iterator(samples)) {
     if (entry.path().extension() != ".xef") continue;
@@ -298,7 +299,10 @@ TEST_F(IoPassTest, RealProjectsWithoutQuantumConfiguration) {
       EXPECT_EQ(fresh->plant.buses[b].busType, "") << entry.path();
     EXPECT_FALSE(fresh->project.isOpen());
   }
-  if (projects == 0) GTEST_SKIP() << "no .xef sample in " << samples;
+  if (projects == 0) {
+    testing_support::missingSample("a .xef file in " + samples.string());
+    GTEST_SKIP() << "no .xef sample in " << samples;
+  }
 }
 
 }  // namespace

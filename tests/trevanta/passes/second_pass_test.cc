@@ -10,6 +10,7 @@
 
 #include "common/fatal.h"
 #include "trevanta/registers/block_layout.h"
+#include "trevanta/shared_samples.h"
 #include "trevanta/step_fixture.h"
 
 namespace trevanta {
@@ -363,7 +364,7 @@ TEST_F(SecondPassTest, ProgramSections) {
 TEST_F(SecondPassTest, LocatedVariablesOfARealExport) {
   const std::filesystem::path sample =
       std::filesystem::path(SHARED_SAMPLES_DIR) / "pupenasan_PACFramework_pacexample.xef";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample projects here";
+  if (!testing_support::sampleIsThere(sample)) GTEST_SKIP() << "no sample projects here";
   common::LineReader reader;
   ASSERT_TRUE(reader.open(sample));
   std::string line;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/textfile.h"
+#include "trevanta/shared_samples.h"
 
 namespace trevanta {
 namespace {
@@ -148,7 +149,7 @@ TEST(ScannerHelpersTest, ArrayTypes) {
 TEST(ScannerRealProjectTest, ScansAnExportedProject) {
   const std::filesystem::path file =
       std::filesystem::path(SHARED_SAMPLES_DIR) / "estradege_controlexpert_m340.xef";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample projects here";
+  if (!testing_support::sampleIsThere(file)) GTEST_SKIP() << "no sample projects here";
   common::LineReader reader;
   ASSERT_TRUE(reader.open(file));
   auto record = std::make_unique<ScanRecord>();
