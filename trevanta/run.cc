@@ -139,12 +139,8 @@ void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps
 }  // namespace
 
 int runConversion(common::Console& console, const std::vector<std::string>& args) {
-  return runConversion(console, args, *makeHostArchiveSteps());
-}
-
-int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive) {
   auto run = std::make_unique<Conversion>(console);
+  ArchiveSteps archive;
   try {
     convert(*run, args, archive);
     return 0;

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "common/console.h"
-#include "trevanta/archive_steps.h"
 
 namespace trevanta {
 
 /// Runs one conversion with the command line `args` (without the program
 /// name) and returns the exit status.
 int runConversion(common::Console& console, const std::vector<std::string>& args);
-
-/// The same with the archive steps `archive` in place of this host's.
-int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive);
 
 }  // namespace trevanta

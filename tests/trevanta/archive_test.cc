@@ -1,6 +1,6 @@
-// The archive steps of a POSIX host, done in-process, through the built
+// The archive steps, done in-process on every host, through the built
 // program: what they refuse, what they keep, and the names that must not
-// lead them outside the working folder.
+// lead them outside the working folder or lose a member.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,7 +25,7 @@ TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
   EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(at("Site/PLANT/orig_unitpro.xef")));
   EXPECT_TRUE(fs::exists(at("Site/PLANT_MBP.zef")));
-  EXPECT_FALSE(fs::exists(at("SITE")));
+  EXPECT_EQ(listing(dir_.path()), std::vector<std::string>{"Site"});
 }
 
 // Archives that cannot be expanded: the error names the archive, the later
@@ -111,6 +111,13 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the entries 'UNITPRO.XEF/' and 'unitpro.xef' "
            "would land in the same place\r\n"},
+      {"a colon, which would hide the content in a stream of another file",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"props.xml:hidden", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry 'props.xml:hidden' holds a character "
+           "that file names cannot hold\r\n"},
       {"a file in the project",
        [](const fs::path& p) {
          writeZip(p, {{"unitpro.xef", kProject}, {"UnitPro.xef/part.xml", "x"}});
@@ -167,6 +174,20 @@ TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
             (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "Plant_MBP.zip", "plant.zef",
                                       "plant.zip"}));
   EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
+}
+
+// Project trees on engineering stations are often deep: members whose paths
+// in the working folder are longer than 260 characters are expanded and
+// packed whole.
+TEST_F(RunTest, MembersDeeperThanTwoHundredSixtyCharacters) {
+  std::string deep = "DTM/";
+  for (char c = 'a'; c < 'f'; ++c) deep += std::string(60, c) + "/";
+  deep += "Topology.xml";
+  writeZip(at("plant.zef"), {{"unitpro.xef", kProject}, {deep, "<deep/>"}});
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_GT((at("PLANT") / deep).string().size(), 260u);
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), deep), "<deep/>");
 }
 
 // Archive names that once let the working folder be the archive's own
