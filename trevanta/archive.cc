@@ -324,8 +324,7 @@ class PieceDeflaters {
   /// The piece `length` bytes from `offset` of the open file `file`;
   /// `last` when it ends the file. The file stays open until the piece is
   /// made.
-  std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length,
-                             bool last) {
+  std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
     Job job{&file, offset, length, last, std::promise<Piece>()};
     std::future<Piece> result = job.piece.get_future();
     if (threads_.empty()) {
@@ -746,7 +745,8 @@ bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string
     const bool isFolder = isSeparatorChar(name.back());
     const fs::path target = tree.resolve(name);
     if (!makeFolder(isFolder ? target : target.parent_path())) return false;
-    if (!isFolder && !copyEntry(archive.get(), i, target, folder / common::pathFromUtf8(name), chunk, error)) {
+    if (!isFolder &&
+        !copyEntry(archive.get(), i, target, folder / common::pathFromUtf8(name), chunk, error)) {
       return false;
     }
   }
@@ -758,8 +758,8 @@ bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string
 // that: replacing a file would make the file system write it out at once.
 bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
                   PackAhead* ahead) {
-  const fs::path beside = systemPath(archivePath.has_parent_path() ? archivePath.parent_path()
-                                                                   : fs::path("."));
+  const fs::path beside =
+      systemPath(archivePath.has_parent_path() ? archivePath.parent_path() : fs::path("."));
   const fs::path name = archivePath.filename();
   const fs::path workspace = createUniqueFolder(beside, "." + common::utf8Of(name), error);
   if (workspace.empty()) return false;

@@ -29,9 +29,9 @@ struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
   uint64_t size = 0;
-  int64_t written = 0;      // in the host's finest unit
-  std::time_t mtime = 0;    // the same in seconds, for the archive entry
-  uint32_t unixMode = 0;    // the file's type and permissions as a POSIX mode
+  int64_t written = 0;    // in the host's finest unit
+  std::time_t mtime = 0;  // the same in seconds, for the archive entry
+  uint32_t unixMode = 0;  // the file's type and permissions as a POSIX mode
   bool regular = false;
 
   bool sameContentAs(const FileIdentity& other) const {

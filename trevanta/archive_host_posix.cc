@@ -32,7 +32,8 @@ void ReadOnlyFile::close() {
 }
 
 int64_t ReadOnlyFile::readAt(uint64_t offset, void* buffer, size_t length, int& error) const {
-  const ssize_t got = ::pread(static_cast<int>(handle_), buffer, length, static_cast<off_t>(offset));
+  const ssize_t got =
+      ::pread(static_cast<int>(handle_), buffer, length, static_cast<off_t>(offset));
   if (got < 0) error = errno;
   return got;
 }

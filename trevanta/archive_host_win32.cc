@@ -3,6 +3,7 @@
 // both hosts give the same reasons.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -65,9 +66,8 @@ bool isFolder(DWORD attributes) {
 template <typename Visit>
 bool forEachEntry(const fs::path& folder, Visit visit, std::string& error) {
   WIN32_FIND_DATAW found;
-  const HANDLE search =
-      FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE search = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;  // nothing in it
     error = lastErrorText();
@@ -126,7 +126,7 @@ fs::path systemPath(const fs::path& path) {
   const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
   if (length == 0 || length >= size) return path;
   full.resize(length);
-  if (full.rfind(L"\\\\.\\", 0) == 0) return path;                     // a device
+  if (full.rfind(L"\\\\.\\", 0) == 0) return path;                           // a device
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
   return std::wstring(kLongPrefix) + full;
 }
@@ -135,9 +135,9 @@ bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
   // Others may read, write and rename the file meanwhile: the run renames
   // the project that is deflated ahead.
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = errnoOf(GetLastError());
     return false;
@@ -173,9 +173,8 @@ bool ReadOnlyFile::identify(FileIdentity& identity) const {
   // FILETIME counts 100 ns from 1601; time_t seconds from 1970.
   constexpr int64_t kTicksPerSecond = 10000000;
   constexpr int64_t kTicksTo1970 = INT64_C(116444736000000000);
-  const int64_t written =
-      static_cast<int64_t>(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
-                           info.ftLastWriteTime.dwLowDateTime);
+  const int64_t written = static_cast<int64_t>(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                               info.ftLastWriteTime.dwLowDateTime);
   identity.volume = info.dwVolumeSerialNumber;
   identity.index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
   identity.size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
@@ -241,9 +240,8 @@ std::string nameKey(std::string_view component) {
   const std::wstring wide = common::toWide(component);
   if (wide.empty()) return std::string();
   const int size = static_cast<int>(wide.size());
-  const int length =
-      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size, nullptr, 0,
-                    nullptr, nullptr, 0);
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size,
+                                   nullptr, 0, nullptr, nullptr, 0);
   std::wstring upper(static_cast<size_t>(length), L'\0');
   if (length == 0 || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), size,
                                    upper.data(), length, nullptr, nullptr, 0) != length) {

@@ -195,9 +195,10 @@ TEST_F(RunTest, NamesOutsideAsciiInAFolderWithPercentAndBlanks) {
       {"50% Umbau",
        "Anlage Süd.zef",
        "50% Umbau\\Anlage Süd.zef",
-       {"      filetoopen = '50% UMBAU\\ANLAGE SüD.ZEF'", "     zeffilename = '50% UMBAU\\ANLAGE SüD'",
-        "     zeffilepath = '50% UMBAU'", "orig_zeffilename = '50% UMBAU\\ANLAGE SüD'",
-        "  powershellname = 'ANLAGE` SüD'", "  powershellpath = '50%` UMBAU\\ANLAGE` SüD\\'"},
+       {"      filetoopen = '50% UMBAU\\ANLAGE SüD.ZEF'",
+        "     zeffilename = '50% UMBAU\\ANLAGE SüD'", "     zeffilepath = '50% UMBAU'",
+        "orig_zeffilename = '50% UMBAU\\ANLAGE SüD'", "  powershellname = 'ANLAGE` SüD'",
+        "  powershellpath = '50%` UMBAU\\ANLAGE` SüD\\'"},
        {"ANLAGE SüD", "ANLAGE SüD_MBP.zef", "Anlage Süd.zef"},
        "ANLAGE SüD"},
       {"%TEMP% 工程",
@@ -214,7 +215,8 @@ TEST_F(RunTest, NamesOutsideAsciiInAFolderWithPercentAndBlanks) {
     ScratchDir dir;
     const fs::path folder = dir.path() / common::pathFromUtf8(c.folder);
     fs::create_directories(folder);
-    writeZip(folder / common::pathFromUtf8(c.archive), {{"unitpro.xef", kProject}, {member, "<teile/>"}});
+    writeZip(folder / common::pathFromUtf8(c.archive),
+             {{"unitpro.xef", kProject}, {member, "<teile/>"}});
 
     const auto result = runProgram(TREVANTA_EXE, {c.token}, dir.path());
     ASSERT_EQ(result.status, 0) << c.archive << "\n" << result.out;

@@ -9,9 +9,9 @@ namespace trevanta::testing {
 namespace {
 
 TEST_F(RunTest, EntriesThatDifferOnlyInTheCaseOfOtherLettersAreRefused) {
-  testing_support::writeZip(at("plant.zef"), {{"unitpro.xef", kProject},
-                                              {"Übersicht.xml", "<a/>"},
-                                              {"übersicht.xml", "<b/>"}});
+  testing_support::writeZip(
+      at("plant.zef"),
+      {{"unitpro.xef", kProject}, {"Übersicht.xml", "<a/>"}, {"übersicht.xml", "<b/>"}});
   const auto result = trevanta({"plant.zef"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(endsWith(result.out,

@@ -1,5 +1,5 @@
 // The POSIX side of the test support: programs run in a child process, and
-// xmllint.
+// unzip and xmllint.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,6 +45,11 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = readFile(outPath);
   return result;
+}
+
+void expectStandardZip(const fs::path& path) {
+  const auto tested = runProgram("/usr/bin/unzip", {"-tq", path.string()}, path.parent_path());
+  EXPECT_EQ(tested.status, 0) << tested.out;  // setup installs unzip
 }
 
 void expectWellFormedXml(const fs::path& file) {

@@ -93,6 +93,23 @@ ProgramResult runConverter(const std::vector<std::string>& args, const fs::path&
   return runProgram(TREVANTA_EXE, args, cwd, input);
 }
 
+std::string projectLikeText(size_t size, unsigned seed) {
+  static const char* const kWords[] = {"<variables", "name=", "\"Pump", "typeName=", "\"INT\"",
+                                       "%MW",        ":=",    "IF",     "THEN",      "END_IF;"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < size) {
+    for (int w = 0; w < 6; ++w) {
+      text += kWords[random() % std::size(kWords)];
+      text += std::to_string(random() % 5000);
+      text += ' ';
+    }
+    text += "\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
 void replaceBytes(const fs::path& path, const std::string& from, const std::string& to) {
   if (from.size() != to.size()) throw std::runtime_error("replaceBytes needs equal lengths");
   std::string bytes = readFile(path);

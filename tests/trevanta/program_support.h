@@ -81,6 +81,14 @@ ProgramResult runConverter(const std::vector<std::string>& args, const std::file
 /// POSIX build checks the same output).
 void expectWellFormedXml(const std::filesystem::path& file);
 
+/// Checks that the zip archive at `path` is one that unzip tests clean
+/// (POSIX hosts; the Windows build packs with the same code).
+void expectStandardZip(const std::filesystem::path& path);
+
+/// Text of `size` bytes that deflates like a project: lines of a few words,
+/// numbered, drawn with `seed`.
+std::string projectLikeText(size_t size, unsigned seed);
+
 /// The line without its leading blanks and tabs.
 std::string withoutIndent(const std::string& line);
 

@@ -85,6 +85,11 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+void expectStandardZip(const fs::path& path) {
+  // No unzip here: the POSIX build packs with the same code and tests it.
+  ::testing::Test::RecordProperty("unzip", "not run on Windows: " + path.filename().string());
+}
+
 void expectWellFormedXml(const fs::path& file) {
   // No xmllint here: the POSIX build checks the same converted project.
   ::testing::Test::RecordProperty("xmllint", "not run on Windows: " + file.filename().string());
