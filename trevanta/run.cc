@@ -139,13 +139,14 @@ void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps
 }  // namespace
 
 int runConversion(common::Console& console, const std::vector<std::string>& args) {
-  return runConversion(console, args, *makeHostArchiveSteps());
+  return runConversion(console, args, nullptr);
 }
 
 int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive, RelocationSink* relocations) {
+                  RelocationSink* relocations) {
   auto run = std::make_unique<Conversion>(console);
   run->relocations = relocations;
+  ArchiveSteps archive;
   try {
     convert(*run, args, archive);
     return 0;
