@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/line_sink.h"
 
@@ -45,6 +46,26 @@ class Console : public LineSink {
   std::ostream& out_;
   std::istream& in_;
   std::ostream& err_;
+};
+
+/// The program's arguments, without its name, as UTF-8: on Windows they are
+/// read from the wide command line, so that names outside the ANSI code
+/// page arrive whole; on a POSIX host they are `argv` as it is.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+/// For its life, the console shows the programs' UTF-8 text as text: on
+/// Windows the console's output code page is UTF-8, and the one it had is
+/// put back at the end (also when the operator breaks the run off). Output
+/// that goes to a file or pipe is the same bytes either way.
+class Utf8ConsoleOutput {
+ public:
+  Utf8ConsoleOutput();
+  ~Utf8ConsoleOutput();
+  Utf8ConsoleOutput(const Utf8ConsoleOutput&) = delete;
+  Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
+
+ private:
+  unsigned previous_ = 0;  // the code page to put back; 0: none
 };
 
 /// Waits for a key press (on a terminal) and ends the run with status 1:

@@ -17,6 +17,14 @@ Console Console::standard() {
   return console;
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+Utf8ConsoleOutput::Utf8ConsoleOutput() = default;
+
+Utf8ConsoleOutput::~Utf8ConsoleOutput() = default;
+
 void Console::waitKey() {
   out_.flush();
   if (!inputIsTerminal) return;

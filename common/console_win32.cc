@@ -1,17 +1,33 @@
 // Windows side of the console: console detection, the single key wait
-// (_getch), the bell (Beep) and the screen clearing (console buffer calls).
+// (_getch), the bell (Beep), the screen clearing (console buffer calls), the
+// wide command line and the console's output code page.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 
 #include "common/console.h"
+#include "common/wide_text.h"
 
 namespace common {
 namespace {
+
+// The output code page to put back when the operator breaks the run off
+// (Ctrl+C, closing the window): the console outlives the program.
+std::atomic<unsigned> codePageToRestore{0};
+
+BOOL WINAPI restoreCodePage(DWORD) {
+  if (const unsigned previous = codePageToRestore.exchange(0); previous != 0) {
+    SetConsoleOutputCP(previous);
+  }
+  return FALSE;  // the system's own handling goes on
+}
 
 // Whether the standard handle `which` is a console (not a file, pipe or
 // the NUL device).
@@ -32,6 +48,33 @@ Console Console::standard() {
   console.outputIsTerminal = isConsole(STD_OUTPUT_HANDLE);
   console.errorIsTerminal = isConsole(STD_ERROR_HANDLE);
   return console;
+}
+
+std::vector<std::string> programArguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  for (int i = 1; i < count; ++i) args.push_back(toUtf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+Utf8ConsoleOutput::Utf8ConsoleOutput() {
+  const unsigned current = GetConsoleOutputCP();  // 0 without a console
+  if (current == 0 || current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  previous_ = current;
+  codePageToRestore = current;
+  SetConsoleCtrlHandler(restoreCodePage, TRUE);
+}
+
+Utf8ConsoleOutput::~Utf8ConsoleOutput() {
+  if (previous_ == 0) return;
+  std::cout.flush();
+  std::fflush(nullptr);
+  SetConsoleCtrlHandler(restoreCodePage, FALSE);
+  codePageToRestore = 0;
+  SetConsoleOutputCP(previous_);
 }
 
 void Console::waitKey() {

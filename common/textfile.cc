@@ -57,7 +57,7 @@ void LineReader::take(size_t lineEnd, size_t next, std::string& line) {
 }
 
 void LineReader::tooLong() const {
-  fatal(FatalKind::FileIO, "a line of " + path_.string() + " is longer than " +
+  fatal(FatalKind::FileIO, "a line of " + utf8Of(path_) + " is longer than " +
                                std::to_string(kMaxLineLength) + " bytes");
 }
 
@@ -116,7 +116,7 @@ void OutFile::line(std::string_view text) {
 void OutFile::flush() {
   if (!pending_.empty() &&
       std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
-    fatal(FatalKind::FileIO, "write " + path_.string());
+    fatal(FatalKind::FileIO, "write " + utf8Of(path_));
   }
   pending_.clear();
 }
@@ -126,13 +126,13 @@ void OutFile::close() {
   flush();
   std::FILE* file = file_;
   file_ = nullptr;
-  if (std::fclose(file) != 0) fatal(FatalKind::FileIO, "close " + path_.string());
+  if (std::fclose(file) != 0) fatal(FatalKind::FileIO, "close " + utf8Of(path_));
 }
 
 void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {
   std::error_code ec;
   const bool vanished = mode == OutFile::Mode::Append && !std::filesystem::exists(path, ec);
-  if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, path.string());
+  if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, utf8Of(path));
 }
 
 void openOrFail(LineReader& reader, const NamedFile& file) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the example need,
-# the Windows cross-compiler and wine among them.
+# Installs the Debian packages that the build, the tests and the example need:
+# the Windows cross-compiler, its zlib and wine among them, and what fetches
+# and unpacks Debian's libzip source for the Windows build
+# (scripts/libzip-source.sh).
 set -euo pipefail
 
 packages=(
@@ -9,7 +11,8 @@ packages=(
   python3 python3-pymodbus python3-serial python3-serial-asyncio
   libxml2-utils
   time zip unzip
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64 dpkg-dev
   clang libclang-rt-dev
 )
 

@@ -1,6 +1,7 @@
-// The in-process work of the archive steps on a POSIX host (archive_posix.cc,
-// used by archive_steps_posix.cc): copying, expanding, removing and
-// compressing, files with std::filesystem and zip with libzip.
+// The work of the archive steps (archive.cc, used by archive_steps.cc), the
+// same on every host: renaming, expanding, removing and compressing, zip
+// archives with libzip. Names are UTF-8 (the native bytes on a POSIX host);
+// paths of any length work on Windows.
 #pragma once
 
 #include <filesystem>
@@ -15,16 +16,20 @@ namespace trevanta {
 bool moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
                   std::string& error);
 
+/// Whether `path` is a regular file (or a link to one).
+bool isRegularFile(const std::filesystem::path& path);
+
 /// Removes a file or folder tree; a missing one is no failure.
 void removeQuietly(const std::filesystem::path& path);
 
 /// Expands the zip archive `archive` into `folder` (created when missing),
 /// adding and overwriting files; entry names match existing files and
 /// folders ignoring case. Every entry is checked before anything is
-/// written: an empty name, an absolute name, a ".." component, a symbolic
-/// link and an entry that would land where an earlier one does (ignoring
-/// case: two files, or a file and a folder) are refused, and the archive
-/// must hold a unitpro.xef at its top level (any case).
+/// written: an empty name, an absolute name, a ".." component, a character
+/// that Windows file names cannot hold (":", "*", "?"...), a symbolic link
+/// and an entry that would land where an earlier one does (ignoring case:
+/// two files, or a file and a folder) are refused, and the archive must
+/// hold a unitpro.xef at its top level (any case).
 /// The work grows linearly with the number of entries. False with a reason.
 bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    std::string& error);
@@ -51,9 +56,10 @@ void waitForPackAhead(PackAhead& ahead);
 /// Compresses the content of `folder` (its files and subfolders, with names
 /// relative to it) into the zip `archive`, deflated at the fastest level,
 /// using the pieces of `ahead` (if any) for the file they were made of.
-/// The zip is written under a new unique name in the archive's folder and
-/// renamed to `archive` only when complete, so an earlier `archive` is
-/// replaced only by a complete one and no other file there is touched.
+/// The zip is written in a new folder of a unique name in the archive's
+/// folder and renamed to `archive` only when complete, so an earlier
+/// `archive` is replaced only by a complete one and no other file there is
+/// touched.
 /// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
                     std::string& error, PackAhead* ahead = nullptr);

@@ -6,6 +6,8 @@
 namespace trevanta {
 namespace {
 
+namespace fs = std::filesystem;
+
 // Working sources removed before the folder is packed again.
 constexpr const char* kSourceFiles[] = {
     "HVX6_SI.hvx6",    "HVX6_SO.hvx6",     "HVX6_GI.hvx6",    "HVX6_GO.hvx6",  "QDIO_FB.xml",
@@ -16,54 +18,52 @@ std::string powershell(const std::string& command) {
   return "powershell.exe -Nop -NonI -Command \"" + command + "\"";
 }
 
-std::string copyItem(const std::string& from, const std::string& to) {
-  return powershell("Copy-Item '" + from + "' -Destination '" + to + "'");
-}
-
-std::string removeItem(const std::string& name) {
-  return "powershell.exe -NonI -Command \"Remove-Item -Force '" + name + "' -Recurse\"";
-}
-
 }  // namespace
 
-ExpandStep expandStep(const RunNames& names, const std::filesystem::path& archive,
-                      const std::filesystem::path& workFolder) {
+ExpandStep expandStep(const RunNames& names, const fs::path& archive, const fs::path& workFolder) {
   const std::string zip = names.zefFileName + ".zip";
   ExpandStep step;
   step.copyToZip =
       powershell("Copy-Item -Force '" + names.origZefFileName + ".zef' -Destination '" + zip + "'");
   step.expand = powershell("Expand-Archive -Force -LiteralPath '" + zip + "' -Destination '" +
                            names.powershellPath + "'");
-  step.deleteZip = "del \"" + zip + "\"";
-  step.deleteZipShown = "del " + zip;
+  step.deleteZip = "del " + zip;
   step.archive = archive;
   step.workFolder = workFolder;
   return step;
 }
 
-RepackStep repackStep(const RunNames& names, const std::filesystem::path& workFolder) {
-  auto full = [&](const std::string& file) { return names.powershellPath + file; };
-  const std::string zip = names.zefFileName + "_MBP.zip";
+RepackStep repackStep(const RunNames& names, const fs::path& workFolder) {
   RepackStep step;
-  for (const char* file : kSourceFiles) {
-    step.sources.emplace_back(file);
-    step.removeSources.push_back(removeItem(full(file)));
-  }
-  step.keepOriginal = copyItem(full("unitpro.xef"), full("orig_unitpro.xef"));
-  step.removeProject = removeItem(full("unitpro.xef"));
-  step.placeModified = copyItem(full("m_unitpro.xef"), full("unitpro.xef"));
-  step.removeModified = removeItem(full("m_unitpro.xef"));
-  // This command line has no closing double quote.
-  step.compress =
-      "powershell.exe -Nop -NonI -Command \"Compress-Archive -Compressionlevel Fastest '" +
-      names.zefFileName + "\\*' '" + zip + "'";
-  step.copyToZef = copyItem(zip, names.origZefFileName + "_MBP.zef");
-  step.removeZip = removeItem(zip);
+  step.sources.assign(std::begin(kSourceFiles), std::end(kSourceFiles));
   step.workFolder = workFolder;
-  const std::filesystem::path beside = workFolder.parent_path();
-  step.packedZip = hostEntry(beside, names.baseName + "_MBP.zip");
-  step.packed = hostEntry(beside, names.baseName + "_MBP.zef");
+  step.packed = hostEntry(workFolder.parent_path(), names.baseName + "_MBP.zef");
   return step;
+}
+
+bool ArchiveSteps::expand(const ExpandStep& step, const ShowLine& show, std::string& error) {
+  show(step.copyToZip);
+  if (!isRegularFile(step.archive)) {
+    error = "the archive does not exist";
+    return false;
+  }
+  show(step.expand);
+  if (!expandArchive(step.archive, step.workFolder, error)) return false;
+  packAhead_ = startPackAhead(hostEntry(step.workFolder, "unitpro.xef"));
+  show(step.deleteZip);
+  return true;
+}
+
+bool ArchiveSteps::repack(const RepackStep& step, std::string& error) {
+  auto file = [&](std::string_view name) { return hostEntry(step.workFolder, name); };
+  for (const std::string& source : step.sources) removeQuietly(file(source));
+  // Each copy the repack's commands make is followed by the removal of the
+  // file it copied from: here that is a rename.
+  if (!moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
+  if (!moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
+  const bool packed = compressFolder(step.workFolder, step.packed, error, packAhead_.get());
+  packAhead_.reset();
+  return packed;
 }
 
 }  // namespace trevanta

@@ -21,13 +21,14 @@ std::filesystem::path hostPath(std::string_view windowsPath);
 /// The entry `name` (one component) of `folder`, matched as hostPath does.
 std::filesystem::path hostEntry(const std::filesystem::path& folder, std::string_view name);
 
-/// POSIX hosts only (the in-process expansion): resolves many names below
-/// one folder as hostPath does, listing each folder at most once, so that
-/// the work grows with the names resolved and not with the entries already
-/// there. A component that does not exist is kept as written and
-/// remembered as an entry of its folder: the caller is about to create it,
-/// and a later name that differs from it only in case then lands in the
-/// same place, as it would on Windows.
+/// Resolves many names below one folder (the entries of an archive being
+/// expanded) as hostPath does. On Windows the names are appended as they
+/// are, one component at a time. On a POSIX host each folder is listed at
+/// most once, so that the work grows with the names resolved and not with
+/// the entries already there; a component that does not exist is kept as
+/// written and remembered as an entry of its folder: the caller is about to
+/// create it, and a later name that differs from it only in case then lands
+/// in the same place, as it would on Windows.
 class HostTree {
  public:
   explicit HostTree(std::filesystem::path root);

@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const common::Utf8ConsoleOutput utf8;
   common::Console console = common::Console::standard();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = common::programArguments(argc, argv);
   const int status = trevanta::runConversion(console, args);
   std::cout.flush();
   return status;

@@ -163,12 +163,13 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
 }  // namespace
 
 int runConversion(common::Console& console, const std::vector<std::string>& args) {
-  return runConversion(console, args, *makeHostArchiveSteps());
+  return runConversion(console, args, nullptr);
 }
 
 int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive, RelocationSink* relocations) {
+                  RelocationSink* relocations) {
   auto run = std::make_unique<Conversion>();
+  ArchiveSteps archive;
   try {
     convert(*run, console, args, archive, relocations);
     return 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/console.h"
-#include "trevanta/archive_steps.h"
 
 namespace trevanta {
 
@@ -16,10 +15,9 @@ class RelocationSink;
 /// name) and returns the exit status.
 int runConversion(common::Console& console, const std::vector<std::string>& args);
 
-/// The same with the archive steps `archive` in place of this host's, and
-/// every rewrite of a topological reference told to `relocations` when
-/// given.
+/// The same, with every rewrite of a topological reference told to
+/// `relocations` when it is given.
 int runConversion(common::Console& console, const std::vector<std::string>& args,
-                  ArchiveSteps& archive, RelocationSink* relocations = nullptr);
+                  RelocationSink* relocations);
 
 }  // namespace trevanta

@@ -1,9 +1,5 @@
-// Packing a folder: every file comes back from the archive byte for byte,
-// whatever its size against the pieces it is deflated in, and the archive
-// is a standard zip that unzip tests clean. Pieces deflated ahead are used
-// only for the file they were made of.
-#include "trevanta/archive.h"
-
+// Pieces deflated ahead are used only for the file they were made of
+// (POSIX: the test sets a file's times back to the nanosecond).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,74 +9,19 @@
 
 #include "program_support.h"
 #include "run_fixture.h"
+#include "trevanta/archive.h"
 
 namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::readZip;
-using testing_support::runProgram;
+using testing::contentOf;
+using testing_support::projectLikeText;
 using testing_support::readFile;
+using testing_support::readZip;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
 using testing_support::ZipEntries;
-using testing::contentOf;
-
-// Text that deflates like a project: lines of a few words, numbered.
-std::string projectLikeText(size_t size, unsigned seed) {
-  static const char* const kWords[] = {"<variables", "name=", "\"Pump", "typeName=", "\"INT\"",
-                                       "%MW",        ":=",    "IF",     "THEN",      "END_IF;"};
-  std::mt19937 random(seed);
-  std::string text;
-  while (text.size() < size) {
-    for (int w = 0; w < 6; ++w) {
-      text += kWords[random() % std::size(kWords)];
-      text += std::to_string(random() % 5000);
-      text += ' ';
-    }
-    text += "\r\n";
-  }
-  text.resize(size);
-  return text;
-}
-
-TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
-  constexpr size_t kMiB = size_t{1} << 20;
-  ScratchDir dir;
-  const fs::path folder = dir.path() / "PLANT";
-  ZipEntries files = {
-      {"empty.txt", ""},
-      {"one.txt", "x"},
-      {"unitpro.xef", projectLikeText(5 * kMiB + 123, 1)},  // several pieces and a short one
-      {"orig_unitpro.xef", projectLikeText(2 * kMiB, 2)},   // whole pieces only
-      {"DTM/binary.bin", std::string()},
-  };
-  std::mt19937 random(3);
-  std::string& binary = files.back().second;  // does not deflate at all
-  for (size_t i = 0; i < kMiB + 7; ++i) binary.push_back(static_cast<char>(random()));
-  for (const auto& [name, content] : files) {
-    fs::create_directories((folder / name).parent_path());
-    writeFile(folder / name, content);
-  }
-
-  std::string error;
-  const fs::path archive = dir.path() / "PLANT_MBP.zef";
-  ASSERT_TRUE(compressFolder(folder, archive, error)) << error;
-
-  ZipEntries packed = readZip(archive);
-  files.emplace_back("DTM/", "");
-  std::sort(files.begin(), files.end());
-  std::sort(packed.begin(), packed.end());
-  ASSERT_EQ(packed.size(), files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    EXPECT_EQ(packed[i].first, files[i].first);
-    EXPECT_TRUE(packed[i].second == files[i].second) << files[i].first;
-  }
-  EXPECT_LT(fs::file_size(archive), 4 * kMiB);  // the text is deflated
-
-  const auto tested = runProgram("/usr/bin/unzip", {"-tq", archive.string()}, dir.path());
-  EXPECT_EQ(tested.status, 0) << tested.out;  // setup installs unzip
-}
 
 // Writes `content` over the file's own bytes: the same file, changed.
 void rewriteInPlace(const fs::path& path, const std::string& content) {

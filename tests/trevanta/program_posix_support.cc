@@ -1,10 +1,9 @@
-// The POSIX side of the test support: zip archives through libzip, and the
-// converter run as the built program in a child process.
+// The POSIX side of the test support: programs run in a child process, and
+// unzip and xmllint.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -15,64 +14,6 @@
 namespace testing_support {
 
 namespace fs = std::filesystem;
-
-void writeZip(const fs::path& path, const ZipEntries& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
-  for (const auto& [name, content] : entries) {
-    if (!name.empty() && name.back() == '/') {
-      zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-      continue;
-    }
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      throw std::runtime_error("cannot add " + name);
-    }
-  }
-  if (zip_close(archive) < 0) throw std::runtime_error("cannot write " + path.string());
-}
-
-void markSymbolicLink(const fs::path& path, const std::string& name) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), 0, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
-  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
-  constexpr zip_uint32_t kLink = 0120777;  // a symbolic link's file mode
-  if (index < 0 ||
-      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                       kLink << 16) < 0 ||
-      zip_close(archive) < 0) {
-    zip_discard(archive);
-    throw std::runtime_error("cannot mark " + name);
-  }
-}
-
-ZipEntries readZip(const fs::path& path) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
-  ZipEntries entries;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const auto index = static_cast<zip_uint64_t>(i);
-    std::string name = zip_get_name(archive, index, 0);
-    std::string content;
-    if (zip_file_t* file = zip_fopen_index(archive, index, 0)) {
-      char chunk[4096];
-      zip_int64_t got;
-      while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
-        content.append(chunk, static_cast<size_t>(got));
-      }
-      zip_fclose(file);
-    }
-    entries.emplace_back(std::move(name), std::move(content));
-  }
-  zip_discard(archive);
-  return entries;
-}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const fs::path& cwd, const std::string& input) {
@@ -106,9 +47,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-ProgramResult runConverter(const std::vector<std::string>& args, const fs::path& cwd,
-                           const std::string& input) {
-  return runProgram(TREVANTA_EXE, args, cwd, input);
+void expectStandardZip(const fs::path& path) {
+  const auto tested = runProgram("/usr/bin/unzip", {"-tq", path.string()}, path.parent_path());
+  EXPECT_EQ(tested.status, 0) << tested.out;  // setup installs unzip
 }
 
 void expectWellFormedXml(const fs::path& file) {

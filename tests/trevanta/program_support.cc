@@ -1,6 +1,7 @@
 #include "program_support.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/host_file.h"
 #include "common/text.h"
 
 namespace testing_support {
@@ -26,6 +28,86 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+void writeZip(const fs::path& path, const ZipEntries& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(common::utf8Of(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
+  for (const auto& [name, content] : entries) {
+    if (!name.empty() && name.back() == '/') {
+      zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+      continue;
+    }
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error("cannot add " + name);
+    }
+  }
+  if (zip_close(archive) < 0) throw std::runtime_error("cannot write " + path.string());
+}
+
+void markSymbolicLink(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* archive = zip_open(common::utf8Of(path).c_str(), 0, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  constexpr zip_uint32_t kLink = 0120777;  // a symbolic link's file mode
+  if (index < 0 ||
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       kLink << 16) < 0 ||
+      zip_close(archive) < 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot mark " + name);
+  }
+}
+
+ZipEntries readZip(const fs::path& path) {
+  int error = 0;
+  zip_t* archive = zip_open(common::utf8Of(path).c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
+  ZipEntries entries;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    std::string name = zip_get_name(archive, index, 0);
+    std::string content;
+    if (zip_file_t* file = zip_fopen_index(archive, index, 0)) {
+      char chunk[4096];
+      zip_int64_t got;
+      while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
+        content.append(chunk, static_cast<size_t>(got));
+      }
+      zip_fclose(file);
+    }
+    entries.emplace_back(std::move(name), std::move(content));
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+ProgramResult runConverter(const std::vector<std::string>& args, const fs::path& cwd,
+                           const std::string& input) {
+  return runProgram(TREVANTA_EXE, args, cwd, input);
+}
+
+std::string projectLikeText(size_t size, unsigned seed) {
+  static const char* const kWords[] = {"<variables", "name=", "\"Pump", "typeName=", "\"INT\"",
+                                       "%MW",        ":=",    "IF",     "THEN",      "END_IF;"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < size) {
+    for (int w = 0; w < 6; ++w) {
+      text += kWords[random() % std::size(kWords)];
+      text += std::to_string(random() % 5000);
+      text += ' ';
+    }
+    text += "\r\n";
+  }
+  text.resize(size);
+  return text;
 }
 
 void replaceBytes(const fs::path& path, const std::string& from, const std::string& to) {
@@ -54,7 +136,7 @@ std::vector<std::string> exampleArguments(const std::string& archive) {
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(common::utf8Of(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -29,8 +29,7 @@ class ScratchDir {
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
 /// Writes a zip archive holding `entries` (name, content); a name ending in
-/// "/" is a folder entry. (On Windows the entries are stored, not
-/// compressed, and only such archives are read.)
+/// "/" is a folder entry.
 void writeZip(const std::filesystem::path& path, const ZipEntries& entries);
 
 /// Marks the entry `name` of the zip archive at `path` as a symbolic link
@@ -67,22 +66,28 @@ struct ProgramResult {
   std::string out;
 };
 
-/// POSIX hosts: runs `program` with `args` in the folder `cwd`, with
-/// `input` on its standard input, and returns its exit status and standard
-/// output.
+/// Runs `program` with `args` in the folder `cwd`, with `input` on its
+/// standard input, and returns its exit status and standard output. On
+/// Windows the arguments reach it as the wide command line.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& cwd, const std::string& input = "");
 
-/// Runs the converter with `args` in the folder `cwd` as runProgram does:
-/// the built program on a POSIX host; on Windows, where the program's
-/// archive steps start PowerShell, the conversion in the test process with
-/// the in-process archive steps (archive_double.h).
+/// Runs the built converter with `args` in the folder `cwd` as runProgram
+/// does.
 ProgramResult runConverter(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                            const std::string& input = "");
 
 /// Checks `file` with xmllint (POSIX hosts; Windows has none, and the
 /// POSIX build checks the same output).
 void expectWellFormedXml(const std::filesystem::path& file);
+
+/// Checks that the zip archive at `path` is one that unzip tests clean
+/// (POSIX hosts; the Windows build packs with the same code).
+void expectStandardZip(const std::filesystem::path& path);
+
+/// Text of `size` bytes that deflates like a project: lines of a few words,
+/// numbered, drawn with `seed`.
+std::string projectLikeText(size_t size, unsigned seed);
 
 /// The line without its leading blanks and tabs.
 std::string withoutIndent(const std::string& line);

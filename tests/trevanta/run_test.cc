@@ -1,7 +1,6 @@
-// Whole conversions on fixture archives in a scratch folder: the built
-// program, or on Windows the conversion with the in-process archive steps
-// (run_fixture.h). The archive steps of POSIX hosts have their own tests in
-// archive_posix_test.cc.
+// Whole conversions of the built program on fixture archives in a scratch
+// folder (run_fixture.h). The archive steps have their own tests in
+// archive_test.cc.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -1,7 +1,6 @@
 // The first pass and the extraction inside a whole conversion run.
 #include <gtest/gtest.h>
 
-#include "trevanta/archive_double.h"
 #include "trevanta/run.h"
 #include "trevanta/step_fixture.h"
 
@@ -22,8 +21,7 @@ class FirstPassRunTest : public testing::StepFixture {
     std::ostringstream out;
     std::istringstream in;
     common::Console console(out, in, out);
-    testing_support::InProcessArchive archive;
-    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string()}, archive);
+    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string()});
     printed_ = out.str();
     return status;
   }

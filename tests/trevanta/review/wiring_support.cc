@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "common/console.h"
-#include "trevanta/archive_double.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {
@@ -18,10 +17,9 @@ RecordedConversion convertRecording(const fs::path& folder, const std::vector<st
   std::ostringstream out;
   std::istringstream in;
   common::Console console(out, in, out);
-  testing_support::InProcessArchive archive;
   RelocationRecorder recorder;
   RecordedConversion result;
-  result.status = runConversion(console, args, archive, &recorder);
+  result.status = runConversion(console, args, &recorder);
   fs::current_path(previous);
   result.console = out.str();
   result.relocations = std::move(recorder.kept);

@@ -8,7 +8,8 @@
 // buses); and a synthetic project made by bench/make_project.py (size 0.4,
 // seed 7: 0.6 MB of text, without its binary member): located variables of
 // every kind, data types, Structured Text and FBD sections with %MW words,
-// status words and topological references.
+// status words and topological references. The Windows build writes the
+// same, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>

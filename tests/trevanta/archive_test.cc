@@ -1,10 +1,11 @@
-// The archive steps of a POSIX host, done in-process, through the built
+// The archive steps, done in-process on every host, through the built
 // program: what they refuse, what they keep, and the names that must not
-// lead them outside the working folder.
+// lead them outside the working folder or lose a member.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "common/host_file.h"
 #include "run_fixture.h"
 
 namespace trevanta::testing {
@@ -25,7 +26,7 @@ TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
   EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(at("Site/PLANT/orig_unitpro.xef")));
   EXPECT_TRUE(fs::exists(at("Site/PLANT_MBP.zef")));
-  EXPECT_FALSE(fs::exists(at("SITE")));
+  EXPECT_EQ(listing(dir_.path()), std::vector<std::string>{"Site"});
 }
 
 // Archives that cannot be expanded: the error names the archive, the later
@@ -111,6 +112,13 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the entries 'UNITPRO.XEF/' and 'unitpro.xef' "
            "would land in the same place\r\n"},
+      {"a colon, which would hide the content in a stream of another file",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef", kProject}, {"props.xml:hidden", "x"}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry 'props.xml:hidden' holds a character "
+           "that file names cannot hold\r\n"},
       {"a file in the project",
        [](const fs::path& p) {
          writeZip(p, {{"unitpro.xef", kProject}, {"UnitPro.xef/part.xml", "x"}});
@@ -167,6 +175,75 @@ TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
             (std::vector<std::string>{"PLANT", "PLANT_MBP.zef", "Plant_MBP.zip", "plant.zef",
                                       "plant.zip"}));
   EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
+}
+
+// Names outside ASCII, and folders whose names hold blanks and "%", which a
+// command interpreter would take for a variable: the converter takes them
+// whole (on Windows from the wide command line), upper-cases their ASCII
+// letters as it does every token, and names the working folder and the new
+// archive after them. A member's name outside ASCII comes back as it was.
+TEST_F(RunTest, NamesOutsideAsciiInAFolderWithPercentAndBlanks) {
+  struct Case {
+    const char* folder;
+    const char* archive;
+    const char* token;
+    std::vector<std::string> lines;  // the run names
+    std::vector<std::string> after;  // the folder's entries after the run
+    const char* workFolder;
+  };
+  const Case cases[] = {
+      {"50% Umbau",
+       "Anlage Süd.zef",
+       "50% Umbau\\Anlage Süd.zef",
+       {"      filetoopen = '50% UMBAU\\ANLAGE SüD.ZEF'",
+        "     zeffilename = '50% UMBAU\\ANLAGE SüD'", "     zeffilepath = '50% UMBAU'",
+        "orig_zeffilename = '50% UMBAU\\ANLAGE SüD'", "  powershellname = 'ANLAGE` SüD'",
+        "  powershellpath = '50%` UMBAU\\ANLAGE` SüD\\'"},
+       {"ANLAGE SüD", "ANLAGE SüD_MBP.zef", "Anlage Süd.zef"},
+       "ANLAGE SüD"},
+      {"%TEMP% 工程",
+       "工厂.zef",
+       "%TEMP% 工程/工厂.zef",
+       {"      filetoopen = '%TEMP% 工程/工厂.ZEF'", "     zeffilename = '%TEMP% 工程/工厂'",
+        "     zeffilepath = '%TEMP% 工程'", "orig_zeffilename = '%TEMP% 工程/工厂'",
+        "  powershellname = '工厂'", "  powershellpath = '%TEMP%` 工程\\工厂\\'"},
+       {"工厂", "工厂.zef", "工厂_MBP.zef"},
+       "工厂"},
+  };
+  const std::string member = "Übersicht/Anlagenteile ä.xml";
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path folder = dir.path() / common::pathFromUtf8(c.folder);
+    fs::create_directories(folder);
+    writeZip(folder / common::pathFromUtf8(c.archive),
+             {{"unitpro.xef", kProject}, {member, "<teile/>"}});
+
+    const auto result = runProgram(TREVANTA_EXE, {c.token}, dir.path());
+    ASSERT_EQ(result.status, 0) << c.archive << "\n" << result.out;
+    EXPECT_NE(result.out.find(crlf(c.lines)), std::string::npos) << c.archive << "\n" << result.out;
+    EXPECT_EQ(listing(folder), c.after) << c.archive;
+    const fs::path work = folder / common::pathFromUtf8(c.workFolder);
+    EXPECT_EQ(readFile(work / "orig_unitpro.xef"), kProject) << c.archive;
+    EXPECT_EQ(readFile(work / common::pathFromUtf8(member)), "<teile/>") << c.archive;
+    const ZipEntries packed =
+        readZip(folder / common::pathFromUtf8(std::string(c.workFolder) + "_MBP.zef"));
+    EXPECT_EQ(contentOf(packed, member), "<teile/>") << c.archive;
+    EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject) << c.archive;
+  }
+}
+
+// Project trees on engineering stations are often deep: members whose paths
+// in the working folder are longer than 260 characters are expanded and
+// packed whole.
+TEST_F(RunTest, MembersDeeperThanTwoHundredSixtyCharacters) {
+  std::string deep = "DTM/";
+  for (char c = 'a'; c < 'f'; ++c) deep += std::string(60, c) + "/";
+  deep += "Topology.xml";
+  writeZip(at("plant.zef"), {{"unitpro.xef", kProject}, {deep, "<deep/>"}});
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_GT((at("PLANT") / deep).string().size(), 260u);
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), deep), "<deep/>");
 }
 
 // Archive names that once let the working folder be the archive's own

@@ -1,6 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The archive layer of both hosts: libzip and zlib for the archives, and
+// the few file operations that differ between hosts in archive_host.h.
+#include "trevanta/archive.h"
+
 #include <zip.h>
 #include <zlib.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -22,14 +22,21 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/host_file.h"
 #include "common/text.h"
-#include "trevanta/archive.h"
+#include "trevanta/archive_host.h"
 #include "trevanta/hostpath.h"
 
 namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
+using archive_host::FileIdentity;
+using archive_host::ReadOnlyFile;
+using archive_host::systemPath;
+
+// A path for libzip, which takes UTF-8 names on Windows.
+std::string zipPath(const fs::path& path) { return common::utf8Of(path); }
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -67,8 +74,14 @@ bool hasParentComponent(std::string_view name) {
   return false;
 }
 
-bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::vector<char>& chunk,
-               std::string& error) {
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Writes the entry `index` to the file `target`; a failure to write names
+// the file as `shown`.
+bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const fs::path& shown,
+               std::vector<char>& chunk, std::string& error) {
   std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) {
     error = zip_strerror(archive);
@@ -76,12 +89,12 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
   }
   // The reason is the system's, as the failed call left it (a full disk).
   auto cannotWrite = [&] {
-    error = "cannot write " + target.string();
-    if (errno != 0) error += std::string(": ") + std::strerror(errno);
+    error = "cannot write " + common::utf8Of(shown);
+    if (errno != 0) error += ": " + archive_host::errorText(errno);
     return false;
   };
   errno = 0;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb"));
   if (!out) return cannotWrite();
   for (;;) {
     const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
@@ -91,12 +104,18 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, std::
     }
     if (got == 0) break;
     errno = 0;
-    if (!out.write(chunk.data(), got)) return cannotWrite();
+    const auto size = static_cast<size_t>(got);
+    if (std::fwrite(chunk.data(), 1, size, out.get()) != size) return cannotWrite();
   }
   errno = 0;
-  out.close();
-  if (!out) return cannotWrite();
+  if (std::fclose(out.release()) != 0) return cannotWrite();
   return true;
+}
+
+// Characters that no Windows file name holds: a ":" would put the content
+// into a hidden stream of another file, where packing would not find it.
+bool isForbiddenInNames(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
 }
 
 // Why an entry name cannot be expanded, or empty when it can.
@@ -105,21 +124,27 @@ std::string refusal(std::string_view name) {
   if (isAbsoluteName(name) || hasParentComponent(name)) {
     return "the entry '" + std::string(name) + "' would land outside the working folder";
   }
+  if (std::any_of(name.begin(), name.end(), isForbiddenInNames)) {
+    return "the entry '" + std::string(name) + "' holds a character that file names cannot hold";
+  }
   return std::string();
 }
 
 bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
+  constexpr zip_uint32_t kTypeBits = 0170000;  // of a POSIX file mode
+  constexpr zip_uint32_t kLinkType = 0120000;
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) return false;
-  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeBits) == kLinkType;
 }
 
 // The places that the entries take in the working folder, named by their
-// components in upper case ("DTM/TOPOLOGY.XML"), as the host matches names
-// ignoring case: two files must not take one place, nor a file and a folder
-// (a folder entry, or a folder on the way to an entry). One would replace
-// the other, and its content would be lost from the new archive.
+// components as the host finds them ("DTM/TOPOLOGY.XML": in upper case,
+// as the host matches names ignoring case): two files must not take one
+// place, nor a file and a folder (a folder entry, or a folder on the way to
+// an entry). One would replace the other, and its content would be lost
+// from the new archive.
 class Places {
  public:
   // Takes the places of entry `name`; why it cannot, or empty.
@@ -131,7 +156,7 @@ class Places {
       if (stop == std::string::npos) stop = name.size();
       const std::string component = name.substr(start, stop - start);
       if (!component.empty() && component != ".")
-        components.push_back(common::upperCase(component));
+        components.push_back(archive_host::nameKey(component));
       start = stop + 1;
     }
     const bool isFolder = isSeparatorChar(name.back());
@@ -169,11 +194,12 @@ fs::path createUniqueFolder(const fs::path& folder, const std::string& stem, std
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(randomBits()));
-    const fs::path candidate = folder / (stem + suffix);
+    const fs::path candidate = folder / common::pathFromUtf8(stem + suffix);
     // Made here, never an existing entry taken over.
-    if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
-    if (errno != EEXIST) {
-      error = std::strerror(errno);
+    int failure = 0;
+    if (archive_host::makeNewFolder(candidate, failure)) return candidate;
+    if (failure != EEXIST) {
+      error = archive_host::errorText(failure);
       return fs::path();
     }
   }
@@ -209,16 +235,16 @@ class PieceDeflater {
   PieceDeflater(const PieceDeflater&) = delete;
   PieceDeflater& operator=(const PieceDeflater&) = delete;
 
-  /// The piece `length` bytes from `offset` of the open file `fd`; `last`
-  /// when it ends the file.
-  Piece deflate(int fd, uint64_t offset, size_t length, bool last) noexcept {
+  /// The piece `length` bytes from `offset` of the open file `file`;
+  /// `last` when it ends the file.
+  Piece deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) noexcept {
     Piece piece;
     piece.length = length;
     try {
       if (!ready_ || deflateReset(&z_) != Z_OK) {
         piece.error = ENOMEM;
       } else {
-        fill(piece, fd, offset, length, last);
+        fill(piece, file, offset, length, last);
       }
     } catch (const std::bad_alloc&) {
       piece.error = ENOMEM;
@@ -227,15 +253,17 @@ class PieceDeflater {
   }
 
  private:
-  void fill(Piece& piece, int fd, uint64_t offset, size_t length, bool last) {
+  void fill(Piece& piece, const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
     const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
     const size_t total = dictionary + length;
-    if (input_.size() < total) input_.resize(total);
+    // At least one byte, so that an empty piece has input to point at.
+    if (input_.size() < std::max<size_t>(total, 1)) input_.resize(std::max<size_t>(total, 1));
     for (size_t got = 0; got < total;) {
-      const ssize_t n = ::pread(fd, input_.data() + got, total - got,
-                                static_cast<off_t>(offset - dictionary + got));
+      int failure = 0;
+      const int64_t n =
+          file.readAt(offset - dictionary + got, input_.data() + got, total - got, failure);
       if (n <= 0) {
-        piece.error = n < 0 ? errno : EIO;
+        piece.error = n < 0 ? failure : EIO;
         return;
       }
       got += static_cast<size_t>(n);
@@ -293,13 +321,14 @@ class PieceDeflaters {
 
   size_t count() const { return std::max<size_t>(1, threads_.size()); }
 
-  /// The piece `length` bytes from `offset` of the open file `fd`; `last`
-  /// when it ends the file.
-  std::future<Piece> deflate(int fd, uint64_t offset, size_t length, bool last) {
-    Job job{fd, offset, length, last, std::promise<Piece>()};
+  /// The piece `length` bytes from `offset` of the open file `file`;
+  /// `last` when it ends the file. The file stays open until the piece is
+  /// made.
+  std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
+    Job job{&file, offset, length, last, std::promise<Piece>()};
     std::future<Piece> result = job.piece.get_future();
     if (threads_.empty()) {
-      job.piece.set_value(here_.deflate(fd, offset, length, last));
+      job.piece.set_value(here_.deflate(file, offset, length, last));
       return result;
     }
     {
@@ -312,7 +341,7 @@ class PieceDeflaters {
 
  private:
   struct Job {
-    int fd;
+    const ReadOnlyFile* file;
     uint64_t offset;
     size_t length;
     bool last;
@@ -328,7 +357,7 @@ class PieceDeflaters {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      job.piece.set_value(deflater.deflate(job.fd, job.offset, job.length, job.last));
+      job.piece.set_value(deflater.deflate(*job.file, job.offset, job.length, job.last));
     }
   }
 
@@ -345,24 +374,20 @@ class PieceDeflaters {
 class PackAhead {
  public:
   explicit PackAhead(const fs::path& path) : deflaters_(1) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    if (::fstat(fd_, &info_) != 0 || !S_ISREG(info_.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
+    int failure = 0;
+    if (!file_.open(systemPath(path), failure)) return;
+    if (!file_.identify(identity_) || !identity_.regular) {
+      file_.close();
       return;
     }
-    const uint64_t size = static_cast<uint64_t>(info_.st_size);
+    const uint64_t size = identity_.size;
     while (pieces_.size() < kPieces && next_ < size) {
       const size_t length = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - next_));
-      pieces_.push_back(deflaters_.deflate(fd_, next_, length, next_ + length == size));
+      pieces_.push_back(deflaters_.deflate(file_, next_, length, next_ + length == size));
       next_ += length;
     }
   }
-  ~PackAhead() {
-    wait();  // the pieces read the file
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~PackAhead() { wait(); }  // the pieces read the file
 
   void wait() {
     for (auto& piece : pieces_) piece.wait();
@@ -370,17 +395,12 @@ class PackAhead {
   PackAhead(const PackAhead&) = delete;
   PackAhead& operator=(const PackAhead&) = delete;
 
-  /// Hands the pieces over to the packing of the open file `fd` when it is
-  /// the file they were made of, unchanged: they cover it up to `next`. The
-  /// pieces are handed over once; otherwise `pending` and `next` stay.
-  void take(int fd, std::deque<std::future<Piece>>& pending, uint64_t& next) {
-    struct stat now {};
-    if (fd_ < 0 || pieces_.empty() || ::fstat(fd, &now) != 0 || now.st_dev != info_.st_dev ||
-        now.st_ino != info_.st_ino || now.st_size != info_.st_size ||
-        now.st_mtim.tv_sec != info_.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != info_.st_mtim.tv_nsec) {
-      return;
-    }
+  /// Hands the pieces over to the packing of the file that is `now` when
+  /// it is the file they were made of, unchanged: they cover it up to
+  /// `next`. The pieces are handed over once; otherwise `pending` and
+  /// `next` stay.
+  void take(const FileIdentity& now, std::deque<std::future<Piece>>& pending, uint64_t& next) {
+    if (!file_.isOpen() || pieces_.empty() || !now.sameContentAs(identity_)) return;
     pending = std::move(pieces_);
     pieces_.clear();
     next = next_;
@@ -389,9 +409,9 @@ class PackAhead {
  private:
   static constexpr size_t kPieces = 16;
 
-  PieceDeflaters deflaters_;
-  int fd_ = -1;  // open until every piece has been read
-  struct stat info_ {};
+  ReadOnlyFile file_;  // open until every piece has been read
+  FileIdentity identity_;
+  PieceDeflaters deflaters_;  // after the file: its threads end first
   std::deque<std::future<Piece>> pieces_;
   uint64_t next_ = 0;  // where the pieces end
 };
@@ -409,11 +429,12 @@ namespace {
 // A zip source that hands libzip a regular file already deflated, piece by
 // piece as the entry's data, while the next pieces are deflated on other
 // threads. Only as many pieces as there are cores, and two more, are held.
+// An empty file is one empty piece that ends the stream.
 class DeflatedFile {
  public:
   static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, PackAhead* ahead,
-                              const fs::path& path, const struct stat& info) {
-    auto* file = new DeflatedFile(deflaters, ahead, path, info);
+                              const fs::path& path, const FileIdentity& identity) {
+    auto* file = new DeflatedFile(deflaters, ahead, path, identity);
     zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
     if (source == nullptr) delete file;
     return source;
@@ -421,13 +442,13 @@ class DeflatedFile {
 
  private:
   DeflatedFile(PieceDeflaters& deflaters, PackAhead* ahead, const fs::path& path,
-               const struct stat& info)
+               const FileIdentity& identity)
       : deflaters_(deflaters),
         packAhead_(ahead),
         path_(path),
-        size_(static_cast<uint64_t>(info.st_size)),
-        mtime_(info.st_mtime),
-        mode_(info.st_mode),
+        size_(identity.size),
+        mtime_(identity.mtime),
+        mode_(identity.unixMode),
         ahead_(deflaters.count() + 2) {
     zip_error_init(&error_);
   }
@@ -477,10 +498,14 @@ class DeflatedFile {
 
   zip_int64_t open() {
     close();
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat now {};
-    if (fd_ < 0 || ::fstat(fd_, &now) != 0 || static_cast<uint64_t>(now.st_size) != size_) {
-      zip_error_set(&error_, fd_ < 0 ? ZIP_ER_OPEN : ZIP_ER_CHANGED, errno);
+    int failure = 0;
+    if (!file_.open(path_, failure)) {
+      zip_error_set(&error_, ZIP_ER_OPEN, failure);
+      return -1;
+    }
+    FileIdentity now;
+    if (!file_.identify(now) || now.size != size_) {
+      zip_error_set(&error_, ZIP_ER_CHANGED, 0);
       close();
       return -1;
     }
@@ -490,7 +515,8 @@ class DeflatedFile {
     complete_ = false;
     current_ = Piece();
     served_ = 0;
-    if (packAhead_ != nullptr) packAhead_->take(fd_, pending_, next_);
+    if (packAhead_ != nullptr) packAhead_->take(now, pending_, next_);
+    if (size_ == 0) pending_.push_back(deflaters_.deflate(file_, 0, 0, true));
     while (pending_.size() < ahead_ && next_ < size_) launch();
     return 0;
   }
@@ -498,7 +524,7 @@ class DeflatedFile {
   void launch() {
     const size_t length = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size_ - next_));
     const bool last = next_ + length == size_;
-    pending_.push_back(deflaters_.deflate(fd_, next_, length, last));
+    pending_.push_back(deflaters_.deflate(file_, next_, length, last));
     next_ += length;
   }
 
@@ -532,8 +558,7 @@ class DeflatedFile {
   void close() {
     for (auto& piece : pending_) piece.wait();  // they read the file
     pending_.clear();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.close();
   }
 
   zip_int64_t stat(void* data, zip_uint64_t length) {
@@ -560,7 +585,7 @@ class DeflatedFile {
     attributes->valid =
         ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
     attributes->host_system = ZIP_OPSYS_UNIX;
-    attributes->external_file_attributes = static_cast<zip_uint32_t>(mode_ & 0xffff) << 16;
+    attributes->external_file_attributes = (mode_ & 0xffff) << 16;
     return 0;
   }
 
@@ -568,11 +593,11 @@ class DeflatedFile {
   PackAhead* packAhead_;  // pieces deflated before the packing, or none
   fs::path path_;
   uint64_t size_;
-  time_t mtime_;
-  mode_t mode_;
+  std::time_t mtime_;
+  uint32_t mode_;
   size_t ahead_;
   zip_error_t error_;
-  int fd_ = -1;
+  ReadOnlyFile file_;
   uint64_t next_ = 0;  // where the next piece to launch begins
   std::deque<std::future<Piece>> pending_;
   Piece current_;
@@ -582,55 +607,52 @@ class DeflatedFile {
   bool complete_ = false;
 };
 
+// Packs what `folder` holds (a path for the system) into the zip
+// `archivePath`.
 bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ahead,
               std::string& error) {
-  std::error_code ec;
-  std::vector<fs::path> entries;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    entries.push_back(it->path());
-  }
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  std::sort(entries.begin(), entries.end());
+  std::vector<archive_host::TreeEntry> entries;
+  if (!archive_host::listTree(folder, entries, error)) return false;
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.relative < b.relative; });
 
   PieceDeflaters deflaters;  // outlives the archive, whose sources use it
   int code = 0;
-  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  ZipHandle archive(zip_open(zipPath(archivePath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
     error = zipErrorText(code);
     return false;
   }
-  for (const fs::path& entry : entries) {
-    const std::string name = entry.lexically_relative(folder).generic_string();
-    if (fs::is_directory(entry, ec)) {
+  for (const archive_host::TreeEntry& entry : entries) {
+    const std::string name = common::genericUtf8Of(entry.relative);
+    if (entry.isFolder) {
       if (zip_dir_add(archive.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
         error = zip_strerror(archive.get());
         return false;
       }
       continue;
     }
-    // Files with content are deflated here; libzip deflates empty ones.
-    struct stat info {};
-    const bool deflated =
-        ::stat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    zip_source_t* source =
-        deflated ? DeflatedFile::create(archive.get(), deflaters, ahead, entry, info)
-                 : zip_source_file(archive.get(), entry.c_str(), 0, -1);
+    const fs::path path = folder / entry.relative;
+    ReadOnlyFile file;
+    FileIdentity identity;
+    int failure = 0;
+    if (!file.open(path, failure)) {
+      error = "cannot read " + name + ": " + archive_host::errorText(failure);
+      return false;
+    }
+    if (!file.identify(identity) || !identity.regular) {
+      error = name + " is no regular file";
+      return false;
+    }
+    file.close();
+    zip_source_t* source = DeflatedFile::create(archive.get(), deflaters, ahead, path, identity);
     if (source == nullptr) {
       error = zip_strerror(archive.get());
       return false;
     }
-    const zip_int64_t index =
-        zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
+    if (zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) <
+        0) {
       zip_source_free(source);
-      error = zip_strerror(archive.get());
-      return false;
-    }
-    if (!deflated && zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
-                                              ZIP_CM_DEFLATE, 1) < 0) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -645,28 +667,41 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ah
 
 }  // namespace
 
+bool isRegularFile(const fs::path& path) {
+  ReadOnlyFile file;
+  FileIdentity identity;
+  int failure = 0;
+  return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
+}
+
 bool moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) {
+  const fs::path source = systemPath(from);
+  if (!isRegularFile(from)) {
     error = "no such file";
     return false;
   }
-  fs::rename(from, to, ec);
-  if (ec) {
-    error = ec.message();
+  return archive_host::renameOver(source, systemPath(to), error);
+}
+
+void removeQuietly(const fs::path& path) { archive_host::removeTree(systemPath(path)); }
+
+namespace {
+
+// Runs the work of an archive step; an exception (no memory, a name the
+// host cannot take) fails the step with its reason.
+template <typename Work>
+bool guarded(std::string& error, Work work) {
+  try {
+    return work();
+  } catch (const std::exception& failure) {
+    error = failure.what();
     return false;
   }
-  return true;
 }
 
-void removeQuietly(const fs::path& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
-
-bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string& error) {
   int code = 0;
-  ZipHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+  ZipHandle archive(zip_open(zipPath(systemPath(archivePath)).c_str(), ZIP_RDONLY, &code));
   if (!archive) {
     error = zipErrorText(code);
     return false;
@@ -694,21 +729,13 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
     error = "the archive holds no unitpro.xef";
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    error = ec.message();
-    return false;
-  }
-  HostTree tree(folder);
-  std::unordered_set<std::string> madeFolders;  // folders known to exist
+  const fs::path root = systemPath(folder);
+  if (!archive_host::makeFolders(root, error)) return false;
+  HostTree tree(root);
+  std::unordered_set<fs::path::string_type> madeFolders;  // folders known to exist
   auto makeFolder = [&](const fs::path& path) {
     if (madeFolders.count(path.native()) != 0) return true;
-    fs::create_directories(path, ec);
-    if (ec) {
-      error = ec.message();
-      return false;
-    }
+    if (!archive_host::makeFolders(path, error)) return false;
     madeFolders.insert(path.native());
     return true;
   };
@@ -718,7 +745,10 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
     const bool isFolder = isSeparatorChar(name.back());
     const fs::path target = tree.resolve(name);
     if (!makeFolder(isFolder ? target : target.parent_path())) return false;
-    if (!isFolder && !copyEntry(archive.get(), i, target, chunk, error)) return false;
+    if (!isFolder &&
+        !copyEntry(archive.get(), i, target, folder / common::pathFromUtf8(name), chunk, error)) {
+      return false;
+    }
   }
   return true;
 }
@@ -726,23 +756,29 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
 // The zip is made under its own name in a new folder beside the archive and
 // moved over `archivePath` when complete. It is renamed over no file before
 // that: replacing a file would make the file system write it out at once.
+bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
+                  PackAhead* ahead) {
+  const fs::path beside =
+      systemPath(archivePath.has_parent_path() ? archivePath.parent_path() : fs::path("."));
+  const fs::path name = archivePath.filename();
+  const fs::path workspace = createUniqueFolder(beside, "." + common::utf8Of(name), error);
+  if (workspace.empty()) return false;
+  const fs::path made = workspace / name;
+  bool complete = writeZip(systemPath(folder), made, ahead, error);
+  if (complete) complete = archive_host::renameOver(made, beside / name, error);
+  archive_host::removeTree(workspace);
+  return complete;
+}
+
+}  // namespace
+
+bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+  return guarded(error, [&] { return expandInto(archivePath, folder, error); });
+}
+
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
                     PackAhead* ahead) {
-  const fs::path workspace =
-      createUniqueFolder(archivePath.parent_path(), "." + archivePath.filename().string(), error);
-  if (workspace.empty()) return false;
-  const fs::path made = workspace / archivePath.filename();
-  std::error_code ec;
-  bool complete = writeZip(folder, made, ahead, error);
-  if (complete) {
-    fs::rename(made, archivePath, ec);
-    if (ec) {
-      error = ec.message();
-      complete = false;
-    }
-  }
-  fs::remove_all(workspace, ec);
-  return complete;
+  return guarded(error, [&] { return compressInto(folder, archivePath, error, ahead); });
 }
 
 }  // namespace trevanta
