@@ -71,21 +71,17 @@ void HeadMapping::mapHeads() {
 
 void HeadMapping::mapHead(int32_t h) {
   NomHead& head = plant_.heads[h];
-  const std::string_view source = options_.archive;
-  auto section = [&](auto write) {
-    return [&, write](common::LineSink& out) { write(sections_, source, out, head); };
-  };
   showHead(h);
   emptyDataFiles();
   askAddresses(head);
   console_.line("     ------ Peer Cop -----------");
-  appendTo(kInputSectionsFile, section(writeSpecificInputSection));
+  appendPeerCopSection(kInputSectionsFile, writeSpecificInputSection, head);
   mapSpecific(head, head.specificIn, kSpecificInputs);
-  appendTo(kOutputSectionsFile, section(writeSpecificOutputSection));
+  appendPeerCopSection(kOutputSectionsFile, writeSpecificOutputSection, head);
   mapSpecific(head, head.specificOut, kSpecificOutputs);
-  appendTo(kInputSectionsFile, section(writeGlobalInputSection));
+  appendPeerCopSection(kInputSectionsFile, writeGlobalInputSection, head);
   mapGlobalInputs(head);
-  appendTo(kOutputSectionsFile, section(writeGlobalOutputSection));
+  appendPeerCopSection(kOutputSectionsFile, writeGlobalOutputSection, head);
   mapGlobalOutput(head);
   appendTo(kVariablesFile,
            [&](common::LineSink& out) { writeHeadVariables(out, head, options_.locatedOffset); });
@@ -96,7 +92,7 @@ void HeadMapping::mapHead(int32_t h) {
     configureRacks(h, [&](const NodeConfig& rack) { writeRackSources(rack); });
   }
   appendTo(kConfigSectionsFile,
-           [&](common::LineSink& out) { closeHeadConfigSection(source, out); });
+           [&](common::LineSink& out) { closeHeadConfigSection(options_.archive, out); });
   writeRestoreFile(head);
 }
 
@@ -301,6 +297,11 @@ void HeadMapping::writeRestoreFile(const NomHead& head) {
                                       .globalIn = folder_.file(kGlobalInFile),
                                       .globalOut = folder_.file(kGlobalOutFile)});
   restore.close();
+}
+
+void HeadMapping::appendPeerCopSection(const char* file, PeerCopSectionWriter write,
+                                       const NomHead& head) {
+  appendTo(file, [&](common::LineSink& out) { write(sections_, options_.archive, out, head); });
 }
 
 void HeadMapping::appendTo(const char* file, const std::function<void(common::LineSink&)>& write) {

@@ -62,6 +62,10 @@ class HeadMapping {
   void appendRackEntries(const char* file, int32_t node, int64_t start, int64_t count);
   void writeRackSources(const NodeConfig& rack);
   void writeRestoreFile(const NomHead& head);
+  // One of the head's Peer Cop sections, appended to `file`.
+  using PeerCopSectionWriter = void (*)(SectionHeaders&, std::string_view, common::LineSink&,
+                                        const NomHead&);
+  void appendPeerCopSection(const char* file, PeerCopSectionWriter write, const NomHead& head);
   // Appends what `write` writes to the working file `file`, open for just
   // this call.
   void appendTo(const char* file, const std::function<void(common::LineSink&)>& write);
