@@ -48,7 +48,14 @@ TEST_F(CommandLineTest, OptionsSetTheHeadsAndEchoInCommandLineOrder) {
                    }));
   EXPECT_EQ(options().archive, "PLANT.ZEF");
   for (const HeadAddressOptions& head : options().heads) EXPECT_EQ(head.headIp, "10.0.0.1");
-  EXPECT_EQ(options().heads.size(), 4u);  // no option names head 4
+  // The heads take them: -CPUIP names heads 0 to 3, not head 4.
+  const auto heads = std::make_unique<HeadTable>();
+  giveHeadAddresses(options(), *heads);
+  for (int head = 0; head <= 3; ++head) EXPECT_EQ((*heads)[head].headIp, "10.0.0.1");
+  EXPECT_EQ((*heads)[4].headIp, "");
+  EXPECT_EQ((*heads)[0].hvx6Ip, "192.168.1.5");
+  EXPECT_EQ((*heads)[2].hvx6Drop, 4);
+  EXPECT_EQ((*heads)[0].headIndex, 7);
   EXPECT_EQ(options().heads[0].hvx6Drop, 18);
   EXPECT_EQ(options().heads[2].hvx6Drop, 4);
   EXPECT_EQ(options().heads[1].hvx6Ip, "");
