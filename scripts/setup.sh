@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build, the tests and the example need:
 # the Windows cross-compiler, its zlib and wine among them, and what fetches
 # and unpacks Debian's libzip source for the Windows build
-# (scripts/libzip-source.sh).
+# (scripts/libzip-source.sh), and Chromium for the review report's browser test.
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 dpkg-dev
   clang libclang-rt-dev
+  chromium
 )
 
 missing=()

@@ -230,6 +230,7 @@ void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& 
   m.partNumber = slot.partNumber;
   m.description = slot.description;
   m.catalogIndex = slot.catalogIndex;
+  m.line = slot.line;
   m.vendorName = slot.vendorName;
   m.version = slot.version;
   m.topoAddress = slot.topoAddress;

@@ -21,6 +21,7 @@
 #include "trevanta/registers/block_layout.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
+#include "trevanta/review_files.h"
 #include "trevanta/run_names.h"
 #include "trevanta/work_files.h"
 
@@ -154,10 +155,17 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
               run.sections)
       .mapHeads();
   reopenProject(run.files);
+  common::OutFile csv;
+  common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
+  ReviewRecorder review(csv, relocations);
   mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines, run.sections,
-               generatedSources(run.files.folder), relocations);
+               generatedSources(run.files.folder), &review);
+  csv.close();
   writeReports(console, run.files, run.plant, run.registers);
+  writeConversionReport(run.files.folder, run.names.baseName + "." + run.names.zefExtension,
+                        run.plant, run.registers, review);
   repack(console, run.names, run.files, archive);
+  console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
 }
 
 }  // namespace

@@ -196,9 +196,7 @@ TEST(ConverterFaultTest, AnEntryFarLargerThanItsCompressedSize) {
     const char* last;
   };
   const Case cases[] = {
-      {"DTM/large.bin", 0,
-       " *************************** building PLANT_MBP.zip "
-       "***************************"},
+      {"DTM/large.bin", 0, "Review report: .\\PLANT\\conversion_report.html"},
       {"unitpro.xef", 2,
        "FATAL: file I/O error: a line of PLANT/unitpro.xef is longer than "
        "16777216 bytes"},

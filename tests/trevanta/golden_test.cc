@@ -9,7 +9,9 @@
 // seed 7: 0.6 MB of text, without its binary member): located variables of
 // every kind, data types, Structured Text and FBD sections with %MW words,
 // status words and topological references. The Windows build writes the
-// same, byte for byte.
+// same, byte for byte. When the review report came, the recordings gained
+// its two files and the console its last line; every other member and line
+// stayed byte for byte what it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -47,7 +47,8 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
       << result.out;
   EXPECT_TRUE(endsWith(result.out,
                        " *************************** building PLANT_MBP.zip "
-                       "***************************\r\n"))
+                       "***************************\r\n"
+                       "Review report: .\\PLANT\\conversion_report.html\r\n"))
       << result.out;
 
   EXPECT_FALSE(fs::exists(at("PLANT.zip")));
@@ -63,12 +64,18 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   const std::vector<std::string> expected = {"DTM/",
                                              "DTM/FDTDTMTopology.xml",
                                              "MW_Register_List.txt",
+                                             "conversion_report.html",
                                              "convertnotes.txt",
                                              "orig_unitpro.xef",
                                              "props.xml",
                                              "qbus.txt",
+                                             "relocations.csv",
                                              "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
+  // Nothing to rewrite, nothing to attend to.
+  EXPECT_EQ(contentOf(packed, "relocations.csv"), "place,line,before,after\r\n");
+  EXPECT_NE(contentOf(packed, "conversion_report.html").find("Nothing needs attention."),
+            std::string::npos);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "DTM/FDTDTMTopology.xml"), "<topology/>");

@@ -82,13 +82,24 @@ struct Merge {
   bool holding = false;
   std::vector<std::string> held;
   // For the run's relocation sink: the line as read, and the references
-  // rewritten in it, told once the line is written.
-  std::string original;
-  std::vector<std::pair<std::string, std::string>> relocated;
-  const RelocationObserver noteRelocation = [this](std::string_view before,
-                                                   std::string_view after) {
-    relocated.emplace_back(before, after);
+  // rewritten in it (or left as written), told once the line is written.
+  struct Noted {
+    RewriteKind kind;
+    std::string before;
+    std::string after;  // empty: left as written
+    std::string_view why;
   };
+  std::string original;
+  std::vector<Noted> relocated;
+  const RelocationObserver noteRelocation = [this](RewriteKind kind, std::string_view before,
+                                                   std::string_view after, std::string_view why) {
+    relocated.push_back({kind, std::string(before), std::string(after), why});
+  };
+  // Where the line stands, for the sink: the program section, else the
+  // variable, else the element the line opens.
+  std::string section;
+  std::string variable;
+  std::string element;
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -315,15 +326,64 @@ bool opensElement(std::string_view line, const std::string& name) {
   return first != '?' && first != '!' && first != '/';
 }
 
+// Follows the program section and the variable that the line stands in.
+void followPlace(Merge& m) {
+  const ScanRecord& r = m.scan;
+  const std::string& name = r.openName;
+  if (name.empty()) return;
+  if (name == "identProgram") {
+    m.section = attributeValue(r, "name", r.valCount);
+  } else if (name == "/program") {
+    m.section.clear();
+  } else if (name == "variables") {
+    m.variable = attributeValue(r, "name", r.valCount);
+  } else if (name == "/variables") {
+    m.variable.clear();
+  }
+  if (name[0] != '/') m.element = name;
+}
+
+// After the line: a variable element closed on its own line ends there.
+void leaveVariable(Merge& m, std::string_view line) {
+  if (m.variable.empty()) return;
+  const size_t last = line.find_last_not_of(" \t\r");
+  const bool selfClosed = last != std::string_view::npos && last >= 1 && line[last] == '>' &&
+                          line[last - 1] == '/' && m.scan.openName == "variables";
+  if (selfClosed || m.scan.closeName == "/variables") m.variable.clear();
+}
+
+// Tells the sink of the references the line written last holds.
+void tellRelocations(Merge& m) {
+  std::string_view place = m.element;
+  std::string_view group = m.element;
+  if (!m.section.empty()) {
+    place = group = m.section;
+  } else if (!m.variable.empty()) {
+    place = m.variable;
+    group = "Variables";
+  }
+  for (const Merge::Noted& noted : m.relocated) {
+    if (noted.after.empty()) {
+      m.relocations->leftAsWritten({m.lineNumber, noted.before, noted.why, place});
+    } else {
+      m.relocations->relocated(
+          {m.lineNumber, m.original, noted.before, noted.after, noted.kind, place, group});
+    }
+  }
+}
+
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
-  if (m.relocations != nullptr && mayHoldReferences(line)) m.original = line;
+  m.relocated.clear();
+  const bool telling = m.relocations != nullptr && mayHoldReferences(line);
+  if (telling) m.original = line;
   scanLine(m.scan, line);
   if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
     m.rootClose = "/" + m.scan.openName;
   }
+  if (m.relocations != nullptr) followPlace(m);
   if (mayHoldReferences(line)) {
-    std::string checked = rewriteStatusWords(m.plant, line);
+    std::string checked = rewriteStatusWords(m.plant, line, telling ? &m.noteRelocation : nullptr);
     if (checked != line) rescan(m, line, std::move(checked));
   }
   cpuAndNoms(m, line);
@@ -332,23 +392,26 @@ void mergeLine(Merge& m, std::string& line) {
   logic(m, line);
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
-  m.relocated.clear();
   if (mayHoldReferences(line)) {
-    line = relocateLine(m.plant.modules, m.topo, line, m.relocations ? &m.noteRelocation : nullptr);
+    line = relocateLine(m.plant.modules, m.topo, line, telling ? &m.noteRelocation : nullptr);
   }
   if (m.writing == kWrite) {
     emit(m, line);
-    for (const auto& [before, after] : m.relocated) {
-      m.relocations->relocated({m.lineNumber, m.original, before, after});
-    }
+    if (telling) tellRelocations(m);
   } else if (m.writing == kDropLine) {
     m.writing = kWrite;
   }
+  if (m.relocations != nullptr) leaveVariable(m, line);
 }
 
 }  // namespace
 
 std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
+  return rewriteStatusWords(plant, line, nullptr);
+}
+
+std::string rewriteStatusWords(const Plant& plant, std::string_view line,
+                               const RelocationObserver* observer) {
   std::string result;
   size_t copied = 0;
   for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
@@ -376,6 +439,10 @@ std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
                                            : int64_t{plant.racks[head][rack].dioInBlockStart} + 1;
       result.append(line.substr(copied, q + 1 - copied));
       result.append("MW" + std::to_string(word));
+      if (observer != nullptr) {
+        (*observer)(RewriteKind::StatusWord, line.substr(q, e - q), "%MW" + std::to_string(word),
+                    {});
+      }
     }
     copied = e;
   }

@@ -38,8 +38,8 @@ struct GeneratedSources {
 /// dropped, the section header lists go into the MAST task, the generated
 /// sources are copied in, and status words and located I/O are rewritten
 /// by the plant's heads, QDIO racks and modules. Prints a progress line for
-/// every insertion; tells `relocations`, when given, of every rewrite of
-/// located I/O.
+/// every insertion; tells `relocations`, when given, of every rewrite and of
+/// every topological reference left as written.
 void mergeProject(common::LineReader& project, common::LineSink& modified, common::Console& console,
                   const Plant& plant, const ProjectLines& lines, const SectionHeaders& sections,
                   const GeneratedSources& sources, RelocationSink* relocations = nullptr);
@@ -50,6 +50,9 @@ void mergeProject(common::LineReader& project, common::LineSink& modified, commo
 /// "%MW" + the `dioInBlockStart` + 1 of that head's QDIO rack at that node,
 /// or to the CPU's `totalNum4x` register when the head has no rack there.
 std::string rewriteStatusWords(const Plant& plant, std::string_view line);
+/// The same; `observer`, when given, is told of every status word rewritten.
+std::string rewriteStatusWords(const Plant& plant, std::string_view line,
+                               const RelocationObserver* observer);
 
 /// When `line` holds " SectionOrder=", counts `counter` up and puts its
 /// decimal text between the quotes that follow; otherwise returns the line

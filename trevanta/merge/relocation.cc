@@ -17,28 +17,45 @@ struct Rewrite {
   size_t kept;
   std::string_view inserted;
   Direction direction;
+  RewriteKind kind;
 };
 
-constexpr Rewrite kInputBits{"%I\\", 2, "", Direction::In};
-constexpr Rewrite kInputWords{"%IW\\", 3, "", Direction::In};
-constexpr Rewrite kOutputBits{"%Q\\", 1, "M", Direction::Out};
-constexpr Rewrite kOutputWords{"%QW\\", 1, "MW", Direction::Out};
+constexpr Rewrite kInputBits{"%I\\", 2, "", Direction::In, RewriteKind::Input};
+constexpr Rewrite kInputWords{"%IW\\", 3, "", Direction::In, RewriteKind::InputWord};
+constexpr Rewrite kOutputBits{"%Q\\", 1, "M", Direction::Out, RewriteKind::Output};
+constexpr Rewrite kOutputWords{"%QW\\", 1, "MW", Direction::Out, RewriteKind::OutputWord};
 
 bool belongsToAddress(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '\\'; }
 
-int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
-                 Direction direction) {
+// The flat number of a reference tail, or 0 and why there is none.
+struct Resolution {
+  int64_t number = 0;
+  std::string_view why;
+};
+
+Resolution resolveTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
+                       Direction direction) {
   const int32_t m = topo.firstModule(tail);
-  if (m == 0) return 0;
+  if (m == 0) return {0, "no module of the DIO drops has this topological address"};
   const Module& module = modules[m];
   const int32_t offset =
       direction == Direction::In ? module.inputRefOffset : module.outputRefOffset;
   // A module without references in this direction (the drop adapter, an
   // unmapped module) has no address to give: channel - 1 would be an address
   // of some other module.
-  if (offset < 1) return 0;
+  if (offset < 1) {
+    return {0, direction == Direction::In ? "its module has no input references"
+                                          : "its module has no output references"};
+  }
   const int64_t channel = common::readNumber(tail.substr(module.topoAddress.size() + 1));
-  return channel + offset - 1;
+  const int64_t number = channel + offset - 1;
+  if (number < 1) return {0, "its channel gives an address below 1"};
+  return {number, {}};
+}
+
+int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
+                 Direction direction) {
+  return resolveTopo(modules, topo, tail, direction).number;
 }
 
 // Every marker is tried once, from the left. Starting the search over after
@@ -55,9 +72,11 @@ std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::stri
     const size_t tailStart = p + kind.marker.size() - 1;
     size_t end = tailStart;
     while (end < line.size() && belongsToAddress(line[end])) ++end;
-    const int64_t number =
-        findTopo(modules, topo, line.substr(tailStart, end - tailStart), kind.direction);
+    const Resolution resolved =
+        resolveTopo(modules, topo, line.substr(tailStart, end - tailStart), kind.direction);
+    const int64_t number = resolved.number;
     if (number < 1) {
+      if (observer != nullptr) (*observer)(kind.kind, line.substr(p, end - p), {}, resolved.why);
       from = p + kind.marker.size();  // left as it is
       continue;
     }
@@ -66,7 +85,8 @@ std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::stri
     result.append(kind.inserted);
     result.append(std::to_string(number));
     if (observer != nullptr) {
-      (*observer)(line.substr(p, end - p), std::string_view(result).substr(replacement));
+      (*observer)(kind.kind, line.substr(p, end - p), std::string_view(result).substr(replacement),
+                  {});
     }
     copied = end;
     from = end;

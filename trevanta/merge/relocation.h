@@ -17,24 +17,46 @@
 
 namespace trevanta {
 
-/// One topological reference that the merge rewrote to a flat address.
+/// The kinds of reference the merge rewrites.
+enum class RewriteKind { Input, InputWord, Output, OutputWord, StatusWord };
+constexpr int kRewriteKinds = 5;
+
+/// One reference that the merge rewrote: a topological reference to its
+/// flat address, or a Modbus Plus status word to its %MW word.
 struct Relocation {
   int64_t lineNumber = 0;   // the project's line, counted from 1
   std::string_view line;    // that line as the project holds it
   std::string_view before;  // the reference as written: %IW\2.5\1.3.2
   std::string_view after;   // its flat address: %IW101
+  RewriteKind kind = RewriteKind::InputWord;
+  std::string_view place{};  // the program section or variable it stands in, else the element
+  std::string_view group{};  // the section, "Variables" for the data block, else the element
 };
 
-/// Takes the rewrites of located I/O one at a time, in the order of the
-/// project's lines, each once it is in the modified project.
+/// A topological reference in the modified project that no rewrite could
+/// resolve, so that it stands as written.
+struct UnresolvedReference {
+  int64_t lineNumber = 0;
+  std::string_view reference;
+  std::string_view why;
+  std::string_view place;
+};
+
+/// Takes the rewrites one at a time, in the order of the project's lines,
+/// each once it is in the modified project; and so the references left as
+/// written.
 class RelocationSink {
  public:
   virtual ~RelocationSink() = default;
   virtual void relocated(const Relocation& relocation) = 0;
+  virtual void leftAsWritten(const UnresolvedReference& /*reference*/) {}
 };
 
-/// Called with each reference that a rewrite replaces and its replacement.
-using RelocationObserver = std::function<void(std::string_view before, std::string_view after)>;
+/// Called with each reference that a rewrite meets: `after` is its
+/// replacement, or empty when the reference stays as written, and then
+/// `why` says why.
+using RelocationObserver = std::function<void(RewriteKind kind, std::string_view before,
+                                              std::string_view after, std::string_view why)>;
 
 /// The modules by topological address, for finding the first module (in
 /// index order) whose address followed by "." occurs in a reference tail
@@ -65,7 +87,7 @@ class TopoIndex {
 /// adapter).
 int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail);
 
-/// Like FINDTOPOIN with the module's `outputRefOffset`.
+/// Like topoInputNumber with the module's `outputRefOffset`.
 int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail);
 
 /// `line` with every resolvable "%I\" reference (any case) rewritten to
@@ -83,7 +105,7 @@ std::string relocateOutputWords(const ModuleTable& modules, std::string_view lin
 /// The four rewrites in this order, each only when its marker occurs.
 std::string relocateLine(const ModuleTable& modules, std::string_view line);
 /// The same with the index of the run's modules built once; `observer`,
-/// when given, is told of every reference replaced.
+/// when given, is told of every reference replaced or left as written.
 std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
                          const RelocationObserver* observer = nullptr);
 

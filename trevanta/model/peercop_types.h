@@ -21,6 +21,8 @@ struct PeerCopEntry {
   std::string reference;  // "%MW", "%IW", "%M"...; padded to three characters once printed
   int32_t registerNumber = 0;
   int64_t blockStart = 0;  // offset inside its block; absolute %MW once laid out
+  std::string written{};   // the reference as the project writes it: "%MW1980"
+  int64_t line = 0;        // its line in the project
 };
 
 /// One sub-field of the global data received from a node.
@@ -31,6 +33,8 @@ struct GlobalInputField {
   std::string reference;
   int32_t registerNumber = 0;
   int64_t blockStart = 0;  // Index + the node's BlockStart
+  std::string written{};   // the reference as the project writes it
+  int64_t line = 0;        // its line in the project
 };
 
 /// The global data received from one node.

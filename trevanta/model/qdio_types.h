@@ -76,6 +76,7 @@ struct QuantumSlot {
   std::string plcOutputsStart;
   std::string plcOutputsStop;
   int32_t catalogIndex = 0;  // catalog row found, -1 when none
+  int64_t line = 0;          // the project's line that names its part number
   // Word position of the module's data inside its drop's blocks; the block
   // layout later turns them into absolute %MW numbers.
   int64_t blockInputStart = 0;
@@ -214,6 +215,7 @@ struct Module {
   common::FixedTable<int32_t, kMaxParamWords> parameterWords{"parameterwords"};
   int32_t dioDropNumber = 0;
   int32_t dioDropRecord = 0;  // the DIO drop record of its drop; 0 for none
+  int64_t line = 0;           // the project's line that names its part number
   int32_t inputFormatDPM = 0;
   int32_t inputFormatSimple = 0;
   int32_t outputFormatDPM = 0;

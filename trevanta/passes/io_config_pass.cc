@@ -68,6 +68,7 @@ std::string address(const char* prefix, int64_t value) {
 void readPartItem(IoPass& pass) {
   pass.module.family = text(pass, "family");
   pass.module.partNumber = text(pass, "partNumber");
+  pass.module.line = pass.lineNumber;
   pass.module.vendorName = text(pass, "vendorName");
   pass.module.version = text(pass, "version");
   if (pass.module.family == "Quantum") pass.lines.headItemLine[0] = pass.lineNumber - 1;

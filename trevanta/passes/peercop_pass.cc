@@ -59,6 +59,8 @@ void specificEntry(SecondPass& pass, bool input) {
   entry.words = readNumber(attribute(pass, 2));
   entry.reference = referenceKind(attribute(pass, 3));
   entry.registerNumber = registerNumber(attribute(pass, 3));
+  entry.written = attribute(pass, 3);
+  entry.line = pass.lineNumber;
   if (!isValid(entry)) return;
   int64_t& offset = input ? pass.inputOffset : pass.outputOffset;
   (input ? head.specificInBlockCount : head.specificOutBlockCount) += entry.words;
@@ -126,6 +128,8 @@ void globalInputLine(SecondPass& pass) {
   field.index = readNumber(attribute(pass, 3));
   field.reference = referenceKind(attribute(pass, 4));
   field.registerNumber = registerNumber(attribute(pass, 4));
+  field.written = attribute(pass, 4);
+  field.line = pass.lineNumber;
   const int64_t extent = int64_t{field.index} + field.words;
   if (isValid(field) && extent > node.words) node.words = extent;
 }
@@ -161,6 +165,8 @@ void globalOutputLine(SecondPass& pass) {
   out.words = readNumber(attribute(pass, 2));
   out.reference = reference.substr(0, 3);
   out.registerNumber = readNumber(reference.size() > 3 ? reference.substr(3) : std::string());
+  out.written = reference;
+  out.line = pass.lineNumber;
   if (isValid(out)) {
     head.globalOutBlockCount += out.words;
     out.blockStart = pass.outputOffset;

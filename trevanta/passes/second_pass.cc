@@ -3,6 +3,7 @@
 namespace trevanta {
 
 void readSecondPassLine(SecondPass& pass, std::string_view line) {
+  ++pass.lineNumber;
   scanLine(pass.scan, line);
   readPeerCopLine(pass);
   readVariablesLine(pass, line);

@@ -45,6 +45,7 @@ struct SecondPass {
   TypeTable& types;
   RegisterMap& registers;
   ScanRecord scan{};
+  int64_t lineNumber = 0;  // of the line scanned last, from 1
 
   SecondPassRegion region = SecondPassRegion::Start;  // shared by both halves
 

@@ -11,8 +11,6 @@
 namespace trevanta {
 namespace {
 
-constexpr int32_t kHealthWords = 13;
-
 std::string text(int64_t value) { return std::to_string(value); }
 
 // The words of one direction (inputs or outputs) of a head's DIO drops.

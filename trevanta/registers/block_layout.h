@@ -10,6 +10,9 @@
 
 namespace trevanta {
 
+/// Words of a head's health block.
+constexpr int32_t kHealthWords = 13;
+
 /// Places every block of every head of the plant in one free run of the
 /// register map, reserves each piece under its own owner name and writes
 /// the block starts into the head, DIO drop, bus, drop and slot records.

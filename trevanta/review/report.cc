@@ -67,8 +67,9 @@ std::string numberCell(int64_t value) { return "<td class=\"n\">" + to_string(va
 
 void attentionSection(const ReportData& data, common::LineSink& out) {
   out.line("<section id=\"attention\">");
-  out.line("<h2>Needs attention: <span class=\"count attention-count\">" +
-           to_string(data.attention.size()) + "</span></h2>");
+  const int64_t total = static_cast<int64_t>(data.attention.size()) + data.attentionNotListed;
+  out.line("<h2>Needs attention: <span class=\"count attention-count\">" + to_string(total) +
+           "</span></h2>");
   if (data.attention.empty()) {
     out.line("<p class=\"none\">Nothing needs attention.</p>");
     out.line("</section>");
@@ -82,6 +83,10 @@ void attentionSection(const ReportData& data, common::LineSink& out) {
              codeCell(item.text) + cell(item.why) + "</tr>");
   }
   out.line("</table>");
+  if (data.attentionNotListed > 0) {
+    out.line("<p>" + to_string(data.attentionNotListed) +
+             " more items of the same kinds are counted but not listed.</p>");
+  }
   out.line("</section>");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/line_sink.h"
+#include "trevanta/merge/relocation.h"
 #include "trevanta/review/finding.h"
 
 namespace trevanta {
@@ -97,10 +98,6 @@ struct HeadReport {
   std::vector<ModuleRow> modules;
 };
 
-/// Rewrites counted by kind of reference.
-enum class RewriteKind { Input, InputWord, Output, OutputWord, StatusWord };
-constexpr int kRewriteKinds = 5;
-
 /// The heading of a rewrite kind: "%I", "%IW", "%Q → %M", ...
 std::string_view rewriteKindText(RewriteKind kind);
 
@@ -122,7 +119,8 @@ struct ReportData {
   std::string archive;  // as the operator named it
   int64_t topRegister = 0;
   std::vector<AttentionItem> attention;
-  std::vector<MapRun> map;  // ascending, covering 1 .. the map's end
+  int64_t attentionNotListed = 0;  // further items, counted but not listed
+  std::vector<MapRun> map;         // ascending, covering 1 .. the map's end
   std::vector<HeadReport> heads;
   std::array<int64_t, kRewriteKinds> rewriteCounts{};
   std::vector<PlaceCount> rewritePlaces;

@@ -192,6 +192,7 @@ void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults
 }
 
 void WiringCheck::relocated(const Relocation& relocation) {
+  if (relocation.kind == RewriteKind::StatusWord) return;  // not I/O of a module
   std::string key;
   key.reserve(relocation.before.size() + relocation.after.size() + 1);
   key.append(relocation.before).append("\n").append(relocation.after);

@@ -186,17 +186,26 @@ TEST_F(ProjectMergeTest, HardwareAndNetworks) {
   EXPECT_EQ(consoleText(), "");
 }
 
-// Every reference rewritten in a line of the modified project is told to
-// the run's sink with the line as read; references in dropped lines and
-// those left as written are not.
+// What the run's sink hears: every reference rewritten or left as written in
+// a line of the modified project, with its line as read, its kind and where
+// it stands; references in dropped lines are not told.
+struct SinkRecorder : RelocationSink {
+  static constexpr const char* kKinds[] = {"I", "IW", "Q", "QW", "SW"};
+  void relocated(const Relocation& r) override {
+    told.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.line) + "|" +
+                   kKinds[static_cast<int>(r.kind)] + "|" + std::string(r.place) + "|" +
+                   std::string(r.group) + "|" + std::string(r.before) + "|" + std::string(r.after));
+  }
+  void leftAsWritten(const UnresolvedReference& r) override {
+    left.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.place) + "|" +
+                   std::string(r.reference) + "|" + std::string(r.why));
+  }
+  Lines told;
+  Lines left;
+};
+
 TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
-  struct Recorder : RelocationSink {
-    void relocated(const Relocation& r) override {
-      told.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.line) + "|" +
-                     std::string(r.before) + "|" + std::string(r.after));
-    }
-    Lines told;
-  } recorder;
+  SinkRecorder recorder;
   relocations_ = &recorder;
   const std::string code =
       "\t<STSource>a := %SW343 + %IW\\2.5\\1.3.1 + %iw\\2.5\\1.3.2; %QW\\2.5\\1.3.3 := "
@@ -204,12 +213,16 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
   merge({"<ZEFExchangeFile>", "\t<comm>",
          "\t\t<modbus name=\"Line\" a=\"1\" b=\"1\" "
          "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
-         "\t\t\t<x reference=\"%IW\\2.5\\1.3.4\"></x>", "\t\t</modbus>", "\t</comm>", code,
-         "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
-  EXPECT_EQ(
-      recorder.told,
-      (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108", "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
-             "7|" + code + "|%iw\\2.5\\1.3.2|%iw101", "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
+         "\t\t\t<x reference=\"%IW\\2.5\\1.3.4 %IW\\9.9\\9.9.9\"></x>", "\t\t</modbus>",
+         "\t</comm>", code, "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
+  const std::string at = "7|" + code + "|";
+  EXPECT_EQ(recorder.told, (Lines{at + "SW|STSource|STSource|%SW343|%MW501",
+                                  at + "I|STSource|STSource|%I\\2.5\\1.3.9|%I108",
+                                  at + "IW|STSource|STSource|%IW\\2.5\\1.3.1|%IW100",
+                                  at + "IW|STSource|STSource|%iw\\2.5\\1.3.2|%iw101",
+                                  at + "QW|STSource|STSource|%QW\\2.5\\1.3.3|%MW202"}));
+  EXPECT_EQ(recorder.left,
+            (Lines{"8|x|%IW\\9.9\\9.9.1|no module of the DIO drops has this topological address"}));
 }
 
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
@@ -349,6 +362,32 @@ class SectionMergeTest : public ProjectMergeTest {
                         section("F1", "1", "FAST");
   const Lines outputs_ = section("OUT_A", "7") + section("OUT_B", "8");
 };
+
+// A rewrite stands in the program section of its line, else in the
+// variable whose element holds it (counted under "Variables"), else in the
+// element its line opens.
+TEST_F(SectionMergeTest, TheSinkHearsWhereEachReferenceStands) {
+  SinkRecorder recorder;
+  relocations_ = &recorder;
+  const std::string variable =
+      "\t<variables name=\"Flow\" typeName=\"INT\" topologicalAddress=\"%IW\\2.5\\1.3.2\">";
+  const std::string comment = "\t\t<comment>was %I\\2.5\\1.3.1</comment>";
+  const std::string code = "\t\t<STSource>x := %QW\\2.5\\1.3.3 + %SW343;</STSource>";
+  const std::string screen = "\t\t<x v=\"%Q\\2.5\\1.3.1\"></x>";
+  Lines project = project_;
+  project.insert(project.begin() + 1, {variable, comment, "\t</variables>"});
+  project.insert(project.begin() + 20, code);  // in section S1, after its identProgram line
+  project = project +
+            Lines{"\t<IOScreen version=\"V1.0\">", screen, "\t</IOScreen>", "</ZEFExchangeFile>"};
+  ASSERT_EQ(project[19], section("S1", "1")[1]);
+  merge(project);
+  EXPECT_EQ(recorder.told, (Lines{"2|" + variable + "|IW|Flow|Variables|%IW\\2.5\\1.3.2|%IW101",
+                                  "3|" + comment + "|I|Flow|Variables|%I\\2.5\\1.3.1|%I100",
+                                  "21|" + code + "|SW|S1|S1|%SW343|%MW501",
+                                  "21|" + code + "|QW|S1|S1|%QW\\2.5\\1.3.3|%MW202",
+                                  "33|" + screen + "|Q|x|x|%Q\\2.5\\1.3.1|%M200"}));
+  EXPECT_TRUE(recorder.left.empty());
+}
 
 TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
   const Lines subroutine = {

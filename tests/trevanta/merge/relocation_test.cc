@@ -71,6 +71,27 @@ TEST_F(RelocationTest, EachRewriteHandlesOnlyItsOwnMarker) {
             "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %MW17");
 }
 
+// The observer hears every reference of a line, one marker after the other:
+// the replacement, or why the reference stays as written.
+TEST_F(RelocationTest, TheObserverHearsEachReferenceAndWhyOneStays) {
+  std::vector<std::string> heard;
+  const RelocationObserver observer = [&](RewriteKind kind, std::string_view before,
+                                          std::string_view after, std::string_view why) {
+    heard.push_back(std::to_string(static_cast<int>(kind)) + " " + std::string(before) + " " +
+                    std::string(after) + "|" + std::string(why));
+  };
+  relocateLine(plant().modules, TopoIndex(plant().modules),
+               "%QW\\2.2\\1.6.0 %Q\\2.2\\1.1.1 %IW\\2.2\\1.5.1 %IW\\9.9\\9.9.1 %I\\2.1\\3.4.16",
+               &observer);
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "0 %I\\2.1\\3.4.16 %I116|",
+                       "1 %IW\\2.2\\1.5.1 |its module has no input references",
+                       "1 %IW\\9.9\\9.9.1 |no module of the DIO drops has this topological address",
+                       "2 %Q\\2.2\\1.1.1 |its module has no output references",
+                       "3 %QW\\2.2\\1.6.0 |its channel gives an address below 1",
+                   }));
+}
+
 TEST_F(RelocationTest, LinesOfTheProject) {
   struct Case {
     const char* line;

@@ -23,7 +23,9 @@ struct KeptRelocation {
 
 class RelocationRecorder final : public RelocationSink {
  public:
+  // Status words are not I/O: the wiring follows the topological references.
   void relocated(const Relocation& relocation) override {
+    if (relocation.kind == RewriteKind::StatusWord) return;
     kept.push_back({relocation.lineNumber, std::string(relocation.line),
                     std::string(relocation.before), std::string(relocation.after)});
   }

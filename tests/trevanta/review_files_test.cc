@@ -1,0 +1,197 @@
+#include "trevanta/review_files.h"
+
+#include <gtest/gtest.h>
+
+#include "trevanta/step_fixture.h"
+
+namespace trevanta {
+namespace {
+
+struct StringSink : common::LineSink {
+  void line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+std::string describe(const MapRun& run) {
+  return std::to_string(run.first) + "+" + std::to_string(run.count) + " " +
+         std::to_string(static_cast<int>(run.use)) + " " + run.owner;
+}
+
+std::string describe(const AttentionItem& item) {
+  return item.place + "|" + std::to_string(item.line) + "|" + item.text + "|" + item.why;
+}
+
+std::string describe(const PeerCopRow& row) {
+  return row.kind + "|" + std::to_string(row.node) + "|" + row.reference + "|" +
+         std::to_string(row.words) + "|" + std::to_string(row.blockFirst);
+}
+
+std::string describe(const ModuleRow& row) {
+  return std::to_string(row.drop) + "." + std::to_string(row.rack) + "." +
+         std::to_string(row.slot) + " " + row.partNumber + " " + row.inputs.before + " " +
+         row.inputs.after + " " + row.outputs.before + " " + row.outputs.after;
+}
+
+template <typename T>
+std::vector<std::string> described(const std::vector<T>& items) {
+  std::vector<std::string> out;
+  for (const T& item : items) out.push_back(describe(item));
+  return out;
+}
+
+using Texts = std::vector<std::string>;
+
+// A CPU port and one NOM head with Peer Cop entries of three kinds, a DIO
+// drop of two racks whose slot 5 is used in both, and a register map with
+// the project's words and the head's blocks.
+class ReviewGatherTest : public testing::StepFixture {
+ protected:
+  ReviewGatherTest() {
+    Plant& p = plant();
+    p.addressSpaces.totalNum4x = 1100;
+    p.slotLabels[1] = "CPU";
+    p.slotLabels[3] = "NOM(1)";
+    p.heads.nomCount = 1;
+    p.heads[0].partNumber = "140CPU65160";
+    p.heads[0].position = 1;
+    NomHead& head = p.heads[1];
+    head.partNumber = "140NOM21200";
+    head.version = "2.2";
+    head.position = 3;
+    head.name = "Line";
+    head.hvx6Ip = "10.0.0.31";
+    head.hvx6Drop = 2;
+    head.headIp = "10.0.0.20";
+    head.healthBlockStart = 1000;
+    head.specificInBlockStart = 1013;
+    head.specificInBlockCount = 2;
+    head.specificOutBlockStart = 1015;
+    head.specificOutBlockCount = 1;
+    head.specificIn[4] = {.words = 2,
+                          .reference = "%MW",
+                          .registerNumber = 40,
+                          .blockStart = 1013,
+                          .written = "%MW40",
+                          .line = 77};
+    // A bit output reference the sections do not copy, and a global output
+    // whose reference has no number of its own.
+    head.specificOut[5] = {.words = 1,
+                           .reference = "%Q",
+                           .registerNumber = 9,
+                           .blockStart = 1015,
+                           .written = "%Q9",
+                           .line = 78};
+    head.globalOut = {.words = 3, .reference = "%M7", .written = "%M70", .line = 80};
+
+    DioDrop& drop = p.dioDrops.add();
+    drop.dropNumber = 6;
+    drop.headSlotLocation = 3;
+    Module& first = p.modules.add();
+    first.topoAddress = "\\3.6\\1.5";  // rack 1, though 1.5 rounds to 2
+    first.position = 5;
+    first.partNumber = "140DII33000";
+    first.catalogIndex = 5;
+    first.dioDropRecord = 1;
+    first.inputNumber = 4;  // 32 bits
+    first.inputIsRegister = 1;
+    first.inputRefOffset = 17;
+    first.line = 60;
+    Module& second = p.modules.add();
+    second.topoAddress = "\\3.6\\2.5";
+    second.position = 5;
+    second.partNumber = "140DDO35300";
+    second.catalogIndex = -1;
+    second.dioDropRecord = 1;
+    second.outputNumber = 3;  // two words
+    second.outputRefOffset = 200;
+    second.line = 90;
+
+    RegisterMap& r = registers();
+    r.reserve("Located variable: A", 1, 2);
+    r.reserve("Located variable: B", 3, 1);
+    r.reserve("Program Section: S", 10, 1);
+    r.reserve("DIO bus_Drop6_Rack2_Slot2 140DDO35300", 200, 2);
+    r.reserve("HVX6_Hs3_Hn2_Health", 1000, 13);
+    r.reserve("QDIO_Hs3_Hn2_Node4_Specific_INPUTS", 1013, 2);
+    r.reserve("QDIO_Hs3_Hn2_Node5_Specific_OUTPUTS", 1015, 1);
+  }
+};
+
+TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
+  StringSink csv;
+  ReviewRecorder recorder(csv, nullptr);
+  recorder.leftAsWritten({235, "%IW\\3.9\\1.5.1",
+                          "no module of the DIO drops has this topological "
+                          "address",
+                          "SpareInput"});
+  const ReportData data = gatherReviewReport(
+      "REVIEW.ZEF", plant(), registers(), recorder,
+      {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}});
+
+  EXPECT_EQ(data.archive, "REVIEW.ZEF");
+  EXPECT_EQ(data.topRegister, 1100);
+  EXPECT_EQ(described(data.map),
+            (Texts{"1+3 1 Located variable: A and 1 more", "4+6 0 ", "10+1 2 Program Section: S",
+                   "11+189 0 ", "200+2 3 DIO bus_Drop6_Rack2_Slot2 140DDO35300", "202+798 0 ",
+                   "1000+13 4 HVX6_Hs3_Hn2_Health", "1013+2 5 QDIO_Hs3_Hn2_Node4_Specific_INPUTS",
+                   "1015+1 6 QDIO_Hs3_Hn2_Node5_Specific_OUTPUTS", "1016+85 0 "}));
+
+  ASSERT_EQ(data.heads.size(), 2u);
+  EXPECT_EQ(data.heads[0].label, "CPU");
+  EXPECT_TRUE(data.heads[0].blocks.empty());
+  const HeadReport& nom = data.heads[1];
+  EXPECT_EQ(nom.label, "NOM(1)");
+  EXPECT_EQ(nom.deviceIp, "10.0.0.31");
+  EXPECT_EQ(nom.deviceNode, 2);
+  EXPECT_EQ(nom.headIp, "10.0.0.20");
+  ASSERT_EQ(nom.blocks.size(), 3u);
+  EXPECT_EQ(nom.blocks[0].use, WordUse::Health);
+  EXPECT_EQ(nom.blocks[0].count, 13);
+  EXPECT_EQ(nom.blocks[2].use, WordUse::SpecificOut);
+  EXPECT_EQ(nom.blocks[2].first, 1015);
+  EXPECT_EQ(described(nom.peerCop),
+            (Texts{"Specific input|4|%MW40|2|1013", "Specific output|5|%Q9|1|0",
+                   "Global output|0|%M70|3|0"}));
+  EXPECT_EQ(described(nom.modules), (Texts{"6.1.5 140DII33000 %I\\3.6\\1.5 %I17..%I48  ",
+                                           "6.2.5 140DDO35300   %QW\\3.6\\2.5 %MW200..%MW201"}));
+
+  const std::string replaced =
+      "rack 2 slot 5 (140DDO35300) takes the same slot of the drop's node configuration, which "
+      "holds 16 slots: this module gets no device entry and no section code, and its references "
+      "are rewritten to words that nothing writes";
+  EXPECT_EQ(
+      described(data.attention),
+      (Texts{"SpareInput|235|%IW\\3.9\\1.5.1|left as written in the converted project: no module "
+             "of the DIO drops has this topological address",
+             "NOM(1) Peer Cop Specific output from node 5|78|%Q9|a reference of this kind is not "
+             "copied by the generated sections: not mapped",
+             "NOM(1) Peer Cop Global output|80|%M70|not a word or bit reference with a number and "
+             "a word count: not mapped",
+             "DIO drop 6 rack 1 slot 5|60|140DII33000 \\3.6\\1.5|" + replaced,
+             "DIO drop 6 rack 2 slot 5|90|140DDO35300|the module catalog does not know this part "
+             "number: its description and I/O sizes are the project's own, unchecked",
+             "QDIO_Hs3_Hn2_SI_Assign|0|%IW101|is also written by another section"}));
+}
+
+// Rewrites go to the CSV as they come; references left as written are
+// listed up to a bound and counted beyond it.
+TEST(ReviewRecorderTest, StreamsRewritesAndBoundsTheUnresolvedList) {
+  StringSink csv;
+  ReviewRecorder recorder(csv, nullptr);
+  recorder.relocated(
+      {12, "line", "%SW410", "%MW1772", RewriteKind::StatusWord, "Press, \"A\"", "Press, \"A\""});
+  for (size_t i = 0; i < kListedUnresolved + 2; ++i) {
+    recorder.leftAsWritten({static_cast<int64_t>(i + 1), "%I\\9.9\\9.9.1", "why", "x"});
+  }
+  EXPECT_EQ(csv.lines,
+            (Texts{"place,line,before,after", "\"Press, \"\"A\"\"\",12,%SW410,%MW1772"}));
+  EXPECT_EQ(recorder.unresolved().size(), kListedUnresolved);
+  EXPECT_EQ(recorder.unresolvedNotListed(), 2);
+  ReportData data;
+  recorder.rewrites().fill(data);
+  EXPECT_EQ(data.rewriteCounts[static_cast<size_t>(RewriteKind::StatusWord)], 1);
+  EXPECT_EQ(data.rewriteTotal, 1);
+}
+
+}  // namespace
+}  // namespace trevanta

@@ -1,0 +1,281 @@
+#include "trevanta/review_files.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/fatal.h"
+#include "common/number.h"
+#include "common/textfile.h"
+#include "trevanta/generate/source_files.h"
+#include "trevanta/registers/block_layout.h"
+#include "trevanta/review/layout_check.h"
+
+namespace trevanta {
+namespace {
+
+using std::to_string;
+
+// The use of a register owner's words, by the name the register list gives.
+WordUse useOfOwner(std::string_view owner) {
+  if (owner.starts_with("Located variable: ")) return WordUse::ProjectVariable;
+  if (owner.starts_with("Program Section: ")) return WordUse::ProgramWord;
+  if (!isGeneratedName(owner)) return WordUse::ProjectOther;
+  constexpr std::pair<std::string_view, WordUse> kSuffixes[] = {
+      {"_Health", WordUse::Health},
+      {"_Specific_INPUTS", WordUse::SpecificIn},
+      {"_Specific_OUTPUTS", WordUse::SpecificOut},
+      {"_Global_INPUTS", WordUse::GlobalIn},
+      {"_Global_OUTPUTS", WordUse::GlobalOut},
+      {"_DIO_INPUTS", WordUse::DioIn},
+      {"_DIO_OUTPUTS", WordUse::DioOut},
+  };
+  for (const auto& [suffix, use] : kSuffixes) {
+    if (owner.ends_with(suffix)) return use;
+  }
+  return WordUse::ProjectOther;
+}
+
+// The register space as runs: every generated block on its own, adjacent
+// words of the project's of one use together (the first owner named, and
+// how many more), free runs between.
+std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top) {
+  int64_t end = top;
+  for (int64_t r = kMaxRegister; r > end; --r) {
+    if (registers.ownerOf(r) != 0) {
+      end = r;
+      break;
+    }
+  }
+  std::vector<MapRun> runs;
+  int64_t owners = 0;  // owners merged into the last run
+  int32_t lastOwner = -1;
+  for (int64_t r = 1; r <= end; ++r) {
+    const int32_t owner = registers.ownerOf(r);
+    if (owner == lastOwner && !runs.empty()) {
+      ++runs.back().count;
+      continue;
+    }
+    const WordUse use = owner == 0 ? WordUse::Free : useOfOwner(registers.ownerName(owner));
+    const bool joins = !runs.empty() && runs.back().use == use && !isGenerated(use) &&
+                       runs.back().first + runs.back().count == r;
+    lastOwner = owner;
+    if (joins) {
+      ++runs.back().count;
+      if (use != WordUse::Free) ++owners;
+      continue;
+    }
+    if (owners > 1) runs.back().owner += " and " + to_string(owners - 1) + " more";
+    owners = 1;
+    runs.push_back({r, 1, use, owner == 0 ? std::string() : registers.ownerName(owner)});
+  }
+  if (owners > 1) runs.back().owner += " and " + to_string(owners - 1) + " more";
+  return runs;
+}
+
+// "%IW101" or "%IW101..%IW116".
+std::string flatRange(std::string_view prefix, int64_t first, int64_t count) {
+  std::string text = std::string(prefix) + to_string(first);
+  if (count > 1) text += ".." + std::string(prefix) + to_string(first + count - 1);
+  return text;
+}
+
+// One direction of a module: its topological address with the prefix of
+// its data, and the flat range its references now take.
+ModuleIo moduleIo(const Module& module, bool input) {
+  const int64_t bytes = input ? module.inputNumber : module.outputNumber;
+  if (bytes < 1) return {};
+  const bool bits = (input ? module.inputIsRegister : module.outputIsRegister) == 1;
+  const int64_t offset = input ? module.inputRefOffset : module.outputRefOffset;
+  const char* before = input ? (bits ? "%I" : "%IW") : (bits ? "%Q" : "%QW");
+  const char* after = input ? (bits ? "%I" : "%IW") : (bits ? "%M" : "%MW");
+  ModuleIo io;
+  io.before = before + module.topoAddress;
+  if (offset >= 1) io.after = flatRange(after, offset, bits ? bytes * 8 : (bytes + 1) / 2);
+  return io;
+}
+
+// The rack of a module's topological address "\bus.drop\rack.slot".
+int64_t rackOf(const Module& module) {
+  const std::string& address = module.topoAddress;
+  const size_t last = address.rfind('\\');
+  if (last == std::string::npos) return 0;
+  int64_t rack = 0;  // the digits before the full stop: "1.5" is rack 1, not a decimal
+  for (size_t i = last + 1; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i) {
+    if (rack < 1000000) rack = rack * 10 + (address[i] - '0');
+  }
+  return rack;
+}
+
+// Whether a Peer Cop reference is one the generated sections copy.
+bool isCopied(const std::string& reference) {
+  const size_t first = reference.find_first_not_of(' ');
+  const std::string_view kind =
+      first == std::string::npos ? std::string_view() : std::string_view(reference).substr(first);
+  return kind == "%I" || kind == "%M" || kind == "%IW" || kind == "%MW";
+}
+
+struct Gathering {
+  ReportData& data;
+  const Plant& plant;
+};
+
+// A Peer Cop entry that the project holds: a row of its head, and an
+// attention item when it is not mapped.
+template <typename Entry>
+void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string kind, int64_t node,
+                int64_t blockFirst) {
+  if (entry.written.empty() && entry.words < 1) return;
+  const bool mapped = isValid(entry) && isCopied(entry.reference);
+  head.peerCop.push_back({kind, node, entry.written, entry.words, mapped ? blockFirst : 0});
+  if (mapped) return;
+  const std::string why =
+      !isValid(entry)
+          ? "not a word or bit reference with a number and a word count: not mapped"
+          : "a reference of this kind is not copied by the generated sections: not mapped";
+  g.data.attention.push_back({head.label + " Peer Cop " + kind +
+                                  (node > 0 ? " from node " + to_string(node) : std::string()),
+                              entry.line, entry.written, why});
+}
+
+HeadReport headReport(Gathering& g, int32_t h) {
+  const NomHead& head = g.plant.heads[h];
+  HeadReport report;
+  report.label = g.plant.slotLabels[head.position];
+  if (report.label.empty()) report.label = h == 0 ? "CPU" : "NOM(" + to_string(h) + ")";
+  report.partNumber = head.partNumber;
+  report.version = head.version;
+  report.slot = head.position;
+  report.name = head.name;
+  report.deviceIp = head.hvx6Ip;
+  report.deviceNode = head.hvx6Drop;
+  report.headIp = head.headIp;
+  const HeadBlock blocks[] = {
+      {WordUse::Health, head.healthBlockStart, head.healthBlockStart > 0 ? kHealthWords : 0},
+      {WordUse::SpecificIn, head.specificInBlockStart, head.specificInBlockCount},
+      {WordUse::GlobalIn, head.globalInBlockStart, head.globalInBlockCount},
+      {WordUse::DioIn, head.dioInBlockStart, head.dioInBlockCount},
+      {WordUse::SpecificOut, head.specificOutBlockStart, head.specificOutBlockCount},
+      {WordUse::GlobalOut, head.globalOutBlockStart, head.globalOutBlockCount},
+      {WordUse::DioOut, head.dioOutBlockStart, head.dioOutBlockCount},
+  };
+  for (const HeadBlock& block : blocks) {
+    if (block.count > 0 && block.first > 0) report.blocks.push_back(block);
+  }
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const PeerCopEntry& entry = head.specificIn[n];
+    peerCopRow(g, report, entry, "Specific input", n, entry.blockStart);
+  }
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const GlobalInputNode& node = head.globalIn[n];
+    for (int32_t k = 1; k <= kMaxSubField; ++k) {
+      const GlobalInputField& field = node.subField[k];
+      peerCopRow(g, report, field, "Global input", n, head.globalInBlockStart + field.blockStart);
+    }
+  }
+  for (int32_t n = 1; n <= kMaxNode; ++n) {
+    const PeerCopEntry& entry = head.specificOut[n];
+    peerCopRow(g, report, entry, "Specific output", n, entry.blockStart);
+  }
+  peerCopRow(g, report, head.globalOut, "Global output", 0, head.globalOutBlockStart);
+  return report;
+}
+
+// The modules of the DIO drops, each under the head that serves its drop;
+// a module whose slot a later module of the same drop takes over (slot s
+// of rack 2 and slot s of rack 1 share one slot of the node configuration)
+// needs attention.
+void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector<int32_t>& headOf) {
+  const ModuleTable& modules = g.plant.modules;
+  for (int32_t m = 1; m <= modules.count(); ++m) {
+    const Module& module = modules[m];
+    if (module.dioDropRecord < 1) continue;
+    const DioDrop& drop = g.plant.dioDrops[module.dioDropRecord];
+    ModuleRow row{drop.dropNumber,   rackOf(module),         module.position,
+                  module.partNumber, moduleIo(module, true), moduleIo(module, false)};
+    const std::string place = "DIO drop " + to_string(row.drop) + " rack " + to_string(row.rack) +
+                              " slot " + to_string(row.slot);
+    if (module.catalogIndex == -1) {
+      g.data.attention.push_back(
+          {place, module.line, module.partNumber,
+           "the module catalog does not know this part number: its description and I/O sizes "
+           "are the project's own, unchecked"});
+    }
+    for (int32_t later = m + 1; later <= modules.count(); ++later) {
+      const Module& other = modules[later];
+      if (other.dioDropRecord != module.dioDropRecord || other.position != module.position)
+        continue;
+      g.data.attention.push_back(
+          {place, module.line, module.partNumber + " " + module.topoAddress,
+           "rack " + to_string(rackOf(other)) + " slot " + to_string(other.position) + " (" +
+               other.partNumber +
+               ") takes the same slot of the drop's node configuration, which holds 16 slots: "
+               "this module gets no device entry and no section code, and its references are "
+               "rewritten to words that nothing writes"});
+      break;
+    }
+    for (size_t i = 0; i < headOf.size(); ++i) {
+      if (g.plant.heads[headOf[i]].position == drop.headSlotLocation) {
+        heads[i].modules.push_back(std::move(row));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ReviewRecorder::relocated(const Relocation& relocation) {
+  log_.add(relocation.kind, relocation.place, relocation.group, relocation.lineNumber,
+           relocation.before, relocation.after);
+  if (next_ != nullptr) next_->relocated(relocation);
+}
+
+void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
+  if (unresolved_.size() < kListedUnresolved) {
+    unresolved_.push_back(
+        {std::string(reference.place), reference.lineNumber, std::string(reference.reference),
+         "left as written in the converted project: " + std::string(reference.why)});
+  } else {
+    ++notListed_;
+  }
+  if (next_ != nullptr) next_->leftAsWritten(reference);
+}
+
+ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
+                              const RegisterMap& registers, const ReviewRecorder& recorder,
+                              const Findings& layout) {
+  ReportData data;
+  data.archive = archive;
+  data.topRegister = topRegister(plant.addressSpaces);
+  data.attention = recorder.unresolved();
+  data.attentionNotListed = recorder.unresolvedNotListed();
+  Gathering g{data, plant};
+
+  std::vector<int32_t> headOf;  // the reported heads' numbers
+  for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
+    if (plant.heads[h].partNumber.empty()) continue;
+    headOf.push_back(h);
+    data.heads.push_back(headReport(g, h));
+  }
+  dropModules(g, data.heads, headOf);
+  for (const Finding& finding : layout) {
+    data.attention.push_back({finding.place, 0, finding.subject, finding.reason});
+  }
+  data.map = registerRuns(registers, data.topRegister);
+  recorder.rewrites().fill(data);
+  return data;
+}
+
+void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
+                           const RegisterMap& registers, const ReviewRecorder& recorder) {
+  const Findings layout =
+      checkLayout(readConversionOutputs(folder.host(), {kVariablesFile, kConfigSectionsFile,
+                                                        kInputSectionsFile, kOutputSectionsFile}));
+  const ReportData data = gatherReviewReport(archive, plant, registers, recorder, layout);
+  common::OutFile page;
+  common::openOrFail(page, folder.hostFile(kReviewReportFile));
+  writeReviewReport(data, page);
+  page.close();
+}
+
+}  // namespace trevanta

@@ -1,0 +1,61 @@
+// The review of a conversion for the engineer who checks it: every rewrite
+// goes to "relocations.csv" while the merge runs, and once the reports are
+// written, "conversion_report.html" gathers what needs attention, the new
+// %MW layout, each head with its device and DIO drops, and the rewrite
+// counts, from the plant, the register map and a check of the layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/line_sink.h"
+#include "trevanta/merge/relocation.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/registers/register_map.h"
+#include "trevanta/review/finding.h"
+#include "trevanta/review/report.h"
+#include "trevanta/review/rewrite_log.h"
+#include "trevanta/work_files.h"
+
+namespace trevanta {
+
+inline constexpr const char* kReviewReportFile = "conversion_report.html";
+inline constexpr const char* kRelocationsFile = "relocations.csv";
+
+/// References left as written that the report lists; more are counted.
+constexpr size_t kListedUnresolved = 1000;
+
+/// Takes the merge's rewrites into the CSV and its counts, keeps the
+/// references left as written, and passes everything on to `next` when
+/// given.
+class ReviewRecorder final : public RelocationSink {
+ public:
+  ReviewRecorder(common::LineSink& csv, RelocationSink* next) : log_(csv), next_(next) {}
+
+  void relocated(const Relocation& relocation) override;
+  void leftAsWritten(const UnresolvedReference& reference) override;
+
+  const RewriteLog& rewrites() const { return log_; }
+  const std::vector<AttentionItem>& unresolved() const { return unresolved_; }
+  int64_t unresolvedNotListed() const { return notListed_; }
+
+ private:
+  RewriteLog log_;
+  RelocationSink* next_;
+  std::vector<AttentionItem> unresolved_;
+  int64_t notListed_ = 0;
+};
+
+/// What the report shows, from the finished conversion: `layout` holds the
+/// findings of the layout check.
+ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
+                              const RegisterMap& registers, const ReviewRecorder& recorder,
+                              const Findings& layout);
+
+/// Checks the layout from the generated sources, the register list and the
+/// restore files in `folder`, and writes the review report there.
+void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
+                           const RegisterMap& registers, const ReviewRecorder& recorder);
+
+}  // namespace trevanta
