@@ -1,5 +1,5 @@
 // How a run ends early. Both programs run as a library called from a thin
-// main; a failure deep in a phase ends the run by throwing one of these to
+// main; a failure deep in a step ends the run by throwing one of these to
 // the run's top level, which reports, flushes the open files and returns the
 // exit status, so a test can run many conversions in one process.
 #pragma once

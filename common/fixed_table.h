@@ -38,6 +38,31 @@ class FixedTable {
   std::array<T, Bound + 1> slots_{};
 };
 
+// A FixedTable filled from entry 1 on, one entry after the other: entries
+// 1 .. count() are in use. An entry added beyond the bound ends the run with
+// the fatal report, as any index beyond it does.
+template <typename T, int Bound>
+class CountedTable {
+ public:
+  explicit CountedTable(const char* name) : table_(name) {}
+
+  /// Counts the next entry and returns it.
+  T& add() {
+    ++count_;
+    return table_[count_];
+  }
+  int32_t count() const { return count_; }
+
+  T& operator[](int64_t index) { return table_[index]; }
+  const T& operator[](int64_t index) const { return table_[index]; }
+
+  static constexpr int bound() { return Bound; }
+
+ private:
+  FixedTable<T, Bound> table_;
+  int32_t count_ = 0;
+};
+
 // A FixedTable of large entries of which a run uses few: an entry is made,
 // empty, when it is first reached for writing; reading an entry not yet made
 // gives an empty one. Indexes are checked as in FixedTable.

@@ -1,4 +1,4 @@
-// Where whole lines go: the console, a text file, or a test's capture.
+// Where whole lines go: the console, a text file, both, or a test's capture.
 #pragma once
 
 #include <string>
@@ -11,6 +11,20 @@ class LineSink {
   virtual ~LineSink() = default;
   /// Writes `text` followed by CR LF.
   virtual void line(std::string_view text) = 0;
+};
+
+/// Writes every line to two sinks, `first` first: the console and a file.
+class TeeSink : public LineSink {
+ public:
+  TeeSink(LineSink& first, LineSink& second) : first_(first), second_(second) {}
+  void line(std::string_view text) override {
+    first_.line(text);
+    second_.line(text);
+  }
+
+ private:
+  LineSink& first_;
+  LineSink& second_;
 };
 
 /// Collects the lines with their CR LF ends, for tests and in-memory use.

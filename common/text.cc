@@ -20,9 +20,9 @@ std::string& padLeft(std::string& text, int32_t width, char pad) {
 
 }  // namespace
 
-std::string& SPACEPAD(std::string& text, int32_t width) { return padLeft(text, width, ' '); }
+std::string& spacePad(std::string& text, int32_t width) { return padLeft(text, width, ' '); }
 
-std::string& ZEROPAD(std::string& text, int32_t width) { return padLeft(text, width, '0'); }
+std::string& zeroPad(std::string& text, int32_t width) { return padLeft(text, width, '0'); }
 
 std::string spacePadded(std::string_view text, int32_t width) {
   std::string copy(text);
@@ -77,7 +77,7 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
   return std::string_view::npos;
 }
 
-std::string UNDERSCOREIP(std::string_view text) {
+std::string underscoredIp(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
     if (c == '.') c = '_';

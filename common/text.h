@@ -12,10 +12,10 @@ namespace common {
 /// Puts blanks in front of `text` until it is at least `width` bytes long.
 /// The caller's variable is padded in place (a record field stays padded);
 /// the padded text is also returned. Nothing is ever cut.
-std::string& SPACEPAD(std::string& text, int32_t width);
+std::string& spacePad(std::string& text, int32_t width);
 
 /// Like SPACEPAD, with "0" characters.
-std::string& ZEROPAD(std::string& text, int32_t width);
+std::string& zeroPad(std::string& text, int32_t width);
 
 /// Padded copies for callers that keep their argument unchanged.
 std::string spacePadded(std::string_view text, int32_t width);
@@ -39,6 +39,6 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
 
 /// The text with every full stop replaced by "_" (192.168.10.55 gives
 /// 192_168_10_55).
-std::string UNDERSCOREIP(std::string_view text);
+std::string underscoredIp(std::string_view text);
 
 }  // namespace common

@@ -135,4 +135,8 @@ void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode 
   if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, utf8Of(path));
 }
 
+void openOrFail(LineReader& reader, const NamedFile& file) {
+  if (!reader.open(file.path)) fatal(FatalKind::FileNotFound, file.shownName);
+}
+
 }  // namespace common

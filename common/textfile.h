@@ -74,6 +74,16 @@ class OutFile : public LineSink {
   std::string pending_;  // lines not yet handed to the file
 };
 
+/// A file as the run names it to the operator and where it is on this host.
+struct NamedFile {
+  std::string shownName;
+  std::filesystem::path path;
+};
+
+/// Opens `file` for reading, or ends the run with the fatal report ("file
+/// not found") naming it as shown.
+void openOrFail(LineReader& reader, const NamedFile& file);
+
 /// Opens `path` for writing or appending, or ends the run with the fatal
 /// report ("file not found") when it cannot be opened. A file to append to
 /// must exist: an append continues a working file made earlier in the run,

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in;
   common::Console console(out, in, out);
   auto run = std::make_unique<quennit::ProxyRun>(console);
-  run->TargetIP = "127.0.0.1";
+  run->targetIp = "127.0.0.1";
   run->verbose = true;
   run->socket = ends[0];  // closed with the run
   run->itemCount = quennit::buildReadTable(run->item);

@@ -14,8 +14,8 @@ namespace {
 
 using namespace trevanta;
 
-void scanLine(ScanRecord& record, std::string_view line) {
-  const int32_t count = EXTRACTLINE(record, line);
+void exerciseScanner(ScanRecord& record, std::string_view line) {
+  const int32_t count = scanLine(record, line);
   if (count < 0 || count > ScanRecord::kMaxAttributes) __builtin_trap();
   for (int32_t i = 1; i <= count; ++i) {
     // Looking an attribute up and replacing it take time in proportion to
@@ -25,31 +25,31 @@ void scanLine(ScanRecord& record, std::string_view line) {
     const std::string& name = record.attrName[i];
     const std::string& value = record.attrValue[i];
     if (i <= 2 || i == (count + 1) / 2 || i == count) {
-      GETLINEELEMENT(record, name, count);
-      REPLACELINEELEMENT(record, line, name, count, "72");
+      attributeValue(record, name, count);
+      withAttributeValue(record, line, name, count, "72");
     }
-    GETVALUE(value);
-    EXTRACTREF(value);
-    EXTRACTREG(value);
-    FINDARRAYNAME(value);
-    FINDARRAYLOW(value);
-    FINDARRAYHIGH(value);
+    lastNumber(value);
+    referenceKind(value);
+    registerNumber(value);
+    arrayElementType(value);
+    arrayLowBound(value);
+    arrayHighBound(value);
     common::readNumber(value);
   }
   // A count beyond this line's attributes, as a caller may pass one.
   try {
-    GETLINEELEMENT(record, "name", count + 1);
-    REPLACELINEELEMENT(record, line, "name", count + 1, "");
+    attributeValue(record, "name", count + 1);
+    withAttributeValue(record, line, "name", count + 1, "");
   } catch (const common::FatalError&) {
     // Beyond the table's bound: the fatal report, as intended.
   }
   for (std::string_view text : {line, std::string_view(record.elementText)}) {
-    GETVALUE(text);
-    EXTRACTREF(text);
-    EXTRACTREG(text);
-    FINDARRAYNAME(text);
-    FINDARRAYLOW(text);
-    FINDARRAYHIGH(text);
+    lastNumber(text);
+    referenceKind(text);
+    registerNumber(text);
+    arrayElementType(text);
+    arrayLowBound(text);
+    arrayHighBound(text);
     common::readNumber(text);
   }
 }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (start <= text.size()) {
     size_t stop = text.find('\n', start);
     if (stop == std::string_view::npos) stop = text.size();
-    scanLine(*record, text.substr(start, stop - start));
+    exerciseScanner(*record, text.substr(start, stop - start));
     start = stop + 1;
   }
   return 0;

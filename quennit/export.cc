@@ -84,7 +84,7 @@ void dumpLine(ProxyRun& run, const std::string& text) {
 void openExportFiles(ProxyRun& run) {
   ExportFiles& files = run.files;
   const std::string base =
-      "Proxy_" + common::UNDERSCOREIP(run.TargetIP) + "_Node_" + run.values.nodeText;
+      "Proxy_" + common::underscoredIp(run.targetIp) + "_Node_" + run.values.nodeText;
   const std::string dateLine = extractDateLine();
 
   openOne(run, files.log, base + ".txt");

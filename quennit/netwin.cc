@@ -14,7 +14,7 @@ constexpr int32_t kLengthEnd = 6;
 
 }  // namespace
 
-int32_t NETRECEIVESTRING(NetSocket socket, std::string& data) {
+int32_t receiveString(NetSocket socket, std::string& data) {
   data.clear();
   std::vector<char> buffer(kReceiveBufferSize);
   const int32_t got = receiveSome(socket, buffer.data(), kReceiveBufferSize);

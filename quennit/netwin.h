@@ -50,12 +50,12 @@ void closeSocket(NetSocket socket);
 /// sent, negative on error). An empty string sends nothing and gives 0. A
 /// send to a peer that has closed the connection is an error, never a
 /// signal.
-int32_t NETSENDSTRING(NetSocket socket, const std::string& data);
+int32_t sendString(NetSocket socket, const std::string& data);
 
 /// Empties `data`, receives once (at most kReceiveBufferSize bytes) and
 /// appends what arrived. Returns the receive result: bytes received, 0 when
 /// the peer closed the connection, negative on error.
-int32_t NETRECEIVESTRING(NetSocket socket, std::string& data);
+int32_t receiveString(NetSocket socket, std::string& data);
 
 /// Empties `data` and receives one whole Modbus/TCP frame into it: the
 /// header up to its length field, then as many bytes as the length field

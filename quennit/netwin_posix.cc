@@ -42,7 +42,7 @@ void closeSocket(NetSocket socket) {
   if (socket != kNoSocket) ::close(fd(socket));
 }
 
-int32_t NETSENDSTRING(NetSocket socket, const std::string& data) {
+int32_t sendString(NetSocket socket, const std::string& data) {
   if (data.empty()) return 0;
   const std::vector<char> buffer(data.begin(), data.end());
   const ssize_t sent = ::send(fd(socket), buffer.data(), buffer.size(), MSG_NOSIGNAL);

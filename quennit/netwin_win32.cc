@@ -45,7 +45,7 @@ void closeSocket(NetSocket socket) {
   if (socket != kNoSocket) ::closesocket(handle(socket));
 }
 
-int32_t NETSENDSTRING(NetSocket socket, const std::string& data) {
+int32_t sendString(NetSocket socket, const std::string& data) {
   if (data.empty()) return 0;
   const std::vector<char> buffer(data.begin(), data.end());
   return ::send(handle(socket), buffer.data(), static_cast<int>(buffer.size()), 0);

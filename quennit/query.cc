@@ -23,7 +23,7 @@ constexpr int32_t kFirstObjectByte = 15;
 // Its values would be taken for the proxy's. Returns false when the send
 // failed.
 bool exchange(ProxyRun& run, const std::string& request, std::string& reply) {
-  if (NETSENDSTRING(run.socket, request) < 0) return false;
+  if (sendString(run.socket, request) < 0) return false;
   if (receiveFrame(run.socket, reply) < 0) failRun(run, "client: error NetReceiveString !");
   const std::string fault = frameFault(request, reply);
   if (!fault.empty()) failRun(run, "ERROR: " + fault);
@@ -177,7 +177,7 @@ void decodeRegister(ProxyRun& run, RowDecoding& row, int32_t k, int32_t value) {
 void readItem(ProxyRun& run, RegisterItem& item) {
   std::string reply;
   const std::string request =
-      readRequest(++run.transaction, run.TargetSlave, item.address, item.count);
+      readRequest(++run.transaction, run.targetSlave, item.address, item.count);
   if (!exchange(run, request, reply)) failRun(run, "client: error NetSendString !");
   if (run.verbose) run.console.line(receivedLine(reply));
   if (isExceptionReply(reply)) {
@@ -244,7 +244,7 @@ int32_t parseIdentityObjects(const std::string& reply,
 void checkIdentity(ProxyRun& run) {
   run.console.line(" Checking to make sure that the target is a Proxy...");
   std::string reply;
-  if (!exchange(run, identityRequest(++run.transaction, run.TargetSlave), reply)) return;
+  if (!exchange(run, identityRequest(++run.transaction, run.targetSlave), reply)) return;
   if (isExceptionReply(reply)) {
     run.console.line(exceptionLine(reply));
     return;

@@ -39,23 +39,23 @@ void selectTarget(ProxyRun& run, const std::vector<std::string>& args) {
     showHelp(run.console);
     common::endRunAfterKey(run.console);
   }
-  run.TargetPort = command.port;
+  run.targetPort = command.port;
   run.verbose = command.verbose;
   run.fullListing = command.fullListing;
   run.interactive = command.targetIp.empty();
-  run.TargetIP = run.interactive ? askTargetIp(run.console) : command.targetIp;
+  run.targetIp = run.interactive ? askTargetIp(run.console) : command.targetIp;
 }
 
 void connectToTarget(ProxyRun& run) {
   common::Console& console = run.console;
-  console.line("TargetIP = " + run.TargetIP);
-  console.line("TargetPort = " + std::to_string(run.TargetPort));
-  console.line("TargetSlave = " + std::to_string(run.TargetSlave));
-  console.write("Connecting to " + run.TargetIP + " on port " + std::to_string(run.TargetPort) +
-                "  Index = " + std::to_string(run.TargetSlave) + " ...");
+  console.line("TargetIP = " + run.targetIp);
+  console.line("TargetPort = " + std::to_string(run.targetPort));
+  console.line("TargetSlave = " + std::to_string(run.targetSlave));
+  console.write("Connecting to " + run.targetIp + " on port " + std::to_string(run.targetPort) +
+                "  Index = " + std::to_string(run.targetSlave) + " ...");
   run.socket = openSocket();
   if (run.socket == kNoSocket) failRun(run, "client: error NetSocket!");
-  if (!connectSocket(run.socket, run.TargetIP, run.TargetPort)) {
+  if (!connectSocket(run.socket, run.targetIp, run.targetPort)) {
     closeSocket(run.socket);
     run.socket = kNoSocket;
     failRun(run, "client: error NetConnect!");

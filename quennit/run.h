@@ -62,9 +62,9 @@ struct ProxyRun {
 
   common::Console& console;
 
-  std::string TargetIP;
-  int32_t TargetPort = 502;
-  int32_t TargetSlave = 255;
+  std::string targetIp;
+  int32_t targetPort = 502;
+  int32_t targetSlave = 255;
   uint16_t transaction = 0;
   bool verbose = false;
   bool fullListing = false;

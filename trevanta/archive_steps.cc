@@ -1,7 +1,7 @@
 #include "trevanta/archive_steps.h"
 
-#include "trevanta/conversion.h"
 #include "trevanta/hostpath.h"
+#include "trevanta/run_names.h"
 
 namespace trevanta {
 namespace {
@@ -21,12 +21,12 @@ std::string powershell(const std::string& command) {
 }  // namespace
 
 ExpandStep expandStep(const RunNames& names, const fs::path& archive, const fs::path& workFolder) {
-  const std::string zip = names.zeffilename + ".zip";
+  const std::string zip = names.zefFileName + ".zip";
   ExpandStep step;
-  step.copyToZip = powershell("Copy-Item -Force '" + names.orig_zeffilename +
-                              ".zef' -Destination '" + zip + "'");
+  step.copyToZip =
+      powershell("Copy-Item -Force '" + names.origZefFileName + ".zef' -Destination '" + zip + "'");
   step.expand = powershell("Expand-Archive -Force -LiteralPath '" + zip + "' -Destination '" +
-                           names.powershellpath + "'");
+                           names.powershellPath + "'");
   step.deleteZip = "del " + zip;
   step.archive = archive;
   step.workFolder = workFolder;
@@ -37,7 +37,7 @@ RepackStep repackStep(const RunNames& names, const fs::path& workFolder) {
   RepackStep step;
   step.sources.assign(std::begin(kSourceFiles), std::end(kSourceFiles));
   step.workFolder = workFolder;
-  step.packed = hostEntry(workFolder.parent_path(), names.basename + "_MBP.zef");
+  step.packed = hostEntry(workFolder.parent_path(), names.baseName + "_MBP.zef");
   return step;
 }
 

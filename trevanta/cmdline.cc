@@ -6,7 +6,6 @@
 #include "common/fatal.h"
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {
@@ -28,38 +27,39 @@ constexpr DeviceOption kDeviceOptions[] = {
     {"-NOM3HVX6IP", "-NOM3HVX6DROP", 3},
 };
 
-bool applyOption(Conversion& run, const std::string& token) {
-  common::Console& console = run.console;
-  if (TESTSTRING(run, token, "-CPUIP", 0)) {
-    for (int head = 0; head <= 3; ++head) run.NOMhead[head].HeadIP = run.optionValue;
-    console.line(headLabel(0, "Head_IP") + run.optionValue);
+// Takes `token` into `options` when it is an option and echoes it; false
+// when it is none.
+bool applyOption(common::Console& console, const std::string& token, Options& options) {
+  if (auto value = matchOption(console, token, "-CPUIP", OptionForm::Prefix)) {
+    for (HeadAddressOptions& head : options.heads) head.headIp = *value;
+    console.line(headLabel(0, "Head_IP") + *value);
     return true;
   }
-  if (TESTSTRING(run, token, "-CPUINDEX", 2)) {
-    run.NOMhead[0].head_index = common::readNumber(run.optionValue);
-    console.line(headLabel(0, "head_index") + std::to_string(run.NOMhead[0].head_index));
+  if (auto value = matchOption(console, token, "-CPUINDEX", OptionForm::NumberValue)) {
+    options.heads[0].headIndex = common::readNumber(*value);
+    console.line(headLabel(0, "head_index") + std::to_string(options.heads[0].headIndex));
     return true;
   }
   for (const DeviceOption& option : kDeviceOptions) {
-    if (TESTSTRING(run, token, option.ipOption, 0)) {
-      run.NOMhead[option.head].HVX6_IP = run.optionValue;
-      console.line(headLabel(option.head, "HVX6_IP") + run.optionValue);
+    HeadAddressOptions& head = options.heads[static_cast<size_t>(option.head)];
+    if (auto value = matchOption(console, token, option.ipOption, OptionForm::Prefix)) {
+      head.hvx6Ip = *value;
+      console.line(headLabel(option.head, "HVX6_IP") + *value);
       return true;
     }
-    if (TESTSTRING(run, token, option.dropOption, 0)) {
-      run.NOMhead[option.head].HVX6_Drop = common::readNumber(run.optionValue);
-      console.line(headLabel(option.head, "HVX6_drop") +
-                   std::to_string(run.NOMhead[option.head].HVX6_Drop));
+    if (auto value = matchOption(console, token, option.dropOption, OptionForm::Prefix)) {
+      head.hvx6Drop = common::readNumber(*value);
+      console.line(headLabel(option.head, "HVX6_drop") + std::to_string(head.hvx6Drop));
       return true;
     }
   }
-  if (TESTSTRING(run, token, "-OFFSET", 1)) {
-    run.locatedOffset = 1;
+  if (matchOption(console, token, "-OFFSET", OptionForm::Exact)) {
+    options.locatedOffset = 1;
     console.line("   Located Variables offset by 1 to compensate for %SW141=1 by VOSK.");
     return true;
   }
-  if (TESTSTRING(run, token, "-?", 0)) {
-    PRINTHELP(console);
+  if (matchOption(console, token, "-?", OptionForm::Prefix)) {
+    printHelp(console);
     common::endRunAfterKey(console);
   }
   return false;
@@ -67,7 +67,18 @@ bool applyOption(Conversion& run, const std::string& token) {
 
 }  // namespace
 
-void PRINTHELP(common::Console& console) {
+void giveHeadAddresses(const Options& options, HeadTable& heads) {
+  for (int h = 0; h < kHeadsWithOptions; ++h) {
+    const HeadAddressOptions& given = options.heads[static_cast<size_t>(h)];
+    NomHead& head = heads[h];
+    head.headIp = given.headIp;
+    head.headIndex = given.headIndex;
+    head.hvx6Ip = given.hvx6Ip;
+    head.hvx6Drop = given.hvx6Drop;
+  }
+}
+
+void printHelp(common::Console& console) {
   static constexpr const char* kHelp[] = {
       "  Command line options are:",
       "     filename for .zef source file",
@@ -85,16 +96,16 @@ void PRINTHELP(common::Console& console) {
   for (const char* line : kHelp) console.line(line);
 }
 
-bool TESTSTRING(Conversion& run, std::string_view token, std::string_view option, int kind) {
-  run.optionValue.clear();
-  if (token.size() < option.size() || token.substr(0, option.size()) != option) return false;
-  if (kind == 1 && token.size() != option.size()) return false;
-  run.optionValue = std::string(token.substr(option.size()));
-  if (kind == 2) ISITANUMBER(run.console, run.optionValue);
-  return true;
+std::optional<std::string> matchOption(common::Console& console, std::string_view token,
+                                       std::string_view option, OptionForm form) {
+  if (token.size() < option.size() || token.substr(0, option.size()) != option) return {};
+  if (form == OptionForm::Exact && token.size() != option.size()) return {};
+  std::string value(token.substr(option.size()));
+  if (form == OptionForm::NumberValue) requireNumber(console, value);
+  return value;
 }
 
-int ISITANUMBER(common::Console& console, std::string_view text) {
+void requireNumber(common::Console& console, std::string_view text) {
   bool hex = false;
   bool valid = !text.empty();
   for (char c : text) {
@@ -105,26 +116,26 @@ int ISITANUMBER(common::Console& console, std::string_view text) {
       valid = false;
     }
   }
-  if (valid) return 1;
+  if (valid) return;
   console.bell();
   console.line("isitanumber? ERROR - String must be a number. Found:" + std::string(text));
   common::endRunAfterKey(console);
 }
 
-int CHECKIPSTRING(std::string_view text) {
-  if (text.size() < 7) return 2;
+IpCheck checkIpAddress(std::string_view text) {
+  if (text.size() < 7) return IpCheck::TooShort;
   int stops = 0;
   int part = 0;
   for (char c : text) {
     if (c == '.') {
-      if (++stops > 3) return 3;
+      if (++stops > 3) return IpCheck::TooManyStops;
       part = 0;
     } else if (c >= '0' && c <= '9') {
       part = part * 10 + (c - '0');
-      if (part > 255) return 4;
+      if (part > 255) return IpCheck::PartAbove255;
     }
   }
-  return stops == 3 ? 1 : 5;
+  return stops == 3 ? IpCheck::Valid : IpCheck::NotThreeStops;
 }
 
 std::string promptAnswer(std::string_view line) {
@@ -145,7 +156,7 @@ std::string promptAnswer(std::string_view line) {
   return first < last ? std::string(first, last) : std::string();
 }
 
-std::string PROMPT(common::Console& console, std::string_view text) {
+std::string prompt(common::Console& console, std::string_view text) {
   console.write(std::string(text) + "? ");
   std::optional<std::string> line = console.readLine();
   if (!line) {
@@ -156,37 +167,39 @@ std::string PROMPT(common::Console& console, std::string_view text) {
   return promptAnswer(*line);
 }
 
-void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args) {
+Options parseCommandLine(common::Console& console, const std::vector<std::string>& args) {
   std::string joined;
   for (size_t i = 0; i < args.size(); ++i) {
     if (i > 0) joined += ' ';
     joined += args[i];
   }
   if (joined.empty()) {
-    PRINTHELP(run.console);
-    common::endRunAfterKey(run.console);
+    printHelp(console);
+    common::endRunAfterKey(console);
   }
   const auto firstEmpty = std::find(args.begin(), args.end(), std::string());
   const int64_t used = firstEmpty - args.begin();
   if (used > kMaxArguments) {
     common::fatal(common::FatalKind::OutOfBounds, "argument(" + std::to_string(used) + ")");
   }
+  Options options;
   for (auto arg = args.begin(); arg != firstEmpty; ++arg) {
     const std::string text = common::upperCase(*arg) + "~";
     size_t start = 0;
     for (size_t stop = text.find('~'); stop != std::string::npos;
          start = stop + 1, stop = text.find('~', start)) {
       const std::string token = text.substr(start, stop - start);
-      if (token.empty() || applyOption(run, token)) continue;
-      if (run.names.filetoopen.empty()) {
-        run.names.filetoopen = token;
+      if (token.empty() || applyOption(console, token, options)) continue;
+      if (options.archive.empty()) {
+        options.archive = token;
         continue;
       }
-      run.console.line("ERROR:  Bad command line option: '" + token + "'");
-      run.console.bell();
-      common::endRunAfterKey(run.console);
+      console.line("ERROR:  Bad command line option: '" + token + "'");
+      console.bell();
+      common::endRunAfterKey(console);
     }
   }
+  return options;
 }
 
 }  // namespace trevanta

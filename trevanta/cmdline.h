@@ -2,39 +2,78 @@
 // operator prompts.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/console.h"
+#include "trevanta/model/plant.h"
 
 namespace trevanta {
-
-struct Conversion;
 
 /// Most arguments a command line may hold.
 constexpr int kMaxArguments = 100;
 
-/// Processes the arguments (without the program name): sets the options,
-/// echoes them, and takes the first other token as the archive name. Ends
-/// the run on help, an empty command line or a bad option.
-void PARSECOMMAND(Conversion& run, const std::vector<std::string>& args);
+/// Heads whose addresses the options can give: the CPU's own port (head 0)
+/// and NOM heads 1 to 3.
+constexpr int kHeadsWithOptions = 4;
 
-void PRINTHELP(common::Console& console);
+/// The addresses that the options give one head's replacement; empty texts
+/// and zeros where none is given (the operator is asked for them later).
+struct HeadAddressOptions {
+  std::string headIp;     // the M580 CPU's IP address (-CPUIP, for heads 0 to 3)
+  int32_t headIndex = 0;  // the M580 CPU's Modbus/TCP index (-CPUINDEX, head 0)
+  std::string hvx6Ip;     // the HVX6 device's IP address (-CPUHVX6IP, -NOMkHVX6IP)
+  int32_t hvx6Drop = 0;   // the HVX6 device's Modbus Plus node (-CPUHVX6DROP, -NOMkHVX6DROP)
+};
 
-/// Whether `token` matches `option` (kind 0: prefix; 1: equal; 2: prefix
-/// with a value that must be a number). Sets the run's option value to the
-/// rest of the token, or empties it.
-bool TESTSTRING(Conversion& run, std::string_view token, std::string_view option, int kind);
+/// What the command line asks for.
+struct Options {
+  std::string archive;        // the first token that is not an option, upper case
+  int32_t locatedOffset = 0;  // 1 with -OFFSET: generated located addresses one higher
+  std::array<HeadAddressOptions, kHeadsWithOptions> heads;
+};
 
-/// 1 when `text` is a number (decimal, or hexadecimal after an "X");
+/// Reads the arguments (without the program name) and echoes each option
+/// as it is taken; the first token that is not an option names the archive.
+/// Ends the run on help, an empty command line or a bad option.
+Options parseCommandLine(common::Console& console, const std::vector<std::string>& args);
+
+/// Gives heads 0 to 3 the addresses that the options name (empty texts and
+/// zeros where they name none).
+void giveHeadAddresses(const Options& options, HeadTable& heads);
+
+void printHelp(common::Console& console);
+
+/// How a token must match an option's name.
+enum class OptionForm {
+  Prefix,       // the token begins with the name; the rest is the value
+  Exact,        // the token is the name
+  NumberValue,  // as Prefix, and the value must be a number (else the run ends)
+};
+
+/// The rest of `token` after `option` when the token matches it in `form`;
+/// nothing when it does not.
+std::optional<std::string> matchOption(common::Console& console, std::string_view token,
+                                       std::string_view option, OptionForm form);
+
+/// Returns when `text` is a number (decimal, or hexadecimal after an "X");
 /// otherwise reports the error and ends the run with status 1.
-int ISITANUMBER(common::Console& console, std::string_view text);
+void requireNumber(common::Console& console, std::string_view text);
 
-/// 1 for a valid IP address; 2 shorter than 7 characters; 3 more than three
-/// full stops; 4 a part above 255; 5 not exactly three full stops.
-int CHECKIPSTRING(std::string_view text);
+/// What the check of a typed IP address found.
+enum class IpCheck {
+  Valid,
+  TooShort,       // shorter than 7 characters
+  TooManyStops,   // more than three full stops
+  PartAbove255,   // a part above 255
+  NotThreeStops,  // fewer than three full stops
+};
+
+IpCheck checkIpAddress(std::string_view text);
 
 /// The answer in a typed line: its first item, ending at the first comma
 /// outside double quotes; the quotes are dropped, and so are blanks and tabs
@@ -43,6 +82,6 @@ std::string promptAnswer(std::string_view line);
 
 /// Shows `text` + "? " and reads the answer. At the end of input the run
 /// ends with a message and status 1.
-std::string PROMPT(common::Console& console, std::string_view text);
+std::string prompt(common::Console& console, std::string_view text);
 
 }  // namespace trevanta

@@ -4,16 +4,14 @@
 #include <vector>
 
 #include "common/textfile.h"
-#include "trevanta/conversion.h"
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/head_mapping.h"
 
 namespace trevanta {
 namespace {
 
 std::string text(int64_t value) { return std::to_string(value); }
 
-void writeBus(Conversion& run, int32_t b) {
-  const QuantumBus& bus = run.qbus[b];
+void writeBus(common::LineSink& file, const QuantumBus& bus, int32_t b) {
   const std::vector<std::string> lines = {
       " ",
       "  Bus(" + text(b) + ")",
@@ -23,15 +21,15 @@ void writeBus(Conversion& run, int32_t b) {
       "    Version = " + bus.version,
       "    Topoaddress = " + bus.topoAddress,
       "    Position = " + text(bus.position),
-      "    InputWordCount = " + text(bus.InputWordCount),
-      "    OutputWordCount = " + text(bus.OutputWordCount),
-      "    BlockInputWordCount = " + text(bus.BlockInputWordCount),
-      "    BlockOutputWordCount = " + text(bus.BlockOutputWordCount),
-      "    BlockHealthStart = " + text(bus.BlockHealthStart),
-      "    BlockInputStart = " + text(bus.BlockInputStart),
-      "    BlockOutputStart = " + text(bus.BlockOutputStart),
+      "    InputWordCount = " + text(bus.inputWordCount),
+      "    OutputWordCount = " + text(bus.outputWordCount),
+      "    BlockInputWordCount = " + text(bus.blockInputWordCount),
+      "    BlockOutputWordCount = " + text(bus.blockOutputWordCount),
+      "    BlockHealthStart = " + text(bus.blockHealthStart),
+      "    BlockInputStart = " + text(bus.blockInputStart),
+      "    BlockOutputStart = " + text(bus.blockOutputStart),
   };
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+  for (const std::string& line : lines) file.line(line);
 }
 
 // The lines of one direction of a module's data ("Input" or "Output"); the
@@ -53,39 +51,38 @@ void addData(std::vector<std::string>& lines, const std::string& kind, int32_t b
   lines.push_back(indent + "PLC " + kind + "s Stop at  " + plcStop);
 }
 
-void writeSlot(Conversion& run, const QuantumSlot& slot, int32_t s) {
+void writeSlot(common::LineSink& file, const QuantumSlot& slot, int32_t s) {
   std::vector<std::string> lines = {
       "         Slot(" + text(s) + ")",
       "           Partnumber = " + slot.partNumber,
   };
   addData(lines, "Input", slot.inputNumber, slot.inputRefOffset, slot.inputIsRegister,
-          slot.BlockInputStart, slot.BlockInputCount, slot.PlcInputsStart, slot.PlcInputsStop);
+          slot.blockInputStart, slot.blockInputCount, slot.plcInputsStart, slot.plcInputsStop);
   addData(lines, "Output", slot.outputNumber, slot.outputRefOffset, slot.outputIsRegister,
-          slot.BlockOutputStart, slot.BlockOutputCount, slot.PlcOutputsStart, slot.PlcOutputsStop);
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+          slot.blockOutputStart, slot.blockOutputCount, slot.plcOutputsStart, slot.plcOutputsStop);
+  for (const std::string& line : lines) file.line(line);
 }
 
 // A drop's lines stand before each of its racks.
-void writeRack(Conversion& run, const QuantumDrop& drop, int32_t d, int32_t r) {
+void writeRack(common::LineSink& file, const QuantumDrop& drop, int32_t d, int32_t r) {
   const QuantumRack& rack = drop.rack[r];
   const std::vector<std::string> lines = {
       " ",
       "    Drop(" + text(d) + ")",
-      "       BlockInputWordCount = " + text(drop.BlockInputWordCount),
-      "       BlockInputStart = %MW" + text(drop.BlockInputStart),
-      "       BlockOutputWordCount = " + text(drop.BlockOutputWordCount),
-      "       BlockOutputStart = %MW" + text(drop.BlockOutputStart),
+      "       BlockInputWordCount = " + text(drop.blockInputWordCount),
+      "       BlockInputStart = %MW" + text(drop.blockInputStart),
+      "       BlockOutputWordCount = " + text(drop.blockOutputWordCount),
+      "       BlockOutputStart = %MW" + text(drop.blockOutputStart),
       "       Rack(" + text(r) + ") = " + rack.partNumber,
   };
-  for (const std::string& line : lines) PRINTBOTH(run, line, run.aux, 0);
+  for (const std::string& line : lines) file.line(line);
   for (int32_t s = 1; s <= kMaxSlot; ++s) {
-    if (!rack.slot[s].partNumber.empty()) writeSlot(run, rack.slot[s], s);
+    if (!rack.slot[s].partNumber.empty()) writeSlot(file, rack.slot[s], s);
   }
 }
 
-void printHeadSummary(Conversion& run, int32_t h) {
-  printHeadHeading(run, h, "  Summary: ");
-  const NomHead& head = run.NOMhead[h];
+void printHeadSummary(common::LineSink& out, const NomHead& head, int32_t h) {
+  printHeadHeading(out, head, h, "  Summary: ");
   // Each block's start is shown only when the block has words.
   const struct {
     const char* count;
@@ -93,46 +90,48 @@ void printHeadSummary(Conversion& run, int32_t h) {
     int64_t words;
     int64_t first;
   } blocks[] = {
-      {").SpecificInBlockCount = ", ").SpecificInBlockStart = ", head.SpecificInBlockCount,
-       head.SpecificInBlockStart},
-      {").SpecificOutBlockCount = ", ").SpecificOutBlockStart = ", head.SpecificOutBlockCount,
-       head.SpecificOutBlockStart},
-      {").GlobalInBlockCount = ", ").GlobalInBlockStart = ", head.GlobalInBlockCount,
-       head.GlobalInBlockStart},
-      {").GlobalOutBlockCount = ", ").GlobalOutBlockStart = ", head.GlobalOutBlockCount,
-       head.GlobalOutBlockStart},
-      {").DioInBlockCount = ", ").DioInBlockStart = ", head.DioInBlockCount, head.DioInBlockStart},
-      {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.DioOutBlockCount,
-       head.DioOutBlockStart},
+      {").SpecificInBlockCount = ", ").SpecificInBlockStart = ", head.specificInBlockCount,
+       head.specificInBlockStart},
+      {").SpecificOutBlockCount = ", ").SpecificOutBlockStart = ", head.specificOutBlockCount,
+       head.specificOutBlockStart},
+      {").GlobalInBlockCount = ", ").GlobalInBlockStart = ", head.globalInBlockCount,
+       head.globalInBlockStart},
+      {").GlobalOutBlockCount = ", ").GlobalOutBlockStart = ", head.globalOutBlockCount,
+       head.globalOutBlockStart},
+      {").DioInBlockCount = ", ").DioInBlockStart = ", head.dioInBlockCount, head.dioInBlockStart},
+      {").DioOutBlockCount = ", ").DioOutBlockStart = ", head.dioOutBlockCount,
+       head.dioOutBlockStart},
   };
   const std::string name = "    NOMhead(" + text(h);
   for (const auto& block : blocks) {
-    PRINTBOTH(run, name + block.count + text(block.words), run.notes, 1);
-    if (block.words >= 1) PRINTBOTH(run, name + block.start + text(block.first), run.notes, 1);
+    out.line(name + block.count + text(block.words));
+    if (block.words >= 1) out.line(name + block.start + text(block.first));
   }
 }
 
 }  // namespace
 
-void writeHardwareSummary(Conversion& run) {
-  common::openOrFail(run.aux, run.hostFile("qbus.txt"));
-  PRINTBOTH(run, "Quantum Hardware...", run.aux, 0);
+void writeHardwareSummary(const WorkFolder& folder, const Plant& plant) {
+  common::OutFile file;
+  common::openOrFail(file, folder.hostFile("qbus.txt"));
+  file.line("Quantum Hardware...");
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];
+    const QuantumBus& bus = plant.buses[b];
     if (bus.partNumber.empty()) continue;
-    writeBus(run, b);
+    writeBus(file, bus, b);
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       for (int32_t r = 1; r <= kMaxRack; ++r) {
-        if (!bus.drop[d].rack[r].partNumber.empty()) writeRack(run, bus.drop[d], d, r);
+        if (!bus.drop[d].rack[r].partNumber.empty()) writeRack(file, bus.drop[d], d, r);
       }
     }
   }
-  run.aux.close();
+  file.close();
 }
 
-void printHeadSummaries(Conversion& run) {
-  for (int32_t h = 0; h <= run.NOMcount; ++h) {
-    if (!run.NOMhead[h].partnumber.empty()) printHeadSummary(run, h);
+void printHeadSummaries(common::Console& console, common::LineSink& notes, const HeadTable& heads) {
+  common::TeeSink out(console, notes);
+  for (int32_t h = 0; h <= heads.nomCount; ++h) {
+    if (!heads[h].partNumber.empty()) printHeadSummary(out, heads[h], h);
   }
 }
 

@@ -4,15 +4,19 @@
 // notes and shown on the console.
 #pragma once
 
+#include "common/console.h"
+#include "common/line_sink.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/work_files.h"
+
 namespace trevanta {
 
-struct Conversion;
+/// Writes the hardware summary "qbus.txt" of the plant's buses into the
+/// working folder.
+void writeHardwareSummary(const WorkFolder& folder, const Plant& plant);
 
-/// Writes the hardware summary "qbus.txt" into the working folder (file 3).
-void writeHardwareSummary(Conversion& run);
-
-/// Prints the summary of every head 0..NOMcount that has a part number into
+/// Prints the summary of every head 0..nomCount that has a part number into
 /// the notes and on the console.
-void printHeadSummaries(Conversion& run);
+void printHeadSummaries(common::Console& console, common::LineSink& notes, const HeadTable& heads);
 
 }  // namespace trevanta

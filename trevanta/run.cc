@@ -3,137 +3,161 @@
 #include <memory>
 
 #include "common/fatal.h"
+#include "common/textfile.h"
 #include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
-#include "trevanta/conversion.h"
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/extraction.h"
+#include "trevanta/fixed_sources.h"
+#include "trevanta/generate/section_headers.h"
+#include "trevanta/head_mapping.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/merge/project_merge.h"
-#include "trevanta/model/extraction.h"
+#include "trevanta/model/module_catalog.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/model/project_lines.h"
+#include "trevanta/model/type_table.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
-#include "trevanta/registers/fixautoregs.h"
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/registers/block_layout.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
+#include "trevanta/run_names.h"
+#include "trevanta/work_files.h"
 
 namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The parts of one conversion, owned by the run. Each step is handed the
+// parts it reads and writes, never this whole.
+struct Conversion {
+  Options options;
+  RunNames names;
+  WorkFiles files;
+  const ModuleCatalog catalog;  // the built-in module catalog, read-only
+  TypeTable types;              // elementary types at start, the project's own added
+  Plant plant;
+  ProjectLines lines;
+  RegisterMap registers;
+  SectionHeaders sections;
+};
+
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// Phase 3: the archive's names, or the extension error.
-void nameArchive(Conversion& run) {
-  run.names = splitRunNames(run.names.filetoopen);
-  const RunNames& n = run.names;
-  common::Console& console = run.console;
-  if (n.zeffextension != "ZEF") {
+// The names of the run, shown on the console, or the extension error.
+RunNames nameArchive(common::Console& console, const std::string& archive) {
+  RunNames n = splitRunNames(archive);
+  if (n.zefExtension != "ZEF") {
     console.line("ERROR - source file must be .ZEF");
-    console.line("zeffextension = " + inQuotes(n.zeffextension));
+    console.line("zeffextension = " + inQuotes(n.zefExtension));
     common::endRun(1);
   }
-  console.line("      filetoopen = " + inQuotes(n.filetoopen));
-  console.line("     zeffilename = " + inQuotes(n.zeffilename));
-  console.line("     zeffilepath = " + inQuotes(n.zeffilepath));
-  console.line("orig_zeffilename = " + inQuotes(n.orig_zeffilename));
-  console.line("  powershellname = " + inQuotes(n.powershellname));
-  console.line("  powershellpath = " + inQuotes(n.powershellpath));
+  console.line("      filetoopen = " + inQuotes(n.fileToOpen));
+  console.line("     zeffilename = " + inQuotes(n.zefFileName));
+  console.line("     zeffilepath = " + inQuotes(n.zefFilePath));
+  console.line("orig_zeffilename = " + inQuotes(n.origZefFileName));
+  console.line("  powershellname = " + inQuotes(n.powershellName));
+  console.line("  powershellpath = " + inQuotes(n.powershellPath));
+  return n;
 }
 
-// Phase 4: the archive is expanded into the working folder, the subfolder
-// of the archive's folder named by its base name; each command line is
-// shown as its work begins.
-void expandProject(Conversion& run, ArchiveSteps& archive) {
-  const RunNames& n = run.names;
-  common::Console& console = run.console;
+// The archive is expanded into the working folder, the subfolder of the
+// archive's folder named by its base name; each command line is shown as
+// its work begins.
+WorkFolder expandProject(common::Console& console, const RunNames& n, ArchiveSteps& archive) {
   auto fail = [&](const std::string& reason) {
-    console.line("  ERROR: Unable to expand '" + n.orig_zeffilename + ".zef': " + reason);
-    common::endRunAfterKey(run.console);
+    console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
+    common::endRunAfterKey(console);
   };
   // Without a base name the working folder would be the archive's own.
-  if (n.basename.empty()) fail("the archive name has no base name");
+  if (n.baseName.empty()) fail("the archive name has no base name");
 
   console.line(
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
-  const fs::path archiveFile = hostPath(n.orig_zeffilename + ".zef");
-  run.workFolder = hostEntry(archiveFile.parent_path(), n.basename);
+  const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
+  WorkFolder folder(hostEntry(archiveFile.parent_path(), n.baseName), n.powershellPath);
   std::string error;
   if (!archive.expand(
-          expandStep(n, archiveFile, run.workFolder),
+          expandStep(n, archiveFile, folder.host()),
           [&](const std::string& line) { console.line(line); }, error)) {
     fail(error);
   }
+  return folder;
 }
 
-// Phase 5: the project for reading, the notes and the modified project for
-// writing.
-void openWorkingFiles(Conversion& run) {
+// The project for reading, the notes and the modified project for writing.
+void openWorkingFiles(common::Console& console, WorkFiles& files) {
   auto report = [&](const std::string& file, bool opened) {
     if (opened) {
-      run.console.line("  File '" + run.fullName(file) + "' open successful...");
+      console.line("  File '" + files.folder.fullName(file) + "' open successful...");
       return;
     }
-    run.console.line("  ERROR: File '" + run.fullName(file) + "' open FAIL... Err = 2");
-    common::endRunAfterKey(run.console);
+    console.line("  ERROR: File '" + files.folder.fullName(file) + "' open FAIL... Err = 2");
+    common::endRunAfterKey(console);
   };
-  report("unitpro.xef", run.project.open(run.hostFile("unitpro.xef")));
-  report("convertnotes.txt", run.notes.open(run.hostFile("convertnotes.txt")));
-  report("m_unitpro.xef", run.modified.open(run.hostFile("m_unitpro.xef")));
+  report("unitpro.xef", files.project.open(files.folder.hostFile("unitpro.xef")));
+  report("convertnotes.txt", files.notes.open(files.folder.hostFile("convertnotes.txt")));
+  report("m_unitpro.xef", files.modified.open(files.folder.hostFile("m_unitpro.xef")));
 }
 
-void reopenProject(Conversion& run) {
-  if (!run.project.open(run.hostFile("unitpro.xef"))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
-  }
+// The project again from its first line, for the next pass over it.
+void reopenProject(WorkFiles& files) {
+  common::openOrFail(files.project, files.folder.file("unitpro.xef"));
 }
 
-// Phase 12: the register list, the hardware summary and the head
-// summaries.
-void writeReports(Conversion& run) {
-  common::openOrFail(run.aux, run.hostFile("MW_Register_List.txt"));
-  PRINT_MWREGLIST(run, run.aux);
-  run.aux.close();
-  writeHardwareSummary(run);
-  printHeadSummaries(run);
+// The register list, the hardware summary and the head summaries.
+void writeReports(common::Console& console, WorkFiles& files, const Plant& plant,
+                  const RegisterMap& registers) {
+  common::OutFile list;
+  common::openOrFail(list, files.folder.hostFile("MW_Register_List.txt"));
+  registers.writeList(list, topRegister(plant.addressSpaces));
+  list.close();
+  writeHardwareSummary(files.folder, plant);
+  printHeadSummaries(console, files.notes, plant.heads);
 }
 
-// Phase 13: the working sources are removed, the modified project replaces
-// the project, and the folder is packed into NAME_MBP.zef.
-void repack(Conversion& run, ArchiveSteps& archive) {
-  const RunNames& n = run.names;
-  PRINTBOTH(run,
-            " *************************** building " + n.zeffilename +
-                "_MBP.zip ***************************",
-            run.notes, 1);
-  run.modified.close();
-  run.notes.close();
-  run.project.close();
+// The working sources are removed, the modified project replaces the
+// project, and the folder is packed into NAME_MBP.zef.
+void repack(common::Console& console, const RunNames& n, WorkFiles& files, ArchiveSteps& archive) {
+  common::TeeSink(console, files.notes)
+      .line(" *************************** building " + n.zefFileName +
+            "_MBP.zip ***************************");
+  files.modified.close();
+  files.notes.close();
+  files.project.close();
 
   std::string error;
-  if (!archive.repack(repackStep(n, run.workFolder), error)) {
-    run.console.line("  ERROR: Unable to build '" + n.orig_zeffilename + "_MBP.zef': " + error);
-    common::endRunAfterKey(run.console);
+  if (!archive.repack(repackStep(n, files.folder.host()), error)) {
+    console.line("  ERROR: Unable to build '" + n.origZefFileName + "_MBP.zef': " + error);
+    common::endRunAfterKey(console);
   }
 }
 
-void convert(Conversion& run, const std::vector<std::string>& args, ArchiveSteps& archive) {
-  PARSECOMMAND(run, args);
-  nameArchive(run);
-  expandProject(run, archive);
-  openWorkingFiles(run);
-  ioConfigurationPass(run);
-  extractHeadsAndDrops(run);
-  secondPass(run);
-  FIXAUTOREGS(run);
-  writeFixedSources(run);
-  mapHeads(run);
-  reopenProject(run);
-  mergeProject(run);
-  writeReports(run);
-  repack(run, archive);
+void convert(Conversion& run, common::Console& console, const std::vector<std::string>& args,
+             ArchiveSteps& archive, RelocationSink* relocations) {
+  run.options = parseCommandLine(console, args);
+  giveHeadAddresses(run.options, run.plant.heads);
+  run.names = nameArchive(console, run.options.archive);
+  run.files.folder = expandProject(console, run.names, archive);
+  openWorkingFiles(console, run.files);
+  readIoConfiguration(run.files.project, console, run.files.notes, run.catalog, run.plant,
+                      run.lines, run.registers);
+  extractHeadsAndDrops(console, run.files.notes, run.plant);
+  reopenProject(run.files);
+  readSecondPass(run.files.project, console, run.files.notes, run.plant.heads, run.types,
+                 run.registers);
+  layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
+  writeFixedSources(run.files.folder);
+  HeadMapping(run.options, run.files.folder, console, run.files.notes, run.plant, run.registers,
+              run.sections)
+      .mapHeads();
+  reopenProject(run.files);
+  mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines, run.sections,
+               generatedSources(run.files.folder), relocations);
+  writeReports(console, run.files, run.plant, run.registers);
+  repack(console, run.names, run.files, archive);
 }
 
 }  // namespace
@@ -144,11 +168,10 @@ int runConversion(common::Console& console, const std::vector<std::string>& args
 
 int runConversion(common::Console& console, const std::vector<std::string>& args,
                   RelocationSink* relocations) {
-  auto run = std::make_unique<Conversion>(console);
-  run->relocations = relocations;
+  auto run = std::make_unique<Conversion>();
   ArchiveSteps archive;
   try {
-    convert(*run, args, archive);
+    convert(*run, console, args, archive, relocations);
     return 0;
   } catch (const common::RunEnded& ended) {
     return ended.status;

@@ -1,4 +1,4 @@
-// One conversion from the command line to the new archive: the phases in
+// One conversion from the command line to the new archive: the steps in
 // order.
 #pragma once
 

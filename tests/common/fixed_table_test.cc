@@ -24,6 +24,26 @@ TEST(FixedTableTest, IndexBeyondTheBoundIsTheFatalReport) {
   }
 }
 
+// Entries are added one after the other from 1, each counted; one beyond
+// the bound is the fatal report naming the table, as any index beyond it.
+TEST(FixedTableTest, CountedEntriesFromOneToTheBound) {
+  CountedTable<int, 3> modules("module");
+  EXPECT_EQ(modules.count(), 0);
+  modules.add() = 10;
+  modules.add() = 20;
+  EXPECT_EQ(modules.count(), 2);
+  EXPECT_EQ(modules[1], 10);
+  EXPECT_EQ(modules[2], 20);
+  EXPECT_EQ(modules[3], 0);  // within the bound, not yet added
+  modules.add();
+  try {
+    modules.add();
+    ADD_FAILURE() << "a fourth entry in a table of three";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.report(), "FATAL: out of bounds array access: module(4)");
+  }
+}
+
 // Entries are made when first written; an entry not made reads as empty,
 // and the bounds hold as in FixedTable.
 TEST(FixedTableTest, SparseEntriesReadEmptyUntilWritten) {

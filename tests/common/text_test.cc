@@ -27,19 +27,19 @@ TEST(TextTest, PaddingToAMinimumWidth) {
   };
   for (const Case& c : cases) {
     std::string text = c.text;
-    EXPECT_EQ(SPACEPAD(text, c.width), c.spaces) << c.text << " " << c.width;
+    EXPECT_EQ(spacePad(text, c.width), c.spaces) << c.text << " " << c.width;
     EXPECT_EQ(spacePadded(c.text, c.width), c.spaces);
     std::string other = c.text;
-    EXPECT_EQ(ZEROPAD(other, c.width), c.zeros);
+    EXPECT_EQ(zeroPad(other, c.width), c.zeros);
     EXPECT_EQ(zeroPadded(c.text, c.width), c.zeros);
   }
 }
 
 TEST(TextTest, PaddingInPlaceLeavesTheVariablePaddedOnce) {
   std::string reference = "%M";
-  SPACEPAD(reference, 3);
+  spacePad(reference, 3);
   EXPECT_EQ(reference, " %M");
-  SPACEPAD(reference, 3);
+  spacePad(reference, 3);
   EXPECT_EQ(reference, " %M");
 
   const std::string kept = "7";
@@ -48,9 +48,9 @@ TEST(TextTest, PaddingInPlaceLeavesTheVariablePaddedOnce) {
 }
 
 TEST(TextTest, UnderscoreIp) {
-  EXPECT_EQ(UNDERSCOREIP("192.168.10.55"), "192_168_10_55");
-  EXPECT_EQ(UNDERSCOREIP(""), "");
-  EXPECT_EQ(UNDERSCOREIP("HOST"), "HOST");
+  EXPECT_EQ(underscoredIp("192.168.10.55"), "192_168_10_55");
+  EXPECT_EQ(underscoredIp(""), "");
+  EXPECT_EQ(underscoredIp("HOST"), "HOST");
 }
 
 TEST(TextTest, FindingIgnoringTheCaseOfAsciiLetters) {

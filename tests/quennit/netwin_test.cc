@@ -48,23 +48,23 @@ class NetwinTest : public ::testing::Test {
 };
 
 TEST_F(NetwinTest, SendAndReceiveBytesWithZeros) {
-  EXPECT_EQ(NETSENDSTRING(client_, ""), 0);
+  EXPECT_EQ(sendString(client_, ""), 0);
   const std::string data("\x00\x01\x00\xFF", 4);
-  EXPECT_EQ(NETSENDSTRING(client_, data), 4);
+  EXPECT_EQ(sendString(client_, data), 4);
   char buffer[8];
   EXPECT_EQ(receivePeer(peer_, buffer, sizeof buffer), 4);
   EXPECT_EQ(std::string(buffer, 4), data);
 
   peerSends(data);
   std::string received = "old";
-  EXPECT_EQ(NETRECEIVESTRING(client_, received), 4);
+  EXPECT_EQ(receiveString(client_, received), 4);
   EXPECT_EQ(received, data);
 }
 
 TEST_F(NetwinTest, ClosedPeerGivesAnEmptyReply) {
   peerCloses();
   std::string received = "old";
-  EXPECT_EQ(NETRECEIVESTRING(client_, received), 0);
+  EXPECT_EQ(receiveString(client_, received), 0);
   EXPECT_EQ(received, "");
   EXPECT_EQ(receiveFrame(client_, received), 0);
   EXPECT_EQ(received, "");
@@ -84,7 +84,7 @@ TEST_F(NetwinTest, FrameOverSeveralPiecesAndNothingBeyondIt) {
   sender.join();
   EXPECT_EQ(received, frame);
   // The bytes after the frame stay for the next receive.
-  EXPECT_EQ(NETRECEIVESTRING(client_, received), 4);
+  EXPECT_EQ(receiveString(client_, received), 4);
   EXPECT_EQ(received, "NEXT");
 }
 
@@ -112,7 +112,7 @@ TEST_F(NetwinTest, SendToAClosedPeerIsAnErrorNotASignal) {
   // later one fail. The process must not be ended by a signal.
   int32_t result = 0;
   for (int i = 0; i < 50 && result >= 0; ++i) {
-    result = NETSENDSTRING(client_, std::string(1024, 'x'));
+    result = sendString(client_, std::string(1024, 'x'));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_LT(result, 0);

@@ -6,27 +6,31 @@
 #include <sstream>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/run_names.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class CommandLineTest : public testing::ConversionFixture {
+class CommandLineTest : public testing::StepFixture {
  protected:
-  // Runs PARSECOMMAND and returns the status the run ended with, or -1
-  // when it went on.
+  // Parses `args` into options() and returns the status the run ended
+  // with, or -1 when it went on.
   int parse(const std::vector<std::string>& args) {
     try {
-      PARSECOMMAND(run(), args);
+      options_ = parseCommandLine(console(), args);
       return -1;
     } catch (const common::RunEnded& ended) {
       return ended.status;
     }
   }
   std::string out() const { return consoleText(); }
+  const Options& options() const { return options_; }
+
+ private:
+  Options options_;
 };
 
 TEST_F(CommandLineTest, OptionsSetTheHeadsAndEchoInCommandLineOrder) {
@@ -42,23 +46,30 @@ TEST_F(CommandLineTest, OptionsSetTheHeadsAndEchoInCommandLineOrder) {
                        "   NOMhead(2).HVX6_drop = 4",
                        "   Located Variables offset by 1 to compensate for %SW141=1 by VOSK.",
                    }));
-  EXPECT_EQ(run().names.filetoopen, "PLANT.ZEF");
-  for (int head = 0; head <= 3; ++head) EXPECT_EQ(run().NOMhead[head].HeadIP, "10.0.0.1");
-  EXPECT_EQ(run().NOMhead[4].HeadIP, "");
-  EXPECT_EQ(run().NOMhead[0].HVX6_Drop, 18);
-  EXPECT_EQ(run().NOMhead[2].HVX6_Drop, 4);
-  EXPECT_EQ(run().NOMhead[1].HVX6_IP, "");
-  EXPECT_EQ(run().locatedOffset, 1);
+  EXPECT_EQ(options().archive, "PLANT.ZEF");
+  for (const HeadAddressOptions& head : options().heads) EXPECT_EQ(head.headIp, "10.0.0.1");
+  // The heads take them: -CPUIP names heads 0 to 3, not head 4.
+  const auto heads = std::make_unique<HeadTable>();
+  giveHeadAddresses(options(), *heads);
+  for (int head = 0; head <= 3; ++head) EXPECT_EQ((*heads)[head].headIp, "10.0.0.1");
+  EXPECT_EQ((*heads)[4].headIp, "");
+  EXPECT_EQ((*heads)[0].hvx6Ip, "192.168.1.5");
+  EXPECT_EQ((*heads)[2].hvx6Drop, 4);
+  EXPECT_EQ((*heads)[0].headIndex, 7);
+  EXPECT_EQ(options().heads[0].hvx6Drop, 18);
+  EXPECT_EQ(options().heads[2].hvx6Drop, 4);
+  EXPECT_EQ(options().heads[1].hvx6Ip, "");
+  EXPECT_EQ(options().locatedOffset, 1);
 }
 
 TEST_F(CommandLineTest, NumberValues) {
   EXPECT_EQ(parse({"-CPUINDEX12X", "-CPUHVX6DROPABC"}), -1);
-  EXPECT_EQ(run().NOMhead[0].head_index, 12);
-  EXPECT_EQ(run().NOMhead[0].HVX6_Drop, 0);
+  EXPECT_EQ(options().heads[0].headIndex, 12);
+  EXPECT_EQ(options().heads[0].hvx6Drop, 0);
   EXPECT_EQ(out(), crlf({"   NOMhead(0).head_index = 12", "   NOMhead(0).HVX6_drop = 0"}));
 
   EXPECT_EQ(parse({"-CPUINDEXXA1"}), -1);
-  EXPECT_EQ(run().NOMhead[0].head_index, 0);
+  EXPECT_EQ(options().heads[0].headIndex, 0);
 }
 
 TEST_F(CommandLineTest, IndexWithoutDigitsIsRefused) {
@@ -68,19 +79,20 @@ TEST_F(CommandLineTest, IndexWithoutDigitsIsRefused) {
 
 TEST_F(CommandLineTest, OneArgumentMayHoldSeveralTokens) {
   EXPECT_EQ(parse({"plant.zef~-offset~~"}), -1);
-  EXPECT_EQ(run().names.filetoopen, "PLANT.ZEF");
-  EXPECT_EQ(run().locatedOffset, 1);
+  EXPECT_EQ(options().archive, "PLANT.ZEF");
+  EXPECT_EQ(options().locatedOffset, 1);
 }
 
 TEST_F(CommandLineTest, AnUnknownOptionBeforeTheNameBecomesTheName) {
+  EXPECT_EQ(parse({"-OFFSET1"}), -1);
+  EXPECT_EQ(options().archive, "-OFFSET1");
   EXPECT_EQ(parse({"-OFFSET1", "plant.zef"}), 1);
-  EXPECT_EQ(run().names.filetoopen, "-OFFSET1");
   EXPECT_EQ(out(), crlf({"ERROR:  Bad command line option: 'PLANT.ZEF'"}));
 }
 
 TEST_F(CommandLineTest, ArgumentsStopAtTheFirstEmptyOne) {
   EXPECT_EQ(parse({"plant.zef", "", "other.zef"}), -1);
-  EXPECT_EQ(run().names.filetoopen, "PLANT.ZEF");
+  EXPECT_EQ(options().archive, "PLANT.ZEF");
 }
 
 TEST_F(CommandLineTest, HelpEndsTheRun) {
@@ -113,35 +125,44 @@ TEST_F(CommandLineTest, MoreThanAHundredArgumentsIsFatalBeforeAnyEcho) {
   EXPECT_EQ(parse(args), -1);
 }
 
-TEST_F(CommandLineTest, TestStringKinds) {
-  EXPECT_TRUE(TESTSTRING(run(), "-CPUIP1.2.3.4", "-CPUIP", 0));
-  EXPECT_EQ(run().optionValue, "1.2.3.4");
-  EXPECT_FALSE(TESTSTRING(run(), "-CPU", "-CPUIP", 0));
-  EXPECT_EQ(run().optionValue, "");
-  EXPECT_FALSE(TESTSTRING(run(), "-cpuip", "-CPUIP", 0));
-  EXPECT_TRUE(TESTSTRING(run(), "-OFFSET", "-OFFSET", 1));
-  EXPECT_FALSE(TESTSTRING(run(), "-OFFSETX", "-OFFSET", 1));
-  EXPECT_TRUE(TESTSTRING(run(), "-CPUINDEX0", "-CPUINDEX", 2));
-  EXPECT_EQ(run().optionValue, "0");
+TEST_F(CommandLineTest, OptionForms) {
+  using Value = std::optional<std::string>;
+  EXPECT_EQ(matchOption(console(), "-CPUIP1.2.3.4", "-CPUIP", OptionForm::Prefix),
+            Value("1.2.3.4"));
+  EXPECT_EQ(matchOption(console(), "-CPU", "-CPUIP", OptionForm::Prefix), std::nullopt);
+  EXPECT_EQ(matchOption(console(), "-cpuip", "-CPUIP", OptionForm::Prefix), std::nullopt);
+  EXPECT_EQ(matchOption(console(), "-OFFSET", "-OFFSET", OptionForm::Exact), Value(""));
+  EXPECT_EQ(matchOption(console(), "-OFFSETX", "-OFFSET", OptionForm::Exact), std::nullopt);
+  EXPECT_EQ(matchOption(console(), "-CPUINDEX0", "-CPUINDEX", OptionForm::NumberValue), Value("0"));
 }
 
 TEST_F(CommandLineTest, NumberCheck) {
   for (const char* text : {"0", "123", "X1F", "12X", "XA1", "1XAF"}) {
-    EXPECT_EQ(ISITANUMBER(console(), text), 1) << text;
+    EXPECT_NO_THROW(requireNumber(console(), text)) << text;
   }
   for (const char* text : {"", "1A", "-1", "1.5", "XG"}) {
-    EXPECT_THROW(ISITANUMBER(console(), text), common::RunEnded) << text;
+    EXPECT_THROW(requireNumber(console(), text), common::RunEnded) << text;
   }
 }
 
-TEST(IpStringTest, ResultCodes) {
-  const std::pair<const char*, int> cases[] = {
-      {"10.1.2.3", 1},  {"1.2.3", 2},     {"1.2.3.4.5", 3}, {"10.1.2.300", 4},
-      {"10.1.23", 5},   {"x.y.z.w", 1},   {"", 2},          {"192.168.255.255", 1},
-      {"1.2.3.256", 4}, {"10 .1.2.3", 1}, {"1234567", 4},   {"1.2.3.45x", 1},
-      {"1.2.3.4.", 3},
+TEST(IpAddressCheckTest, Results) {
+  using enum IpCheck;
+  const std::pair<const char*, IpCheck> cases[] = {
+      {"10.1.2.3", Valid},
+      {"1.2.3", TooShort},
+      {"1.2.3.4.5", TooManyStops},
+      {"10.1.2.300", PartAbove255},
+      {"10.1.23", NotThreeStops},
+      {"x.y.z.w", Valid},
+      {"", TooShort},
+      {"192.168.255.255", Valid},
+      {"1.2.3.256", PartAbove255},
+      {"10 .1.2.3", Valid},
+      {"1234567", PartAbove255},
+      {"1.2.3.45x", Valid},
+      {"1.2.3.4.", TooManyStops},
   };
-  for (const auto& [text, code] : cases) EXPECT_EQ(CHECKIPSTRING(text), code) << text;
+  for (const auto& [text, result] : cases) EXPECT_EQ(checkIpAddress(text), result) << text;
 }
 
 TEST(PromptAnswerTest, FirstItemOfTheLine) {
@@ -163,12 +184,12 @@ TEST(PromptTest, AsksOnTheSameLineAndEndsTheRunAtTheEndOfInput) {
   std::istringstream in("\"192.168.1.20\", rest\r\n");
   std::ostringstream err;
   common::Console console(out, in, err);
-  EXPECT_EQ(PROMPT(console, "Enter HVX6 IP"), "192.168.1.20");
+  EXPECT_EQ(prompt(console, "Enter HVX6 IP"), "192.168.1.20");
   EXPECT_EQ(out.str(), "Enter HVX6 IP? ");
   EXPECT_THROW(
       {
         try {
-          PROMPT(console, "Enter node");
+          prompt(console, "Enter node");
         } catch (const common::RunEnded& ended) {
           EXPECT_EQ(ended.status, 1);
           throw;
@@ -200,13 +221,13 @@ TEST(RunNamesTest, SplitsTheArchiveToken) {
   };
   for (const Case& c : cases) {
     const RunNames n = splitRunNames(c.token);
-    EXPECT_EQ(n.filetoopen, c.token);
-    EXPECT_EQ(n.zeffextension, c.extension) << c.token;
-    EXPECT_EQ(n.zeffilename, c.name) << c.token;
-    EXPECT_EQ(n.orig_zeffilename, c.name) << c.token;
-    EXPECT_EQ(n.zeffilepath, c.path) << c.token;
-    EXPECT_EQ(n.powershellname, c.psName) << c.token;
-    EXPECT_EQ(n.powershellpath, c.psPath) << c.token;
+    EXPECT_EQ(n.fileToOpen, c.token);
+    EXPECT_EQ(n.zefExtension, c.extension) << c.token;
+    EXPECT_EQ(n.zefFileName, c.name) << c.token;
+    EXPECT_EQ(n.origZefFileName, c.name) << c.token;
+    EXPECT_EQ(n.zefFilePath, c.path) << c.token;
+    EXPECT_EQ(n.powershellName, c.psName) << c.token;
+    EXPECT_EQ(n.powershellPath, c.psPath) << c.token;
   }
 }
 

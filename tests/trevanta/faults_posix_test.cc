@@ -1,5 +1,5 @@
 // Faults around a conversion of the example: a working folder that cannot be
-// written, a disk that fills up, working files that vanish between phases,
+// written, a disk that fills up, working files that vanish between steps,
 // and an entry that expands far beyond its compressed size. Each fault ends
 // the run with a message and a non-zero status; the input archive stays as
 // it was, and no new archive is left that is not complete.
@@ -149,7 +149,7 @@ class InFolder {
 
 // A working file removed while the run waits for the operator at the second
 // head, when the first head's sources are written, and the rest of the run.
-TEST(ConverterFaultTest, AWorkingFileThatVanishesBetweenPhases) {
+TEST(ConverterFaultTest, AWorkingFileThatVanishesBetweenSteps) {
   struct Case {
     const char* vanishing;  // in the working folder; empty: the folder itself
     int status;

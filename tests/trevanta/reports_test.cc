@@ -2,33 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing::crlf;
 
-class ReportsTest : public testing::ConversionFixture {
+class ReportsTest : public testing::StepFixture {
  protected:
   void SetUp() override { openNotes(); }
   std::string qbusText() {
-    writeHardwareSummary(run());
-    EXPECT_FALSE(run().aux.isOpen());
+    writeHardwareSummary(files().folder, plant());
     return readFile(folder() / "qbus.txt");
   }
 };
 
 TEST_F(ReportsTest, ALocalRackOnlyProject) {
-  QuantumBus& bus = run().qbus[1];
+  QuantumBus& bus = plant().buses[1];
   bus.busType = "Local Quantum Bus";
   bus.headSlotLocation = 2;
   bus.partNumber = "140CPU43412A";
   bus.version = "02.30";
   bus.topoAddress = "\\1.1\\1.2";
   bus.position = 2;
-  bus.InputWordCount = 1;
-  bus.BlockInputWordCount = 1;
+  bus.inputWordCount = 1;
+  bus.blockInputWordCount = 1;
   QuantumRack& rack = bus.drop[1].rack[1];
   rack.partNumber = "140XBP01000";
   rack.slot[2].partNumber = "140CPU43412A";
@@ -37,10 +36,10 @@ TEST_F(ReportsTest, ALocalRackOnlyProject) {
   inputs.inputNumber = 2;
   inputs.inputRefOffset = 1;
   inputs.inputIsRegister = 1;
-  inputs.BlockInputCount = 1;
-  inputs.PlcInputsStart = "%I000001";
-  inputs.PlcInputsStop = "%I000016";
-  run().qbus[2].busType = "RIO bus";  // no part number: not listed
+  inputs.blockInputCount = 1;
+  inputs.plcInputsStart = "%I000001";
+  inputs.plcInputsStop = "%I000016";
+  plant().buses[2].busType = "RIO bus";  // no part number: not listed
 
   EXPECT_EQ(qbusText(), crlf({
                             "Quantum Hardware...",
@@ -82,51 +81,51 @@ TEST_F(ReportsTest, ALocalRackOnlyProject) {
 }
 
 TEST_F(ReportsTest, ADioDropWithTwoRacks) {
-  QuantumBus& bus = run().qbus[3];
+  QuantumBus& bus = plant().buses[3];
   bus.busType = "DIO bus";
   bus.headSlotLocation = 3;
   bus.partNumber = "DIO Bus";
   bus.version = "01.00";
   bus.topoAddress = "\\3";
   bus.position = 3;
-  bus.InputWordCount = 1;
-  bus.OutputWordCount = 8;
-  bus.BlockInputWordCount = 4;
-  bus.BlockOutputWordCount = 4;
-  bus.BlockHealthStart = 1000;
-  bus.BlockInputStart = 1013;
-  bus.BlockOutputStart = 1024;
+  bus.inputWordCount = 1;
+  bus.outputWordCount = 8;
+  bus.blockInputWordCount = 4;
+  bus.blockOutputWordCount = 4;
+  bus.blockHealthStart = 1000;
+  bus.blockInputStart = 1013;
+  bus.blockOutputStart = 1024;
   QuantumDrop& drop = bus.drop[5];
-  drop.BlockInputWordCount = 4;
-  drop.BlockInputStart = 1013;
-  drop.BlockOutputWordCount = 4;
-  drop.BlockOutputStart = 1024;
+  drop.blockInputWordCount = 4;
+  drop.blockInputStart = 1013;
+  drop.blockOutputWordCount = 4;
+  drop.blockOutputStart = 1024;
   drop.rack[1].partNumber = "140XBP01000";
   QuantumSlot& adapter = drop.rack[1].slot[1];  // inputs without PLC addresses
   adapter.partNumber = "140CRA21XX0";
   adapter.inputNumber = 4;
-  adapter.BlockInputStart = 1013;
-  adapter.BlockInputCount = 2;
+  adapter.blockInputStart = 1013;
+  adapter.blockInputCount = 2;
   drop.rack[1].slot[2].partNumber = "140XCP50000";  // no inputs, no outputs
   QuantumSlot& outputs = drop.rack[1].slot[4];
   outputs.partNumber = "140ACO02000";
   outputs.outputNumber = 8;
   outputs.outputRefOffset = 200;
-  outputs.BlockOutputStart = 1024;
-  outputs.BlockOutputCount = 4;
-  outputs.PlcOutputsStart = "%MW000200";
-  outputs.PlcOutputsStop = "%MW000203";
+  outputs.blockOutputStart = 1024;
+  outputs.blockOutputCount = 4;
+  outputs.plcOutputsStart = "%MW000200";
+  outputs.plcOutputsStop = "%MW000203";
   drop.rack[2].partNumber = "140XBE10000";
   QuantumSlot& bits = drop.rack[2].slot[1];
   bits.partNumber = "140DAI34000";
   bits.inputNumber = 2;
   bits.inputRefOffset = 17;
   bits.inputIsRegister = 1;
-  bits.BlockInputStart = 1015;
-  bits.BlockInputCount = 1;
-  bits.PlcInputsStart = "%I000017";
-  bits.PlcInputsStop = "%I000032";
-  bus.drop[6].BlockInputStart = 1100;  // a drop without racks is not listed
+  bits.blockInputStart = 1015;
+  bits.blockInputCount = 1;
+  bits.plcInputsStart = "%I000017";
+  bits.plcInputsStop = "%I000032";
+  bus.drop[6].blockInputStart = 1100;  // a drop without racks is not listed
 
   const std::vector<std::string> dropLines = {
       " ",
@@ -193,42 +192,42 @@ TEST_F(ReportsTest, ADioDropWithTwoRacks) {
 }
 
 TEST_F(ReportsTest, HeadSummariesInTheNotesAndOnTheConsole) {
-  run().NOMcount = 2;
-  NomHead& cpu = run().NOMhead[0];
-  cpu.partnumber = "140CPU43412A";
+  plant().heads.nomCount = 2;
+  NomHead& cpu = plant().heads[0];
+  cpu.partNumber = "140CPU43412A";
   cpu.version = "02.30";
   cpu.position = 2;
-  cpu.Name = "PressLink";
-  cpu.HeadIP = "192.168.10.20";
-  cpu.head_index = 1;
-  cpu.HVX6_IP = "192.168.10.30";
-  cpu.HVX6_Drop = 1;
-  cpu.MaintainInputs = 1;
-  cpu.HealthBlockStart = 986;
-  cpu.SpecificOutBlockCount = 4;
-  cpu.SpecificOutBlockStart = 999;
-  cpu.SpecificInBlockStart = 7;  // not shown: no specific inputs
-  cpu.GlobalOutBlockCount = 8;
-  cpu.GlobalOutBlockStart = 1003;
-  run().NOMhead[1].HVX6_IP = "10.0.0.1";  // no part number: no summary
-  NomHead& nom = run().NOMhead[2];
-  nom.partnumber = "140NOM2XX00";
+  cpu.name = "PressLink";
+  cpu.headIp = "192.168.10.20";
+  cpu.headIndex = 1;
+  cpu.hvx6Ip = "192.168.10.30";
+  cpu.hvx6Drop = 1;
+  cpu.maintainInputs = 1;
+  cpu.healthBlockStart = 986;
+  cpu.specificOutBlockCount = 4;
+  cpu.specificOutBlockStart = 999;
+  cpu.specificInBlockStart = 7;  // not shown: no specific inputs
+  cpu.globalOutBlockCount = 8;
+  cpu.globalOutBlockStart = 1003;
+  plant().heads[1].hvx6Ip = "10.0.0.1";  // no part number: no summary
+  NomHead& nom = plant().heads[2];
+  nom.partNumber = "140NOM2XX00";
   nom.version = "02.10";
   nom.position = 4;
-  nom.HeadIP = "192.168.10.20";
-  nom.HVX6_IP = "192.168.10.31";
-  nom.HVX6_Drop = 2;
-  nom.HealthBlockStart = -1;
-  nom.SpecificInBlockCount = 6;
-  nom.SpecificInBlockStart = 1011;
-  nom.GlobalInBlockCount = 3;
-  nom.GlobalInBlockStart = 1017;
-  nom.DioInBlockCount = 11;
-  nom.DioInBlockStart = 1020;
-  nom.DioOutBlockCount = 4;
-  nom.DioOutBlockStart = 1031;
+  nom.headIp = "192.168.10.20";
+  nom.hvx6Ip = "192.168.10.31";
+  nom.hvx6Drop = 2;
+  nom.healthBlockStart = -1;
+  nom.specificInBlockCount = 6;
+  nom.specificInBlockStart = 1011;
+  nom.globalInBlockCount = 3;
+  nom.globalInBlockStart = 1017;
+  nom.dioInBlockCount = 11;
+  nom.dioInBlockStart = 1020;
+  nom.dioOutBlockCount = 4;
+  nom.dioOutBlockStart = 1031;
 
-  printHeadSummaries(run());
+  printHeadSummaries(console(), files().notes, plant().heads);
   const std::string expected = crlf({
       " ",
       "  Summary: 140CPU43412A v02.30 in Local Rack Slot 2    'PressLink'",

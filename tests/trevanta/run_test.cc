@@ -145,9 +145,9 @@ TEST_F(RunTest, TheBundledExampleBecomesACompleteProject) {
 
   // The fixed sources stand whole in the project.
   common::StringSink types;
-  PUSH_ALL_DDTS(types);
+  writeAllDataTypes(types);
   common::StringSink blocks;
-  PUSH_ALL_FBS(blocks);
+  writeAllFunctionBlocks(blocks);
   EXPECT_NE(project.find(types.text()), std::string::npos);
   EXPECT_NE(project.find(blocks.text()), std::string::npos);
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/devconf.h"
-#include "trevanta/conversion.h"
 #include "trevanta/generate/source_text.h"
 #include "trevanta/model/qdio_types.h"
 
@@ -83,7 +82,7 @@ void closeStructure(LineSink& out) {
 
 }  // namespace
 
-void PUSH_HVX6_CONFIG(LineSink& out) {
+void writeHvx6ConfigType(LineSink& out) {
   openStructure(out, "HVX6_Config", "2025-01-28-14:25:32");
   commented(out, "HVX6_IPaddress", "string[16]", "Form 192.168.10.xx");
   commented(out, "OutboundRoute", "string[10]", "Usually '0.0.3'");
@@ -93,7 +92,7 @@ void PUSH_HVX6_CONFIG(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_HVX6_HEALTH(LineSink& out) {
+void writeHvx6HealthType(LineSink& out) {
   openStructure(out, "HVX6_Health", "2024-07-08-08:59:11");
   nodeBitmap(out, "GlobalInput");
   nodeBitmap(out, "SpecificOutput");
@@ -102,7 +101,7 @@ void PUSH_HVX6_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_CONFIG(LineSink& out) {
+void writeQdioConfigType(LineSink& out) {
   openStructure(out, "QDIO_Config", "2024-09-13-14:37:05");
   commented(out, "TargetDrop", "INT", "QDIO Rack MB+ Node");
   commented(out, "HoldUp", "INT", "x100mS");
@@ -111,7 +110,7 @@ void PUSH_QDIO_CONFIG(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_SLOT(LineSink& out) {
+void writeQdioSlotType(LineSink& out) {
   openStructure(out, "QDIO_Slot", "2024-09-13-14:36:59");
   plain(out, "PartNumber", "string[16]");
   plain(out, "Description", "string[30]");
@@ -139,13 +138,13 @@ void PUSH_QDIO_SLOT(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_MODULE_STATUS(LineSink& out) {
+void writeQdioModuleStatusType(LineSink& out) {
   openSource(out, "QDIO_Module_Status", "2024-07-03-11:26:00");
   out.line("\t\t<array>ARRAY[1..16] OF BYTE</array>");
   closeSource(out);
 }
 
-void PUSH_QDIO_CONFIG_HEALTH(LineSink& out) {
+void writeQdioConfigHealthType(LineSink& out) {
   openStructure(out, "QDIO_Config_Health", "2024-09-11-16:17:56");
   plain(out, "Freshness", "BOOL");
   plain(out, "HVX6_Offline_Count", "INT");
@@ -163,7 +162,7 @@ void PUSH_QDIO_CONFIG_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_QDIO_HEALTH(LineSink& out) {
+void writeQdioHealthType(LineSink& out) {
   openStructure(out, "QDIO_Health", "2024-09-11-09:28:12");
   plain(out, "HVX6_Freshness", "BOOL");
   commented(out, "HVX6_Error", "INT", "0=No Error, 1=No Token, 2=Duplicate Drop, 3=Tick Timeout");
@@ -174,14 +173,14 @@ void PUSH_QDIO_HEALTH(LineSink& out) {
   closeStructure(out);
 }
 
-void PUSH_ALL_DDTS(LineSink& out) {
-  PUSH_HVX6_CONFIG(out);
-  PUSH_HVX6_HEALTH(out);
-  PUSH_QDIO_CONFIG(out);
-  PUSH_QDIO_SLOT(out);
-  PUSH_QDIO_MODULE_STATUS(out);
-  PUSH_QDIO_CONFIG_HEALTH(out);
-  PUSH_QDIO_HEALTH(out);
+void writeAllDataTypes(LineSink& out) {
+  writeHvx6ConfigType(out);
+  writeHvx6HealthType(out);
+  writeQdioConfigType(out);
+  writeQdioSlotType(out);
+  writeQdioModuleStatusType(out);
+  writeQdioConfigHealthType(out);
+  writeQdioHealthType(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,10 +199,10 @@ void plainVariable(LineSink& out, std::string_view name, std::string_view type) 
 }
 
 // `first` is the block's first %MW register, without the located offset.
-void locatedVariable(const Conversion& run, LineSink& out, std::string_view name,
+void locatedVariable(int32_t locatedOffset, LineSink& out, std::string_view name,
                      std::string_view type, int64_t first) {
   out.line(variableOpen(name, type) + " topologicalAddress=\"%MW" +
-           text(int64_t{run.locatedOffset} + first) + "\"></variables>");
+           text(int64_t{locatedOffset} + first) + "\"></variables>");
 }
 
 std::string tabs(int depth) { return std::string(static_cast<size_t>(depth), '\t'); }
@@ -230,11 +229,11 @@ constexpr int kSlotMember = 5;
 constexpr int32_t kAnalogInOutModule = 277;
 
 std::array<int32_t, 4> analogInOutWords(const QdioSlot& slot) {
-  const int32_t w3 = slot.ConfigINT[3];
-  const int32_t w4 = slot.ConfigINT[4];
-  const int32_t w5 = slot.ConfigINT[5];
-  const int32_t w6 = slot.ConfigINT[6];
-  switch (static_cast<uint32_t>(slot.ConfigINT[2]) & 0xFF) {
+  const int32_t w3 = slot.configInt[3];
+  const int32_t w4 = slot.configInt[4];
+  const int32_t w5 = slot.configInt[5];
+  const int32_t w6 = slot.configInt[6];
+  switch (static_cast<uint32_t>(slot.configInt[2]) & 0xFF) {
     case 0x00:
     case 0x05:
     case 0x50:
@@ -256,13 +255,13 @@ std::string configWordText(int32_t word) { return "16#" + common::hexWord(word).
 
 void slotConfigWords(LineSink& out, const QdioSlot& slot) {
   std::array<int32_t, kMaxConfigWords + 1> words{};
-  for (int32_t k = 1; k <= slot.ConfigCount; ++k) words[static_cast<size_t>(k)] = slot.ConfigINT[k];
-  if (slot.ModuleID == kAnalogInOutModule) {
+  for (int32_t k = 1; k <= slot.configCount; ++k) words[static_cast<size_t>(k)] = slot.configInt[k];
+  if (slot.moduleID == kAnalogInOutModule) {
     const std::array<int32_t, 4> moved = analogInOutWords(slot);
     for (size_t i = 0; i < moved.size(); ++i) words[3 + i] = moved[i];
   }
   elementOpen(out, kSlotMember, "ConfigINT");
-  for (int32_t k = 1; k <= slot.ConfigCount; ++k) {
+  for (int32_t k = 1; k <= slot.configCount; ++k) {
     initialValue(out, kSlotMember + 1, "[" + text(k) + "]",
                  configWordText(words[static_cast<size_t>(k)]));
   }
@@ -271,18 +270,18 @@ void slotConfigWords(LineSink& out, const QdioSlot& slot) {
 
 void slotValues(LineSink& out, int32_t s, const QdioSlot& slot) {
   elementOpen(out, 4, "[" + text(s) + "]");
-  initialValue(out, kSlotMember, "PartNumber", slot.PartNumber);
-  initialValue(out, kSlotMember, "Description", slot.Description);
+  initialValue(out, kSlotMember, "PartNumber", slot.partNumber);
+  initialValue(out, kSlotMember, "Description", slot.description);
   const std::pair<const char*, int32_t> numbers[] = {
-      {"ModuleID", slot.ModuleID},         {"InByteCount", slot.InByteCount},
-      {"OutByteCount", slot.OutByteCount}, {"InFlags", slot.InFlags},
-      {"OutFlags", slot.OutFlags},         {"InStart", slot.InStart},
-      {"OutStart", slot.OutStart},         {"ConfigCount", slot.ConfigCount},
+      {"ModuleID", slot.moduleID},         {"InByteCount", slot.inByteCount},
+      {"OutByteCount", slot.outByteCount}, {"InFlags", slot.inFlags},
+      {"OutFlags", slot.outFlags},         {"InStart", slot.inStart},
+      {"OutStart", slot.outStart},         {"ConfigCount", slot.configCount},
   };
   for (const auto& [member, value] : numbers) initialValue(out, kSlotMember, member, text(value));
-  if (slot.ConfigCount > 0) slotConfigWords(out, slot);
-  initialValue(out, kSlotMember, "InBpStart", text(slot.InBpStart));
-  initialValue(out, kSlotMember, "OutBpStart", text(slot.OutBpStart));
+  if (slot.configCount > 0) slotConfigWords(out, slot);
+  initialValue(out, kSlotMember, "InBpStart", text(slot.inBpStart));
+  initialValue(out, kSlotMember, "OutBpStart", text(slot.outBpStart));
   elementClose(out, 4);
 }
 
@@ -293,22 +292,21 @@ std::string headPrefix(int32_t slot, int32_t node) {
 }
 
 std::string rackPrefix(const NodeConfig& rack) {
-  return "QDIO_Hs" + text(rack.headslotlocation) + "_Hn" + text(rack.HVX6_Drop) + "_Rn" +
-         text(rack.TargetDrop);
+  return "QDIO_Hs" + text(rack.headSlotLocation) + "_Hn" + text(rack.hvx6Drop) + "_Rn" +
+         text(rack.targetDrop);
 }
 
-void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
-  const std::string p = headPrefix(head.position, head.HVX6_Drop);
+void writeHeadVariables(LineSink& out, const NomHead& head, int32_t locatedOffset) {
+  const std::string p = headPrefix(head.position, head.hvx6Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
-  initialValue(out, 3, "HVX6_IPaddress", head.HVX6_IP);
+  initialValue(out, 3, "HVX6_IPaddress", head.hvx6Ip);
   initialValue(out, 3, "OutboundRoute", "0.0.3");
-  initialValue(out, 3, "MaintainInputs", text(head.MaintainInputs));
+  initialValue(out, 3, "MaintainInputs", text(head.maintainInputs));
   initialValue(out, 3, "Orig_Slot", text(head.position));
   initialValue(out, 3, "Clear_Stats", "0");
   out.line("\t\t</variables>");
-  locatedVariable(run, out, p + "_Health", "HVX6_Health", head.HealthBlockStart);
+  locatedVariable(locatedOffset, out, p + "_Health", "HVX6_Health", head.healthBlockStart);
 
   struct Block {
     const char* suffix;
@@ -316,33 +314,33 @@ void PUSH_NOMHEAD_VARIABLES(const Conversion& run, LineSink& out, int32_t h) {
     int64_t count;
   };
   const Block blocks[] = {
-      {"_SpecificInputs", head.SpecificInBlockStart, head.SpecificInBlockCount},
-      {"_GlobalInputs", head.GlobalInBlockStart, head.GlobalInBlockCount},
-      {"_DioInputs", head.DioInBlockStart, head.DioInBlockCount},
-      {"_SpecificOutputs", head.SpecificOutBlockStart, head.SpecificOutBlockCount},
-      {"_GlobalOutputs", head.GlobalOutBlockStart, head.GlobalOutBlockCount},
-      {"_DioOutputs", head.DioOutBlockStart, head.DioOutBlockCount},
+      {"_SpecificInputs", head.specificInBlockStart, head.specificInBlockCount},
+      {"_GlobalInputs", head.globalInBlockStart, head.globalInBlockCount},
+      {"_DioInputs", head.dioInBlockStart, head.dioInBlockCount},
+      {"_SpecificOutputs", head.specificOutBlockStart, head.specificOutBlockCount},
+      {"_GlobalOutputs", head.globalOutBlockStart, head.globalOutBlockCount},
+      {"_DioOutputs", head.dioOutBlockStart, head.dioOutBlockCount},
   };
   for (const Block& block : blocks) {
     if (block.count <= 0) continue;
     const int64_t last = block.start + block.count - 1;
-    locatedVariable(run, out, p + block.suffix,
+    locatedVariable(locatedOffset, out, p + block.suffix,
                     "ARRAY[" + text(block.start) + ".." + text(last) + "] OF INT", block.start);
   }
 }
 
-void PUSH_VARIABLES(LineSink& out, const NodeConfig& rack) {
+void writeRackVariables(LineSink& out, const NodeConfig& rack) {
   const std::string r = rackPrefix(rack);
   plainVariable(out, r + "_Config_Health", "QDIO_Config_Health");
   plainVariable(out, r + "_Control", "QDIO_Control");
   out.line(variableOpen(r + "_Config", "QDIO_Config") + ">");
-  initialValue(out, 3, "TargetDrop", text(rack.TargetDrop));
+  initialValue(out, 3, "TargetDrop", text(rack.targetDrop));
   initialValue(out, 3, "HoldUp", "3");
   initialValue(out, 3, "MaintainInputs", "0");
   elementOpen(out, 3, "Slot");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
-    const QdioSlot& slot = rack.Slot[s];
-    if (slot.ModuleID > 0 && (slot.InByteCount > 0 || slot.OutByteCount > 0)) {
+    const QdioSlot& slot = rack.slot[s];
+    if (slot.moduleID > 0 && (slot.inByteCount > 0 || slot.outByteCount > 0)) {
       slotValues(out, s, slot);
     }
   }

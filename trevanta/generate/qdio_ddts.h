@@ -9,22 +9,20 @@
 #include <string>
 
 #include "common/line_sink.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
 
-struct Conversion;
-struct NodeConfig;
-
-void PUSH_HVX6_CONFIG(common::LineSink& out);
-void PUSH_HVX6_HEALTH(common::LineSink& out);
-void PUSH_QDIO_CONFIG(common::LineSink& out);
-void PUSH_QDIO_SLOT(common::LineSink& out);
-void PUSH_QDIO_MODULE_STATUS(common::LineSink& out);
-void PUSH_QDIO_CONFIG_HEALTH(common::LineSink& out);
-void PUSH_QDIO_HEALTH(common::LineSink& out);
+void writeHvx6ConfigType(common::LineSink& out);
+void writeHvx6HealthType(common::LineSink& out);
+void writeQdioConfigType(common::LineSink& out);
+void writeQdioSlotType(common::LineSink& out);
+void writeQdioModuleStatusType(common::LineSink& out);
+void writeQdioConfigHealthType(common::LineSink& out);
+void writeQdioHealthType(common::LineSink& out);
 
 /// All seven, in the order "QDIO_DDT.xml" holds them.
-void PUSH_ALL_DDTS(common::LineSink& out);
+void writeAllDataTypes(common::LineSink& out);
 
 /// The name prefix of everything generated for a head: "HVX6_Hs" + the
 /// head's slot in the CPU rack + "_Hn" + the Modbus Plus node of the HVX6
@@ -36,16 +34,16 @@ std::string headPrefix(int32_t slot, int32_t node);
 /// the rack's record.
 std::string rackPrefix(const NodeConfig& rack);
 
-/// The variables of head `h` (0..6): its watchdog instance, its device
-/// settings with their initial values, its health block and one INT array
-/// per data block that has registers, indexed by the %MW register number
-/// that carries each element. The run's located offset shifts every %MW
-/// address (and nothing else).
-void PUSH_NOMHEAD_VARIABLES(const Conversion& run, common::LineSink& out, int32_t h);
+/// The variables of `head`: its watchdog instance, its device settings with
+/// their initial values, its health block and one INT array per data block
+/// that has registers, indexed by the %MW register number that carries each
+/// element. `locatedOffset` (the -OFFSET option) shifts every %MW address
+/// (and nothing else).
+void writeHeadVariables(common::LineSink& out, const NomHead& head, int32_t locatedOffset);
 
 /// The variables of a QDIO rack: its configuration health, its control block
 /// instance and its configuration with the initial values of every slot
 /// that holds a module with data.
-void PUSH_VARIABLES(common::LineSink& out, const NodeConfig& rack);
+void writeRackVariables(common::LineSink& out, const NodeConfig& rack);
 
 }  // namespace trevanta

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "trevanta/generate/revision.h"
 #include "trevanta/generate/source_text.h"
-#include "trevanta/revision.h"
 
 namespace trevanta {
 namespace {
@@ -641,7 +641,7 @@ void locals(LineSink& out, std::string_view indent, std::span<const Local> list)
 
 }  // namespace
 
-void PUSH_QDIO_FIXERROR(LineSink& out) {
+void writeQdioFixErrorBlock(LineSink& out) {
   openSource(out, "QDIO_FixError", "2024-07-15-14:57:32");
   parameterGroup(out, "inputParameters", {{"Test", "INT", '1'}});
   parameterGroup(out, "inOutParameters", {{"Error", "INT", '2'}});
@@ -656,7 +656,7 @@ void PUSH_QDIO_FIXERROR(LineSink& out) {
   out.line("\t  </FBSource>");
 }
 
-void PUSH_HVX6_WATCHDOG(LineSink& out) {
+void writeHvx6WatchdogBlock(LineSink& out) {
   openSource(out, "HVX6_Watchdog", "2024-09-13-13:35:09");
   parameterGroup(out, "inputParameters", {{"Watchdog_Time", "DINT", '1', "mS"}});
   parameterGroup(out, "inOutParameters",
@@ -677,7 +677,7 @@ void PUSH_HVX6_WATCHDOG(LineSink& out) {
   out.line("\t</FBSource>");
 }
 
-void PUSH_QDIO_CONTROL(LineSink& out) {
+void writeQdioControlBlock(LineSink& out) {
   openSource(out, "QDIO_Control", "2024-09-11-16:32:17");
   parameterGroup(out, "inputParameters",
                  {{"Enable", "BOOL", '1'},
@@ -711,10 +711,10 @@ void PUSH_QDIO_CONTROL(LineSink& out) {
   out.line("\t</FBSource>");
 }
 
-void PUSH_ALL_FBS(LineSink& out) {
-  PUSH_QDIO_FIXERROR(out);
-  PUSH_HVX6_WATCHDOG(out);
-  PUSH_QDIO_CONTROL(out);
+void writeAllFunctionBlocks(LineSink& out) {
+  writeQdioFixErrorBlock(out);
+  writeHvx6WatchdogBlock(out);
+  writeQdioControlBlock(out);
 }
 
 }  // namespace trevanta

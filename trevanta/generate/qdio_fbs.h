@@ -14,11 +14,11 @@
 
 namespace trevanta {
 
-void PUSH_QDIO_FIXERROR(common::LineSink& out);
-void PUSH_HVX6_WATCHDOG(common::LineSink& out);
-void PUSH_QDIO_CONTROL(common::LineSink& out);
+void writeQdioFixErrorBlock(common::LineSink& out);
+void writeHvx6WatchdogBlock(common::LineSink& out);
+void writeQdioControlBlock(common::LineSink& out);
 
 /// All three, in the order "QDIO_FB.xml" holds them.
-void PUSH_ALL_FBS(common::LineSink& out);
+void writeAllFunctionBlocks(common::LineSink& out);
 
 }  // namespace trevanta

@@ -6,24 +6,23 @@
 #include "common/devconf.h"
 #include "common/fatal.h"
 #include "common/number.h"
-#include "trevanta/conversion.h"
+#include "common/textfile.h"
+#include "trevanta/generate/revision.h"
 
 namespace trevanta {
 namespace {
 
-// Copies every line of a device data file of the working folder.
-void copyDataFile(Conversion& run, common::LineSink& out, const char* file) {
+// Copies every line of a device data file.
+void copyDataFile(common::LineSink& out, const common::NamedFile& file) {
   common::LineReader reader;
-  if (!reader.open(run.hostFile(file))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
-  }
+  common::openOrFail(reader, file);
   std::string line;
   while (reader.next(line)) out.line(line);
 }
 
 }  // namespace
 
-int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
+int32_t ipOctet(std::string_view ip, int index) {
   std::array<int32_t, 5> octets{};
   size_t slot = 0;
   std::string part;
@@ -43,31 +42,29 @@ int32_t IPSTRINGTOVALUE(std::string_view ip, int index) {
   return octets[static_cast<size_t>(index)];
 }
 
-void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
-  const NomHead& head = run.NOMhead[h];
-  const int32_t d = head.HVX6_Drop;
+void writePartialRestore(common::LineSink& out, const NomHead& head, const DeviceDataFiles& data) {
+  const int32_t d = head.hvx6Drop;
   const std::string node = std::to_string(d);
   common::writeFileHeader(out);
   out.line(std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev " + kRevision);
   out.line("");
-  out.line("# This file is for a partial restore on the HVX6 at " + head.HVX6_IP +
+  out.line("# This file is for a partial restore on the HVX6 at " + head.hvx6Ip +
            " with MB+ node of " + node + ".");
   out.line(
       "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus Routing, "
       "ACL, ect.");
-  out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partnumber +
+  out.line("# The HVX6 will be configured for as a replacement for the Quantum " + head.partNumber +
            " v" + head.version + " in Local Rack Slot " + std::to_string(head.position) + "    '" +
-           head.Name + "'");
-  out.line("# The replacement M580 will be at IP Address " + head.HeadIP);
+           head.name + "'");
+  out.line("# The replacement M580 will be at IP Address " + head.headIp);
   out.line("");
   out.line("");
 
   common::ProxyConfiguration proxy;
-  for (int i = 0; i < 4; ++i)
-    proxy.target[static_cast<size_t>(i)] = IPSTRINGTOVALUE(head.HeadIP, i);
+  for (int i = 0; i < 4; ++i) proxy.target[static_cast<size_t>(i)] = ipOctet(head.headIp, i);
   proxy.node = d;
   proxy.flags = 0x8025;
-  proxy.healthStart = head.HealthBlockStart;
+  proxy.healthStart = head.healthBlockStart;
   common::writeProxyConfiguration(out, proxy);
 
   out.line("");
@@ -75,14 +72,14 @@ void GENERATERESTOREHEAD(Conversion& run, common::LineSink& out, int32_t h) {
 
   out.line("");
   common::writeTableHead(out, common::kProxySpecificIns);
-  copyDataFile(run, out, "HVX6_SI.hvx6");
+  copyDataFile(out, data.specificIn);
   out.line("");
   common::writeTableHead(out, common::kProxySpecificOuts);
-  copyDataFile(run, out, "HVX6_SO.hvx6");
+  copyDataFile(out, data.specificOut);
   out.line("");
   common::writeTableHead(out, common::kProxyGlobalData);
-  copyDataFile(run, out, "HVX6_GO.hvx6");
-  copyDataFile(run, out, "HVX6_GI.hvx6");
+  copyDataFile(out, data.globalOut);
+  copyDataFile(out, data.globalIn);
 
   out.line("");
   common::writeUserLabel(out, d);

@@ -14,56 +14,60 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/line_sink.h"
-#include "trevanta/conversion.h"
+#include "trevanta/generate/section_headers.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
 
-/// The rack lookup's answer when the head has no rack at that node.
-constexpr int32_t kNoRack = 9999;
-
-/// The first head 0..NOMcount whose slot `position` is `headSlot` (a rack's
-/// `headslotlocation`); head 0 when none is.
-int32_t FINDHEAD(const Conversion& run, int32_t headSlot);
-
-/// The first rack 1..RackCount of head `head` whose record names the head's
-/// slot and Modbus Plus node `node`; kNoRack when there is none.
-int32_t FINDNODE(const Conversion& run, int32_t head, int32_t node);
+// Every Structured Text section names `originalSource`, the archive as the
+// operator typed it, in its comments.
 
 /// Section "<head>_SI_Assign": each node's specific input words from the
 /// head's array into the node's references while the device reports the
 /// node fresh, else zero unless the head maintains its inputs. Nothing when
 /// the head has no specific input words.
-void SECTION_SPECIFC_INPUT(Conversion& run, common::LineSink& out, int32_t h);
+void writeSpecificInputSection(SectionHeaders& headers, std::string_view originalSource,
+                               common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_SO_Assign": each node's specific output references into
 /// the head's array. Nothing when the head has no specific output words.
-void SECTION_SPECIFC_OUTPUT(Conversion& run, common::LineSink& out, int32_t h);
+void writeSpecificOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                                common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_GI_Assign": as the specific inputs, for every sub-field
 /// of global data received from a node.
-void SECTION_GLOBAL_INPUT(Conversion& run, common::LineSink& out, int32_t h);
+void writeGlobalInputSection(SectionHeaders& headers, std::string_view originalSource,
+                             common::LineSink& out, const NomHead& head);
 
 /// Section "<head>_GO_Assign": the head's global output references into its
 /// array.
-void SECTION_GLOBAL_OUTPUT(Conversion& run, common::LineSink& out, int32_t h);
+void writeGlobalOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                              common::LineSink& out, const NomHead& head);
 
 /// Opens the head's FBD section "<head>_Config" with its watchdog block.
-void SECTION_CONFIG_HEAD(Conversion& run, common::LineSink& out, int32_t h);
+void openHeadConfigSection(SectionHeaders& headers, common::LineSink& out, const NomHead& head);
 
 /// The rack's QDIO_Control block inside the open FBD section of its head.
-void SECTION_CONFIG(common::LineSink& out, const NodeConfig& rack);
+void writeRackControlBlock(common::LineSink& out, const NodeConfig& rack);
 
 /// The text box and the closing lines of the open FBD section.
-void SECTION_CONFIG_TAIL(const Conversion& run, common::LineSink& out);
+void closeHeadConfigSection(std::string_view originalSource, common::LineSink& out);
 
 /// Section "<rack>_Input_Assign" for the rack's input modules (its drop
-/// adapter left out). Nothing when the rack has no other input module.
-void SECTION_INPUT(Conversion& run, common::LineSink& out, const NodeConfig& rack);
+/// adapter left out), from the mailbox of `servingHead`, the head whose
+/// slot the rack's record names. Nothing when the rack has no other input
+/// module.
+void writeRackInputSection(SectionHeaders& headers, std::string_view originalSource,
+                           common::LineSink& out, const NodeConfig& rack,
+                           const NomHead& servingHead);
 
-/// Section "<rack>_Output_Assign" for the rack's output modules. Nothing
-/// when the rack has none.
-void SECTION_OUTPUT(Conversion& run, common::LineSink& out, const NodeConfig& rack);
+/// Section "<rack>_Output_Assign" for the rack's output modules, into the
+/// mailbox of `servingHead`. Nothing when the rack has none.
+void writeRackOutputSection(SectionHeaders& headers, std::string_view originalSource,
+                            common::LineSink& out, const NodeConfig& rack,
+                            const NomHead& servingHead);
 
 }  // namespace trevanta

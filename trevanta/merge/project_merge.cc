@@ -1,6 +1,7 @@
 #include "trevanta/merge/project_merge.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,9 +10,8 @@
 #include "common/number.h"
 #include "common/text.h"
 #include "common/textfile.h"
-#include "trevanta/conversion.h"
-#include "trevanta/generate/qdio_sections.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 namespace {
@@ -45,26 +45,34 @@ enum Writing : int32_t {
   kDropNom = 101  // drop the lines of a NOM module
 };
 
-constexpr const char* kDataTypes = "QDIO_DDT.xml";
-constexpr const char* kBlocks = "QDIO_FB.xml";
-constexpr const char* kVariables = "QDIO_VARS.xml";
-constexpr const char* kConfigSections = "QDIO_CONFIG.xml";
-constexpr const char* kInputSections = "QDIO_INPUTS.xml";
-constexpr const char* kOutputSections = "QDIO_OUTPUTS.xml";
-
-using HeaderList = common::FixedTable<std::string, kMaxSectionHeaders>;
-
 struct Merge {
-  explicit Merge(Conversion& r) : run(r), topo(r) {}
+  Merge(common::LineSink& modifiedProject, common::Console& out, const Plant& thePlant,
+        const ProjectLines& projectLines, const SectionHeaders& headers,
+        const GeneratedSources& generated, RelocationSink* sink)
+      : modified(modifiedProject),
+        console(out),
+        plant(thePlant),
+        lines(projectLines),
+        sections(headers),
+        sources(generated),
+        relocations(sink),
+        topo(thePlant.modules) {}
   Merge(const Merge&) = delete;
   Merge& operator=(const Merge&) = delete;
 
-  Conversion& run;
+  common::LineSink& modified;
+  common::Console& console;
+  const Plant& plant;
+  const ProjectLines& lines;
+  const SectionHeaders& sections;
+  const GeneratedSources& sources;
+  RelocationSink* relocations;  // told of every rewrite of located I/O, when given
   const TopoIndex topo;
+  ScanRecord scan;
   int64_t lineNumber = 0;
   int32_t nomIndex = 1;
-  int32_t region = kOutside;
-  int32_t writing = kWrite;
+  Region region = kOutside;
+  Writing writing = kWrite;
   int64_t sectionOrder = 0;
   // The name of the file's root element, "/" in front: the first element
   // opened, after the XML declaration. Empty until it is met.
@@ -96,83 +104,81 @@ void emit(Merge& m, std::string_view line) {
   if (m.holding) {
     m.held.emplace_back(line);
   } else {
-    m.run.modified.line(line);
+    m.modified.line(line);
   }
 }
 
 void release(Merge& m) {
   m.holding = false;
-  for (const std::string& line : m.held) m.run.modified.line(line);
+  for (const std::string& line : m.held) m.modified.line(line);
   m.held.clear();
 }
 
 void endProgress(Merge& m, int64_t count) {
-  m.run.console.line("     (" + std::to_string(count) + ")");
+  m.console.line("     (" + std::to_string(count) + ")");
 }
 
 // Copies a generated source file into the project, each line renumbered
 // when `renumber` is set.
-void copySource(Merge& m, const char* progress, const char* file, bool renumber) {
-  Conversion& run = m.run;
-  run.console.write(progress + run.fullName(file));
+void copySource(Merge& m, const char* progress, const common::NamedFile& file, bool renumber) {
+  m.console.write(progress + file.shownName);
   common::LineReader source;
-  if (!source.open(run.hostFile(file))) {
-    run.console.line("");  // the report stands on a line of its own
-    common::fatal(common::FatalKind::FileNotFound, run.fullName(file));
+  if (!source.open(file.path)) {
+    m.console.line("");  // the report stands on a line of its own
+    common::fatal(common::FatalKind::FileNotFound, file.shownName);
   }
   int64_t count = 0;
   std::string line;
   while (source.next(line)) {
-    emit(m, renumber ? UPDATESECTIONORDER(m.sectionOrder, line) : line);
+    emit(m, renumber ? renumberSection(m.sectionOrder, line) : line);
     ++count;
   }
   source.close();
   endProgress(m, count);
 }
 
-void writeHeaders(Merge& m, const char* progress, const HeaderList& list, int32_t count) {
-  m.run.console.write(progress);
-  for (int32_t i = 1; i <= count; ++i) emit(m, UPDATESECTIONORDER(m.sectionOrder, list[i]));
-  endProgress(m, count);
+void writeHeaders(Merge& m, const char* progress, const SectionHeaderList& list) {
+  m.console.write(progress);
+  for (int32_t i = 1; i <= list.count(); ++i) emit(m, renumberSection(m.sectionOrder, list[i]));
+  endProgress(m, list.count());
 }
 
 void insertOutputSections(Merge& m) {
-  copySource(m, "   Insert Output sections...      ", kOutputSections, true);
+  copySource(m, "   Insert Output sections...      ", m.sources.outputSections, true);
 }
 
 // Rescans a changed line, so that the scanner record describes it.
 void rescan(Merge& m, std::string& line, std::string changed) {
   line = std::move(changed);
-  EXTRACTLINE(m.run.scan, line);
+  scanLine(m.scan, line);
 }
 
 // The CPU's parameter words and module line, and the NOM modules.
 void cpuAndNoms(Merge& m, std::string& line) {
-  const Conversion& run = m.run;
-  const ScanRecord& r = run.scan;
-  if (m.lineNumber == run.cpuParamLine1 && r.openname == "parameterWords") {
+  const ScanRecord& r = m.scan;
+  if (m.lineNumber == m.lines.cpuParamLine1 && r.openName == "parameterWords") {
     const int32_t value =
-        common::readNumber(GETLINEELEMENT(r, "parameterValue", r.valcount)) & ~int32_t{128};
+        common::readNumber(attributeValue(r, "parameterValue", r.valCount)) & ~int32_t{128};
     rescan(m, line,
-           REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, std::to_string(value)));
+           withAttributeValue(r, line, "parameterValue", r.valCount, std::to_string(value)));
   }
-  if (m.lineNumber == run.cpuParamLine2 && r.openname == "parameterWords") {
-    rescan(m, line, REPLACELINEELEMENT(r, line, "parameterValue", r.valcount, "0"));
+  if (m.lineNumber == m.lines.cpuParamLine2 && r.openName == "parameterWords") {
+    rescan(m, line, withAttributeValue(r, line, "parameterValue", r.valCount, "0"));
   }
-  if (m.lineNumber == run.headItemLine[0] && r.openname == "moduleQuantum" && r.valcount >= 1) {
-    rescan(m, line, REPLACELINEELEMENT(r, line, "subsetFlag", r.valcount, "0"));
+  if (m.lineNumber == m.lines.headItemLine[0] && r.openName == "moduleQuantum" && r.valCount >= 1) {
+    rescan(m, line, withAttributeValue(r, line, "subsetFlag", r.valCount, "0"));
   }
-  if (m.lineNumber == run.headItemLine[m.nomIndex] && r.openname == "moduleQuantum") {
+  if (m.lineNumber == m.lines.headItemLine[m.nomIndex] && r.openName == "moduleQuantum") {
     ++m.nomIndex;
     m.writing = kDropNom;
   }
-  if (m.writing == kDropNom && r.openname == "/moduleQuantum") m.writing = kDropLine;
+  if (m.writing == kDropNom && r.openName == "/moduleQuantum") m.writing = kDropLine;
 }
 
 // The DIO bus of the I/O map and the Modbus Plus networks are dropped.
 void configurationAndComm(Merge& m) {
-  const ScanRecord& r = m.run.scan;
-  const std::string& name = r.openname;
+  const ScanRecord& r = m.scan;
+  const std::string& name = r.openName;
   if (name == "configQuantum") m.region = kConfig;
   if (name == "/configQuantum") m.region = kOutside;
   if (m.region >= kConfig) {
@@ -208,19 +214,19 @@ void configurationAndComm(Merge& m) {
 // Data types and function blocks before the data block, the variables at
 // its end.
 void dataBlock(Merge& m) {
-  const ScanRecord& r = m.run.scan;
-  if (r.openname == "dataBlock") {
-    copySource(m, "   Insert Device Data Types...    ", kDataTypes, false);
-    copySource(m, "   Insert Function Blocks...      ", kBlocks, false);
-    if (r.closename != "/dataBlock") {
+  const ScanRecord& r = m.scan;
+  if (r.openName == "dataBlock") {
+    copySource(m, "   Insert Device Data Types...    ", m.sources.dataTypes, false);
+    copySource(m, "   Insert Function Blocks...      ", m.sources.functionBlocks, false);
+    if (r.closeName != "/dataBlock") {
       m.region = kData;
     } else {
       emit(m, "\t<dataBlock>" + r.elementText);
       m.region = kOneLineData;
     }
   }
-  if ((r.openname == "/dataBlock" || r.closename == "/dataBlock") && m.region >= kData) {
-    copySource(m, "   Insert variables...            ", kVariables, false);
+  if ((r.openName == "/dataBlock" || r.closeName == "/dataBlock") && m.region >= kData) {
+    copySource(m, "   Insert variables...            ", m.sources.variables, false);
     if (m.region == kOneLineData) {
       emit(m, "\t</dataBlock>");
       m.writing = kDropLine;
@@ -243,14 +249,14 @@ bool followsThePrograms(const Merge& m, const std::string& name) {
 // or else before the line that closes the file's root element, so that
 // the sections whose descriptions the MAST task lists are always there.
 void programSections(Merge& m, std::string& line) {
-  const ScanRecord& r = m.run.scan;
-  const std::string& name = r.openname;
+  const ScanRecord& r = m.scan;
+  const std::string& name = r.openName;
   const bool afterPrograms = followsThePrograms(m, name);
   if (m.holding && (name == "program" || name == "/program" || afterPrograms)) release(m);
   if (name == "program") m.holding = true;
   if (name == "identProgram") {
     if (r.attrValue[2] == "section" && r.attrValue[3] == "MAST") {
-      line = UPDATESECTIONORDER(m.sectionOrder, line);
+      line = renumberSection(m.sectionOrder, line);
     }
     if (r.attrValue[2] == "SR") {
       m.region = kAfterSubroutine;
@@ -267,9 +273,8 @@ void programSections(Merge& m, std::string& line) {
 
 // Section descriptions into the MAST task, sections after logicConf.
 void logic(Merge& m, std::string& line) {
-  Conversion& run = m.run;
-  const ScanRecord& r = run.scan;
-  const std::string& name = r.openname;
+  const ScanRecord& r = m.scan;
+  const std::string& name = r.openName;
   if (name == "logicConf") m.region = kLogic;
   if (m.region < kLogic) return;
   m.writing = kWrite;
@@ -279,25 +284,22 @@ void logic(Merge& m, std::string& line) {
     m.writing = kDropOn;
     m.region = kMastTask;
     m.sectionOrder = 0;
-    writeHeaders(m, "   Insert  Config Section Headers... ", run.configSectionHeader,
-                 run.configSectionCount);
-    writeHeaders(m, "   Insert  Input Section Headers... ", run.inputSectionHeader,
-                 run.inputSectionCount);
+    writeHeaders(m, "   Insert  Config Section Headers... ", m.sections.config);
+    writeHeaders(m, "   Insert  Input Section Headers... ", m.sections.input);
   }
   if ((name == "FMDesc" || name == "SRDesc" || name == "/taskDesc") && m.region == kMastTask) {
     m.region = kAfterOutputHeaders;
-    writeHeaders(m, "   Insert Output Section Headers... ", run.outputSectionHeader,
-                 run.outputSectionCount);
+    writeHeaders(m, "   Insert Output Section Headers... ", m.sections.output);
   }
   if (m.region == kMastTask && m.writing == kWrite) {
-    line = UPDATESECTIONORDER(m.sectionOrder, line);
+    line = renumberSection(m.sectionOrder, line);
   }
   if (name == "/logicConf") {
     m.region = kAfterLogic;
     m.sectionOrder = 0;
     emit(m, line);
-    copySource(m, "   Insert Config sections...      ", kConfigSections, true);
-    copySource(m, "   Insert Input sections...       ", kInputSections, true);
+    copySource(m, "   Insert Config sections...      ", m.sources.configSections, true);
+    copySource(m, "   Insert Input sections...       ", m.sources.inputSections, true);
     m.writing = kDropLine;
   }
   if (m.region == kAfterLogic) programSections(m, line);
@@ -314,15 +316,14 @@ bool opensElement(std::string_view line, const std::string& name) {
 }
 
 void mergeLine(Merge& m, std::string& line) {
-  Conversion& run = m.run;
   ++m.lineNumber;
-  if (run.relocations != nullptr && mayHoldReferences(line)) m.original = line;
-  EXTRACTLINE(run.scan, line);
-  if (m.rootClose.empty() && opensElement(line, run.scan.openname)) {
-    m.rootClose = "/" + run.scan.openname;
+  if (m.relocations != nullptr && mayHoldReferences(line)) m.original = line;
+  scanLine(m.scan, line);
+  if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
+    m.rootClose = "/" + m.scan.openName;
   }
   if (mayHoldReferences(line)) {
-    std::string checked = CHECKFORMBPSW(run, line);
+    std::string checked = rewriteStatusWords(m.plant, line);
     if (checked != line) rescan(m, line, std::move(checked));
   }
   cpuAndNoms(m, line);
@@ -333,12 +334,12 @@ void mergeLine(Merge& m, std::string& line) {
   if (m.holding && m.region != kAfterLogic) release(m);
   m.relocated.clear();
   if (mayHoldReferences(line)) {
-    line = relocateLine(run, m.topo, line, run.relocations ? &m.noteRelocation : nullptr);
+    line = relocateLine(m.plant.modules, m.topo, line, m.relocations ? &m.noteRelocation : nullptr);
   }
   if (m.writing == kWrite) {
     emit(m, line);
     for (const auto& [before, after] : m.relocated) {
-      run.relocations->relocated({m.lineNumber, m.original, before, after});
+      m.relocations->relocated({m.lineNumber, m.original, before, after});
     }
   } else if (m.writing == kDropLine) {
     m.writing = kWrite;
@@ -347,7 +348,7 @@ void mergeLine(Merge& m, std::string& line) {
 
 }  // namespace
 
-std::string CHECKFORMBPSW(const Conversion& run, std::string_view line) {
+std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
   std::string result;
   size_t copied = 0;
   for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
@@ -370,10 +371,9 @@ std::string CHECKFORMBPSW(const Conversion& run, std::string_view line) {
     if (head < 0) {
       result.append(line.substr(copied, e - copied));
     } else {
-      const int32_t rack = FINDNODE(run, head, node);
-      const int64_t word = rack == kNoRack
-                               ? int64_t{run.totalNum4x}
-                               : int64_t{run.racks[head].nodeconfig[rack].DioInBlockStart} + 1;
+      const int32_t rack = plant.findRack(head, node);
+      const int64_t word = rack == kNoRack ? int64_t{plant.addressSpaces.totalNum4x}
+                                           : int64_t{plant.racks[head][rack].dioInBlockStart} + 1;
       result.append(line.substr(copied, q + 1 - copied));
       result.append("MW" + std::to_string(word));
     }
@@ -383,7 +383,7 @@ std::string CHECKFORMBPSW(const Conversion& run, std::string_view line) {
   return result;
 }
 
-std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line) {
+std::string renumberSection(int64_t& counter, std::string_view line) {
   constexpr std::string_view kKey = " SectionOrder=";
   const size_t at = line.find(kKey);
   if (at == std::string_view::npos) return std::string(line);
@@ -396,11 +396,13 @@ std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line) {
          std::string(line.substr(close));
 }
 
-void mergeProject(Conversion& run) {
-  Merge m(run);
+void mergeProject(common::LineReader& project, common::LineSink& modified, common::Console& console,
+                  const Plant& plant, const ProjectLines& lines, const SectionHeaders& sections,
+                  const GeneratedSources& sources, RelocationSink* relocations) {
+  auto m = std::make_unique<Merge>(modified, console, plant, lines, sections, sources, relocations);
   std::string line;
-  while (run.project.next(line)) mergeLine(m, line);
-  release(m);
+  while (project.next(line)) mergeLine(*m, line);
+  release(*m);
 }
 
 }  // namespace trevanta

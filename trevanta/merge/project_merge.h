@@ -12,26 +12,49 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
+#include "common/line_sink.h"
+#include "common/textfile.h"
+#include "trevanta/generate/section_headers.h"
+#include "trevanta/merge/relocation.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/model/project_lines.h"
+
 namespace trevanta {
 
-struct Conversion;
+/// The generated sources that the merge copies into the project.
+struct GeneratedSources {
+  common::NamedFile dataTypes;       // before the data block
+  common::NamedFile functionBlocks;  // before the data block
+  common::NamedFile variables;       // at the end of the data block
+  common::NamedFile configSections;  // after logicConf
+  common::NamedFile inputSections;   // after logicConf
+  common::NamedFile
+      outputSections;  // in front of the first subroutine or what follows the programs
+};
 
-/// Reads the project (file 1, open) to its end and writes the modified
-/// project (file 4), copying the generated source files of the working
-/// folder in. Prints a progress line for every insertion.
-void mergeProject(Conversion& run);
+/// Reads the open `project` to its end and writes the modified project to
+/// `modified`: the lines that the first pass noted in `lines` are changed or
+/// dropped, the section header lists go into the MAST task, the generated
+/// sources are copied in, and status words and located I/O are rewritten
+/// by the plant's heads, QDIO racks and modules. Prints a progress line for
+/// every insertion; tells `relocations`, when given, of every rewrite of
+/// located I/O.
+void mergeProject(common::LineReader& project, common::LineSink& modified, common::Console& console,
+                  const Plant& plant, const ProjectLines& lines, const SectionHeaders& sections,
+                  const GeneratedSources& sources, RelocationSink* relocations = nullptr);
 
 /// `line` with every reference to a Modbus Plus node status word (%SW341 to
 /// %SW404 for the CPU's port, %SW406 to %SW469 and %SW471 to %SW534 for the
 /// first two NOM heads, any case, leading zeros allowed) rewritten to
-/// "%MW" + the `DioInBlockStart` + 1 of that head's QDIO rack at that node,
+/// "%MW" + the `dioInBlockStart` + 1 of that head's QDIO rack at that node,
 /// or to the CPU's `totalNum4x` register when the head has no rack there.
-std::string CHECKFORMBPSW(const Conversion& run, std::string_view line);
+std::string rewriteStatusWords(const Plant& plant, std::string_view line);
 
 /// When `line` holds " SectionOrder=", counts `counter` up and puts its
 /// decimal text between the quotes that follow; otherwise returns the line
 /// unchanged and leaves the counter alone. Without quotes after it the line
 /// stays as it is, but the counter still counts.
-std::string UPDATESECTIONORDER(int64_t& counter, std::string_view line);
+std::string renumberSection(int64_t& counter, std::string_view line);
 
 }  // namespace trevanta

@@ -4,7 +4,6 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {
@@ -27,18 +26,18 @@ constexpr Rewrite kOutputWords{"%QW\\", 1, "MW", Direction::Out};
 
 bool belongsToAddress(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '\\'; }
 
-int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view tail,
+int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
                  Direction direction) {
   const int32_t m = topo.firstModule(tail);
   if (m == 0) return 0;
-  const Module& module = run.module[m];
+  const Module& module = modules[m];
   const int32_t offset =
-      direction == Direction::In ? module.inputrefoffset : module.outputrefoffset;
+      direction == Direction::In ? module.inputRefOffset : module.outputRefOffset;
   // A module without references in this direction (the drop adapter, an
   // unmapped module) has no address to give: channel - 1 would be an address
   // of some other module.
   if (offset < 1) return 0;
-  const int64_t channel = common::readNumber(tail.substr(module.topoaddress.size() + 1));
+  const int64_t channel = common::readNumber(tail.substr(module.topoAddress.size() + 1));
   return channel + offset - 1;
 }
 
@@ -46,7 +45,7 @@ int64_t findTopo(const Conversion& run, const TopoIndex& topo, std::string_view 
 // a rewrite would find the same references: the tail of an earlier one ends
 // before the "%" of the rewritten one, and the rewritten text holds no
 // marker. So the line is copied in one walk.
-std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_view line,
+std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
                     const Rewrite& kind, const RelocationObserver* observer = nullptr) {
   std::string result;
   size_t copied = 0;
@@ -57,7 +56,7 @@ std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_vi
     size_t end = tailStart;
     while (end < line.size() && belongsToAddress(line[end])) ++end;
     const int64_t number =
-        findTopo(run, topo, line.substr(tailStart, end - tailStart), kind.direction);
+        findTopo(modules, topo, line.substr(tailStart, end - tailStart), kind.direction);
     if (number < 1) {
       from = p + kind.marker.size();  // left as it is
       continue;
@@ -78,9 +77,9 @@ std::string rewrite(const Conversion& run, const TopoIndex& topo, std::string_vi
 
 }  // namespace
 
-TopoIndex::TopoIndex(const Conversion& run) {
-  for (int32_t m = 1; m <= run.moduleCount; ++m) {
-    const std::string& address = run.module[m].topoaddress;
+TopoIndex::TopoIndex(const ModuleTable& modules) {
+  for (int32_t m = 1; m <= modules.count(); ++m) {
+    const std::string& address = modules[m].topoAddress;
     if (first_.try_emplace(address, m).second &&
         std::find(lengths_.begin(), lengths_.end(), address.size()) == lengths_.end()) {
       lengths_.push_back(address.size());
@@ -102,40 +101,40 @@ int32_t TopoIndex::firstModule(std::string_view tail) const {
   return found;
 }
 
-int64_t FINDTOPOIN(const Conversion& run, std::string_view tail) {
-  return findTopo(run, TopoIndex(run), tail, Direction::In);
+int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail) {
+  return findTopo(modules, TopoIndex(modules), tail, Direction::In);
 }
 
-int64_t FINDTOPOOUT(const Conversion& run, std::string_view tail) {
-  return findTopo(run, TopoIndex(run), tail, Direction::Out);
+int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail) {
+  return findTopo(modules, TopoIndex(modules), tail, Direction::Out);
 }
 
-std::string REPLACEI(const Conversion& run, std::string_view line) {
-  return rewrite(run, TopoIndex(run), line, kInputBits);
+std::string relocateInputBits(const ModuleTable& modules, std::string_view line) {
+  return rewrite(modules, TopoIndex(modules), line, kInputBits);
 }
 
-std::string REPLACEIW(const Conversion& run, std::string_view line) {
-  return rewrite(run, TopoIndex(run), line, kInputWords);
+std::string relocateInputWords(const ModuleTable& modules, std::string_view line) {
+  return rewrite(modules, TopoIndex(modules), line, kInputWords);
 }
 
-std::string REPLACEQ(const Conversion& run, std::string_view line) {
-  return rewrite(run, TopoIndex(run), line, kOutputBits);
+std::string relocateOutputBits(const ModuleTable& modules, std::string_view line) {
+  return rewrite(modules, TopoIndex(modules), line, kOutputBits);
 }
 
-std::string REPLACEQW(const Conversion& run, std::string_view line) {
-  return rewrite(run, TopoIndex(run), line, kOutputWords);
+std::string relocateOutputWords(const ModuleTable& modules, std::string_view line) {
+  return rewrite(modules, TopoIndex(modules), line, kOutputWords);
 }
 
-std::string relocateLine(const Conversion& run, std::string_view line) {
-  return relocateLine(run, TopoIndex(run), line);
+std::string relocateLine(const ModuleTable& modules, std::string_view line) {
+  return relocateLine(modules, TopoIndex(modules), line);
 }
 
-std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view original,
-                         const RelocationObserver* observer) {
+std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo,
+                         std::string_view original, const RelocationObserver* observer) {
   std::string line(original);
   auto apply = [&](const Rewrite& kind) {
     if (common::findIgnoringCase(line, kind.marker) != std::string::npos) {
-      line = rewrite(run, topo, line, kind, observer);
+      line = rewrite(modules, topo, line, kind, observer);
     }
   };
   apply(kInputBits);

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace trevanta {
+#include "trevanta/model/plant.h"
 
-struct Conversion;
+namespace trevanta {
 
 /// One topological reference that the merge rewrote to a flat address.
 struct Relocation {
@@ -41,9 +41,9 @@ using RelocationObserver = std::function<void(std::string_view before, std::stri
 /// without trying every module. Built from the module table as it stands.
 class TopoIndex {
  public:
-  explicit TopoIndex(const Conversion& run);
+  explicit TopoIndex(const ModuleTable& modules);
 
-  /// The index of the first module whose `topoaddress` + "." occurs in
+  /// The index of the first module whose `topoAddress` + "." occurs in
   /// `tail`, or 0 when none does.
   int32_t firstModule(std::string_view tail) const;
 
@@ -58,33 +58,33 @@ class TopoIndex {
 
 /// The input reference number of a topological reference tail (the text
 /// from its first backslash on, for example \2.1\3.4.5): the first module
-/// whose `topoaddress` + "." occurs in the tail gives the channel read from
-/// the tail after the key's length + its `inputrefoffset` - 1. 0 when no
+/// whose `topoAddress` + "." occurs in the tail gives the channel read from
+/// the tail after the key's length + its `inputRefOffset` - 1. 0 when no
 /// module matches, and when the module that matches has an
-/// `inputrefoffset` below 1 (it has no input references, as the drop
+/// `inputRefOffset` below 1 (it has no input references, as the drop
 /// adapter).
-int64_t FINDTOPOIN(const Conversion& run, std::string_view tail);
+int64_t topoInputNumber(const ModuleTable& modules, std::string_view tail);
 
-/// Like FINDTOPOIN with the module's `outputrefoffset`.
-int64_t FINDTOPOOUT(const Conversion& run, std::string_view tail);
+/// Like FINDTOPOIN with the module's `outputRefOffset`.
+int64_t topoOutputNumber(const ModuleTable& modules, std::string_view tail);
 
 /// `line` with every resolvable "%I\" reference (any case) rewritten to
 /// "%I" + number. A reference ends at the first character that is not a
 /// digit, "." or "\"; the rest of the line stays. A reference that no
 /// module resolves, or that gives a number below 1, stays as it is.
-std::string REPLACEI(const Conversion& run, std::string_view line);
+std::string relocateInputBits(const ModuleTable& modules, std::string_view line);
 /// The same for "%IW\" references, rewritten to "%IW" + number.
-std::string REPLACEIW(const Conversion& run, std::string_view line);
+std::string relocateInputWords(const ModuleTable& modules, std::string_view line);
 /// The same for "%Q\" references, rewritten to "%M" + output number.
-std::string REPLACEQ(const Conversion& run, std::string_view line);
+std::string relocateOutputBits(const ModuleTable& modules, std::string_view line);
 /// The same for "%QW\" references, rewritten to "%MW" + output number.
-std::string REPLACEQW(const Conversion& run, std::string_view line);
+std::string relocateOutputWords(const ModuleTable& modules, std::string_view line);
 
 /// The four rewrites in this order, each only when its marker occurs.
-std::string relocateLine(const Conversion& run, std::string_view line);
+std::string relocateLine(const ModuleTable& modules, std::string_view line);
 /// The same with the index of the run's modules built once; `observer`,
 /// when given, is told of every reference replaced.
-std::string relocateLine(const Conversion& run, const TopoIndex& topo, std::string_view line,
+std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
                          const RelocationObserver* observer = nullptr);
 
 }  // namespace trevanta

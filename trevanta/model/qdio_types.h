@@ -71,17 +71,17 @@ struct QuantumSlot {
   int32_t outputNumber = 0;  // output bytes
   int32_t moduleID = 0;
   std::string description;
-  std::string PlcInputsStart;
-  std::string PlcInputsStop;
-  std::string PlcOutputsStart;
-  std::string PlcOutputsStop;
-  int32_t qlistentry = 0;  // catalog row found, -1 when none
+  std::string plcInputsStart;
+  std::string plcInputsStop;
+  std::string plcOutputsStart;
+  std::string plcOutputsStop;
+  int32_t catalogIndex = 0;  // catalog row found, -1 when none
   // Word position of the module's data inside its drop's blocks; the block
   // layout later turns them into absolute %MW numbers.
-  int64_t BlockInputStart = 0;
-  int64_t BlockOutputStart = 0;
-  int32_t BlockInputCount = 0;
-  int32_t BlockOutputCount = 0;
+  int64_t blockInputStart = 0;
+  int64_t blockOutputStart = 0;
+  int32_t blockInputCount = 0;
+  int32_t blockOutputCount = 0;
 };
 
 /// One rack of a drop, indexed by its `position` (a rack whose `partNumber`
@@ -104,10 +104,10 @@ struct QuantumDrop {
   std::string version;
   std::string topoAddress;
   int32_t position = 0;
-  int64_t BlockInputWordCount = 0;
-  int64_t BlockOutputWordCount = 0;
-  int64_t BlockInputStart = 0;
-  int64_t BlockOutputStart = 0;
+  int64_t blockInputWordCount = 0;
+  int64_t blockOutputWordCount = 0;
+  int64_t blockInputStart = 0;
+  int64_t blockOutputStart = 0;
   common::FixedTable<QuantumRack, kMaxRack> rack{"rack"};
 };
 
@@ -119,101 +119,100 @@ struct QuantumBus {
   std::string version;
   std::string topoAddress;
   int32_t position = 0;
-  int64_t InputWordCount = 0;
-  int64_t OutputWordCount = 0;
-  int64_t BlockInputWordCount = 0;
-  int64_t BlockOutputWordCount = 0;
-  int64_t BlockInputStart = 0;
-  int64_t BlockOutputStart = 0;
-  int64_t BlockHealthStart = 0;
+  int64_t inputWordCount = 0;
+  int64_t outputWordCount = 0;
+  int64_t blockInputWordCount = 0;
+  int64_t blockOutputWordCount = 0;
+  int64_t blockInputStart = 0;
+  int64_t blockOutputStart = 0;
+  int64_t blockHealthStart = 0;
   common::SparseTable<QuantumDrop, kMaxDrop> drop{"drop"};  // the drops the project has
 };
 
 /// One Modbus Plus head and the HVX6 device that replaces it. A head exists
 /// when its `family` is not empty.
 struct NomHead {
-  int32_t RackCount = 0;  // QDIO racks of the head
   std::string family;
-  std::string partnumber;
-  std::string vendorname;
+  std::string partNumber;
+  std::string vendorName;
   std::string version;
-  std::string topoaddress;
-  int32_t position = 0;    // slot of the head module in the local rack
-  std::string HVX6_IP;     // the replacing device's IP address
-  int32_t HVX6_Drop = 0;   // the replacing device's Modbus Plus node
-  std::string HeadIP;      // the M580 CPU's IP address
-  int32_t head_index = 0;  // the M580 CPU's Modbus/TCP index
-  int64_t HealthBlockStart = 0;
+  std::string topoAddress;
+  int32_t position = 0;   // slot of the head module in the local rack
+  std::string hvx6Ip;     // the replacing device's IP address
+  int32_t hvx6Drop = 0;   // the replacing device's Modbus Plus node
+  std::string headIp;     // the M580 CPU's IP address
+  int32_t headIndex = 0;  // the M580 CPU's Modbus/TCP index
+  int64_t healthBlockStart = 0;
   // The Peer Cop configuration of the head's Modbus Plus network.
-  std::string Name;
-  std::string Comment;
-  common::FixedTable<PeerCopEntry, kMaxNode> SpecificIn{"SpecificIn"};
-  common::FixedTable<PeerCopEntry, kMaxNode> SpecificOut{"SpecificOut"};
-  common::FixedTable<GlobalInputNode, kMaxNode> GlobalIn{"GlobalIn"};
-  PeerCopEntry GlobalOut;
-  int32_t TimeValue = 0;
-  int32_t InputFallBackMode = 0;
+  std::string name;
+  std::string comment;
+  common::FixedTable<PeerCopEntry, kMaxNode> specificIn{"SpecificIn"};
+  common::FixedTable<PeerCopEntry, kMaxNode> specificOut{"SpecificOut"};
+  common::FixedTable<GlobalInputNode, kMaxNode> globalIn{"GlobalIn"};
+  PeerCopEntry globalOut;
+  int32_t timeValue = 0;
+  int32_t inputFallBackMode = 0;
   // Words of each kind of data and where the layout puts them.
-  int64_t SpecificInBlockCount = 0;
-  int64_t SpecificOutBlockCount = 0;
-  int64_t SpecificInBlockStart = 0;
-  int64_t SpecificOutBlockStart = 0;
-  int64_t GlobalInBlockCount = 0;
-  int64_t GlobalOutBlockCount = 0;
-  int64_t GlobalInBlockStart = 0;
-  int64_t GlobalOutBlockStart = 0;
-  int64_t DioInBlockCount = 0;   // DIO input words of the head's drops
-  int64_t DioOutBlockCount = 0;  // DIO output words of the head's drops
-  int64_t DioInBlockStart = 0;
-  int64_t DioOutBlockStart = 0;
-  int32_t MaintainInputs = 0;
+  int64_t specificInBlockCount = 0;
+  int64_t specificOutBlockCount = 0;
+  int64_t specificInBlockStart = 0;
+  int64_t specificOutBlockStart = 0;
+  int64_t globalInBlockCount = 0;
+  int64_t globalOutBlockCount = 0;
+  int64_t globalInBlockStart = 0;
+  int64_t globalOutBlockStart = 0;
+  int64_t dioInBlockCount = 0;   // DIO input words of the head's drops
+  int64_t dioOutBlockCount = 0;  // DIO output words of the head's drops
+  int64_t dioInBlockStart = 0;
+  int64_t dioOutBlockStart = 0;
+  int32_t maintainInputs = 0;
 };
 
 /// One Quantum DIO drop served by a head (rack 1 of a drop on a DIO bus).
 struct DioDrop {
-  int32_t dropnumber = 0;  // also the drop's Modbus Plus node
-  int32_t droptype = 0;
+  int32_t dropNumber = 0;  // also the drop's Modbus Plus node
+  int32_t dropType = 0;
   int32_t paramRWforDIO = 0;
-  int32_t HoldupTime = 0;
-  int32_t HeadSlotLocation = 0;
-  int32_t StartAddressStatus = 0;
-  std::string Family;
-  std::string PartNumber;
-  std::string HVX6_IP;
-  int32_t HVX6_Drop = 0;
-  std::string Head_IP;
-  int32_t Head_Index = 0;
-  int64_t HealthBlockStart = 0;
-  int64_t DioInBlockStart = 0;
-  int64_t DioOutBlockStart = 0;
-  int32_t rowvalue = 0;
-  int64_t InBlockCount = 0;
-  int64_t OutBlockCount = 0;
+  int32_t holdUpTime = 0;
+  int32_t headSlotLocation = 0;
+  int32_t startAddressStatus = 0;
+  std::string family;
+  std::string partNumber;
+  std::string hvx6Ip;
+  int32_t hvx6Drop = 0;
+  std::string headIp;
+  int32_t headIndex = 0;
+  int64_t healthBlockStart = 0;
+  int64_t dioInBlockStart = 0;
+  int64_t dioOutBlockStart = 0;
+  int32_t rowValue = 0;
+  int64_t inBlockCount = 0;
+  int64_t outBlockCount = 0;
 };
 
 /// One module in the racks of the DIO drops.
 struct Module {
   std::string family;
-  std::string partnumber;
-  std::string fullpartnumber;  // never filled
+  std::string partNumber;
+  std::string fullPartNumber;  // never filled
   std::string description;
-  int32_t qlistentry = 0;
-  std::string vendorname;
+  int32_t catalogIndex = 0;
+  std::string vendorName;
   std::string version;
-  std::string topoaddress;
+  std::string topoAddress;
   int32_t position = 0;
-  int32_t interruptmodule = 0;  // never filled
-  int32_t fholdlast = 0;        // never filled
-  int32_t inputrefoffset = 0;
-  int32_t outputrefoffset = 0;
-  int32_t inputisregister = 0;
-  int32_t outputisregister = 0;
-  int32_t conversionmodeinput = 0;   // never filled
-  int32_t conversionmodeoutput = 0;  // never filled
-  int32_t quantumtask = 0;
-  int32_t lengthofmodparamwords = 0;
-  common::FixedTable<int32_t, kMaxParamWords> parameterwords{"parameterwords"};
-  int32_t DIOdropnum = 0;
+  int32_t interruptModule = 0;  // never filled
+  int32_t fHoldLast = 0;        // never filled
+  int32_t inputRefOffset = 0;
+  int32_t outputRefOffset = 0;
+  int32_t inputIsRegister = 0;
+  int32_t outputIsRegister = 0;
+  int32_t conversionModeInput = 0;   // never filled
+  int32_t conversionModeOutput = 0;  // never filled
+  int32_t quantumTask = 0;
+  int32_t lengthOfModParamWords = 0;
+  common::FixedTable<int32_t, kMaxParamWords> parameterWords{"parameterwords"};
+  int32_t dioDropNumber = 0;
   int32_t dioDropRecord = 0;  // the DIO drop record of its drop; 0 for none
   int32_t inputFormatDPM = 0;
   int32_t inputFormatSimple = 0;
@@ -222,10 +221,10 @@ struct Module {
   int32_t inputNumber = 0;
   int32_t outputNumber = 0;
   int32_t moduleID = 0;
-  int32_t DioInBlockCount = 0;
-  int32_t DioOutBlockCount = 0;
-  int64_t DioInBlockStart = 0;   // position inside the drop's input block
-  int64_t DioOutBlockStart = 0;  // position inside the drop's output block
+  int32_t dioInBlockCount = 0;
+  int32_t dioOutBlockCount = 0;
+  int64_t dioInBlockStart = 0;   // position inside the drop's input block
+  int64_t dioOutBlockStart = 0;  // position inside the drop's output block
 };
 
 }  // namespace trevanta
@@ -240,50 +239,61 @@ constexpr int kMaxRackSlot = 16;
 
 /// One slot of a QDIO rack as the HVX6 device sees it.
 struct QdioSlot {
-  std::string PartNumber;
-  std::string Description;
-  int32_t ModuleID = 0;
-  int32_t InByteCount = 0;
-  int32_t OutByteCount = 0;
-  int64_t InFlags = 0;   // 8 DPM, 16 interrupt, 32 simple, 64 BCD, 128 coil
-  int64_t OutFlags = 0;  // 8 DPM, 16 hold, 32 simple, 64 BCD, 128 coil
-  int32_t InStart = 0;
-  int32_t OutStart = 0;
-  int32_t ConfigCount = 0;
-  common::FixedTable<int32_t, kMaxConfigWords> ConfigINT{"ConfigINT"};
-  int32_t InBpStart = 0;
-  int32_t OutBpStart = 0;
-  int64_t DioInBlockStart = 0;  // word position inside the rack's blocks
-  int32_t DioInBlockCount = 0;
-  int64_t DioOutBlockStart = 0;
-  int32_t DioOutBlockCount = 0;
+  std::string partNumber;
+  std::string description;
+  int32_t moduleID = 0;
+  int32_t inByteCount = 0;
+  int32_t outByteCount = 0;
+  int64_t inFlags = 0;   // 8 DPM, 16 interrupt, 32 simple, 64 BCD, 128 coil
+  int64_t outFlags = 0;  // 8 DPM, 16 hold, 32 simple, 64 BCD, 128 coil
+  int32_t inStart = 0;
+  int32_t outStart = 0;
+  int32_t configCount = 0;
+  common::FixedTable<int32_t, kMaxConfigWords> configInt{"ConfigINT"};
+  int32_t inBpStart = 0;
+  int32_t outBpStart = 0;
+  int64_t dioInBlockStart = 0;  // word position inside the rack's blocks
+  int32_t dioInBlockCount = 0;
+  int64_t dioOutBlockStart = 0;
+  int32_t dioOutBlockCount = 0;
 };
 
 /// The configuration of one QDIO rack for the HVX6 device that polls it.
 struct NodeConfig {
-  std::string HVX6_IP;
-  int32_t HVX6_Drop = 0;
-  std::string OutboundRoute;
-  std::string Head_IP;
-  int32_t Head_Index = 0;
-  int32_t headslotlocation = 0;
-  int32_t TargetDrop = 0;  // the rack's drop number, also its Modbus Plus node
-  int32_t Holdup = 0;
-  int32_t MaintainInputs = 0;
-  int64_t HealthBlockStart = 0;
-  int64_t DioInBlockStart = 0;
-  int64_t DioOutBlockStart = 0;
-  int64_t DioInBlockCount = 0;
-  int64_t DioOutBlockCount = 0;
-  int32_t rowvalue = 0;
-  common::FixedTable<QdioSlot, kMaxRackSlot> Slot{"Slot"};
+  std::string hvx6Ip;
+  int32_t hvx6Drop = 0;
+  std::string outboundRoute;
+  std::string headIp;
+  int32_t headIndex = 0;
+  int32_t headSlotLocation = 0;
+  int32_t targetDrop = 0;  // the rack's drop number, also its Modbus Plus node
+  int32_t holdup = 0;
+  int32_t maintainInputs = 0;
+  int64_t healthBlockStart = 0;
+  int64_t dioInBlockStart = 0;
+  int64_t dioOutBlockStart = 0;
+  int64_t dioInBlockCount = 0;
+  int64_t dioOutBlockCount = 0;
+  int32_t rowValue = 0;
+  common::FixedTable<QdioSlot, kMaxRackSlot> slot{"Slot"};
 };
 
 /// The QDIO racks of one head, numbered from 1 in the order of its DIO
-/// drops. Every head keeps its own, so a rack can be found again later
-/// whichever head serves it.
-struct HeadRacks {
-  common::SparseTable<NodeConfig, kMaxNodeConfig> nodeconfig{"nodeconfig"};
+/// drops: racks 1 .. count() are configured. Every head keeps its own, so a
+/// rack can be found again later whichever head serves it.
+class HeadRacks : public common::SparseTable<NodeConfig, kMaxNodeConfig> {
+ public:
+  HeadRacks() : SparseTable("nodeconfig") {}
+
+  /// Counts the next rack and returns its record.
+  NodeConfig& add() {
+    ++count_;
+    return (*this)[count_];
+  }
+  int32_t count() const { return count_; }
+
+ private:
+  int32_t count_ = 0;
 };
 
 }  // namespace trevanta

@@ -1,11 +1,12 @@
 #include "trevanta/passes/io_config_pass.h"
 
 #include <string>
+#include <utility>
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
-#include "trevanta/model/quantumcards.h"
+#include "trevanta/model/module_catalog.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 namespace {
@@ -14,39 +15,26 @@ namespace {
 // module line; done after the closing "/IOConf" line.
 enum PassState : int32_t { kDone = 0, kReading = 1, kBus = 2, kDrop = 3, kRack = 4, kModule = 5 };
 
-// The values of the last lines of each kind. Nothing is cleared between
+// What the pass reads with and writes to, the line scanned last, and the
+// values of the last lines of each kind. Nothing is cleared between
 // modules: a module that lacks a line inherits the values of the one before.
 struct IoPass {
-  int32_t state = kReading;
+  const ModuleCatalog& catalog;
+  Plant& plant;
+  ProjectLines& lines;
+  RegisterMap& registers;
+  common::Console& console;
+  common::LineSink& notes;
+  ScanRecord scan{};
+
+  PassState state = kReading;
   int32_t lineNumber = 0;
 
-  // partItem
-  std::string family;
-  std::string partNumber;
-  std::string vendorName;
-  std::string version;
-  // equipInfo
-  std::string topoAddress;
-  int32_t position = 0;
-  // moduleInfo
-  int32_t interruptModule = 0;
-  int32_t fHoldLast = 0;
-  int32_t inputRefOffset = 0;
-  int32_t outputRefOffset = 0;
-  int32_t inputIsRegister = 0;
-  int32_t outputIsRegister = 0;
-  int32_t conversionModeInput = 0;
-  int32_t conversionModeOutput = 0;
-  int32_t quantumTask = 0;
-  int32_t inputFormatDPM = 0;
-  int32_t inputFormatSimple = 0;
-  int32_t outputFormatDPM = 0;
-  int32_t outputFormatSimple = 0;
-  int32_t inputNumber = 0;
-  int32_t outputNumber = 0;
-  int32_t moduleID = 0;
-  // modData and its parameter word lines
-  int32_t lengthOfModParamWords = 0;
+  // The module that the last partItem, equipInfo, moduleInfo and modData
+  // lines describe; a bus, drop or rack takes its part item and position
+  // from the same lines.
+  QuantumSlot module{};
+  // The parameter word lines of the last modData.
   int32_t parameterCount = 0;
   common::FixedTable<int32_t, kMaxParamWords> parameterValue{"parameterValue"};
   // dropQuantum
@@ -63,95 +51,95 @@ struct IoPass {
   int32_t slot = 0;
 };
 
-std::string text(const Conversion& run, std::string_view name) {
-  return GETLINEELEMENT(run.scan, name, run.scan.valcount);
+std::string text(const IoPass& pass, std::string_view name) {
+  return attributeValue(pass.scan, name, pass.scan.valCount);
 }
 
-int32_t number(const Conversion& run, std::string_view name) {
-  return common::readNumber(text(run, name));
+int32_t number(const IoPass& pass, std::string_view name) {
+  return common::readNumber(text(pass, name));
 }
 
 // `prefix` and the number zero-padded to six digits.
 std::string address(const char* prefix, int64_t value) {
   std::string digits = std::to_string(value);
-  return prefix + common::ZEROPAD(digits, 6);
+  return prefix + common::zeroPad(digits, 6);
 }
 
-void readPartItem(Conversion& run, IoPass& pass) {
-  pass.family = text(run, "family");
-  pass.partNumber = text(run, "partNumber");
-  pass.vendorName = text(run, "vendorName");
-  pass.version = text(run, "version");
-  if (pass.family == "Quantum") run.headItemLine[0] = pass.lineNumber - 1;
-  if (pass.partNumber == kNomPartNumber) {
-    ++run.NOMcount;
-    run.headItemLine[run.NOMcount] = pass.lineNumber - 1;
-    run.headItemLine[run.NOMcount + 1] = 0;
+void readPartItem(IoPass& pass) {
+  pass.module.family = text(pass, "family");
+  pass.module.partNumber = text(pass, "partNumber");
+  pass.module.vendorName = text(pass, "vendorName");
+  pass.module.version = text(pass, "version");
+  if (pass.module.family == "Quantum") pass.lines.headItemLine[0] = pass.lineNumber - 1;
+  if (pass.module.partNumber == kNomPartNumber) {
+    ++pass.plant.heads.nomCount;
+    pass.lines.headItemLine[pass.plant.heads.nomCount] = pass.lineNumber - 1;
+    pass.lines.headItemLine[pass.plant.heads.nomCount + 1] = 0;
   }
 }
 
-void readModuleInfo(Conversion& run, IoPass& pass) {
-  pass.interruptModule = number(run, "interruptModule");
-  pass.fHoldLast = number(run, "fHoldLast");
-  pass.inputRefOffset = number(run, "inputRefOffset");
-  pass.outputRefOffset = number(run, "outputRefOffset");
-  pass.inputIsRegister = number(run, "inputIsRegister");
-  pass.outputIsRegister = number(run, "outputIsRegister");
-  pass.conversionModeInput = number(run, "conversionModeInput");
-  pass.conversionModeOutput = number(run, "conversionModeOutput");
-  pass.quantumTask = number(run, "quantumTask");
-  pass.inputFormatDPM = number(run, "inputFormatDPM");
-  pass.inputFormatSimple = number(run, "inputFormatSimple");
-  pass.outputFormatDPM = number(run, "outputFormatDPM");
-  pass.outputFormatSimple = number(run, "outputFormatSimple");
-  pass.inputNumber = number(run, "inputNumber");
-  pass.outputNumber = number(run, "outputNumber");
-  pass.moduleID = number(run, "moduleID");
+void readModuleInfo(IoPass& pass) {
+  pass.module.interruptModule = number(pass, "interruptModule");
+  pass.module.fHoldLast = number(pass, "fHoldLast");
+  pass.module.inputRefOffset = number(pass, "inputRefOffset");
+  pass.module.outputRefOffset = number(pass, "outputRefOffset");
+  pass.module.inputIsRegister = number(pass, "inputIsRegister");
+  pass.module.outputIsRegister = number(pass, "outputIsRegister");
+  pass.module.conversionModeInput = number(pass, "conversionModeInput");
+  pass.module.conversionModeOutput = number(pass, "conversionModeOutput");
+  pass.module.quantumTask = number(pass, "quantumTask");
+  pass.module.inputFormatDPM = number(pass, "inputFormatDPM");
+  pass.module.inputFormatSimple = number(pass, "inputFormatSimple");
+  pass.module.outputFormatDPM = number(pass, "outputFormatDPM");
+  pass.module.outputFormatSimple = number(pass, "outputFormatSimple");
+  pass.module.inputNumber = number(pass, "inputNumber");
+  pass.module.outputNumber = number(pass, "outputNumber");
+  pass.module.moduleID = number(pass, "moduleID");
 }
 
-void readParameterWord(Conversion& run, IoPass& pass) {
+void readParameterWord(IoPass& pass) {
   ++pass.parameterCount;
-  pass.parameterValue[pass.parameterCount] = number(run, "parameterValue");
-  const QuantumBus& bus = run.qbus[pass.bus];
-  if (bus.busType != kLocalBus || bus.headSlotLocation != pass.position) return;
-  if (pass.parameterCount == 1) run.cpuParamLine1 = pass.lineNumber;
-  if (pass.parameterCount == 2) run.cpuParamLine2 = pass.lineNumber;
+  pass.parameterValue[pass.parameterCount] = number(pass, "parameterValue");
+  const QuantumBus& bus = pass.plant.buses[pass.bus];
+  if (bus.busType != kLocalBus || bus.headSlotLocation != pass.module.position) return;
+  if (pass.parameterCount == 1) pass.lines.cpuParamLine1 = pass.lineNumber;
+  if (pass.parameterCount == 2) pass.lines.cpuParamLine2 = pass.lineNumber;
 }
 
-void printAddressSpaces(Conversion& run) {
-  const std::string spaces = addressSpacesText(run);
-  run.console.line("    " + spaces);
-  run.notes.line(spaces);
+void printAddressSpaces(IoPass& pass) {
+  const std::string spaces = addressSpacesText(pass.plant.addressSpaces);
+  pass.console.line("    " + spaces);
+  pass.notes.line(spaces);
 }
 
-void readDrop(Conversion& run, IoPass& pass) {
+void readDrop(IoPass& pass) {
   if (pass.state == kBus) {
-    QuantumBus& bus = run.qbus[pass.bus];
-    bus.partNumber = pass.partNumber;
-    bus.version = pass.version;
-    bus.topoAddress = pass.topoAddress;
-    bus.position = pass.position;
-    bus.InputWordCount = 0;
-    bus.OutputWordCount = 0;
+    QuantumBus& bus = pass.plant.buses[pass.bus];
+    bus.partNumber = pass.module.partNumber;
+    bus.version = pass.module.version;
+    bus.topoAddress = pass.module.topoAddress;
+    bus.position = pass.module.position;
+    bus.inputWordCount = 0;
+    bus.outputWordCount = 0;
   }
   pass.state = kDrop;
-  pass.dropNumber = number(run, "dropNumber");
+  pass.dropNumber = number(pass, "dropNumber");
   pass.drop = pass.dropNumber;
-  pass.dropType = number(run, "dropType");
-  pass.paramRWforDIO = number(run, "paramRWforDIO");
-  pass.holdUpTime = number(run, "holdUpTime");
-  pass.headSlotLocation = number(run, "headSlotLocation");
-  pass.startAddressStatus = number(run, "startAddressStatus");
+  pass.dropType = number(pass, "dropType");
+  pass.paramRWforDIO = number(pass, "paramRWforDIO");
+  pass.holdUpTime = number(pass, "holdUpTime");
+  pass.headSlotLocation = number(pass, "headSlotLocation");
+  pass.startAddressStatus = number(pass, "startAddressStatus");
 }
 
-void readRack(Conversion& run, IoPass& pass) {
-  QuantumDrop& drop = run.qbus[pass.bus].drop[pass.drop];
+void readRack(IoPass& pass) {
+  QuantumDrop& drop = pass.plant.buses[pass.bus].drop[pass.drop];
   if (pass.state == kDrop) {
-    drop.family = pass.family;
-    drop.partNumber = pass.partNumber;
-    drop.version = pass.version;
-    drop.topoAddress = pass.topoAddress;
-    drop.position = pass.position;
+    drop.family = pass.module.family;
+    drop.partNumber = pass.module.partNumber;
+    drop.version = pass.module.version;
+    drop.topoAddress = pass.module.topoAddress;
+    drop.position = pass.module.position;
   }
   pass.state = kRack;
   drop.dropType = pass.dropType;
@@ -161,147 +149,131 @@ void readRack(Conversion& run, IoPass& pass) {
   drop.startAddressStatus = pass.startAddressStatus;
 }
 
-void readModuleStart(Conversion& run, IoPass& pass) {
+void readModuleStart(IoPass& pass) {
   if (pass.state == kRack) {
-    pass.rack = pass.position;
-    QuantumRack& rack = run.qbus[pass.bus].drop[pass.drop].rack[pass.rack];
-    rack.partNumber = pass.partNumber;
-    rack.family = pass.family;
+    pass.rack = pass.module.position;
+    QuantumRack& rack = pass.plant.buses[pass.bus].drop[pass.drop].rack[pass.rack];
+    rack.partNumber = pass.module.partNumber;
+    rack.family = pass.module.family;
   }
   pass.state = kModule;
 }
 
 // The module is complete: its slot record, its catalog completion, the
 // totals, its address texts and the reservation of register outputs.
-void completeModule(Conversion& run, IoPass& pass) {
-  pass.slot = pass.position;
-  QuantumBus& bus = run.qbus[pass.bus];
+void completeModule(IoPass& pass) {
+  pass.slot = pass.module.position;
+  QuantumBus& bus = pass.plant.buses[pass.bus];
   QuantumDrop& drop = bus.drop[pass.drop];
   QuantumSlot& slot = drop.rack[pass.rack].slot[pass.slot];
 
-  slot.family = pass.family;
-  slot.partNumber = pass.partNumber;
-  slot.vendorName = pass.vendorName;
-  slot.version = pass.version;
-  slot.topoAddress = pass.topoAddress;
-  slot.position = pass.position;
-  slot.interruptModule = pass.interruptModule;
-  slot.fHoldLast = pass.fHoldLast;
-  slot.inputRefOffset = pass.inputRefOffset;
-  slot.outputRefOffset = pass.outputRefOffset;
-  slot.inputIsRegister = pass.inputIsRegister;
-  slot.outputIsRegister = pass.outputIsRegister;
-  slot.conversionModeInput = pass.conversionModeInput;
-  slot.conversionModeOutput = pass.conversionModeOutput;
-  slot.quantumTask = pass.quantumTask;
-  slot.inputFormatDPM = pass.inputFormatDPM;
-  slot.inputFormatSimple = pass.inputFormatSimple;
-  slot.outputFormatDPM = pass.outputFormatDPM;
-  slot.outputFormatSimple = pass.outputFormatSimple;
-  slot.inputNumber = pass.inputNumber;
-  slot.outputNumber = pass.outputNumber;
-  slot.moduleID = pass.moduleID;
-  slot.lengthOfModParamWords = pass.lengthOfModParamWords;
-  for (int32_t k = 1; k <= pass.lengthOfModParamWords; ++k) {
+  // The slot takes the module as the lines gave it. A description that the
+  // catalog gave an earlier module in the same slot stays until the catalog
+  // gives one again.
+  std::string description = std::move(slot.description);
+  slot = pass.module;
+  slot.description = std::move(description);
+  for (int32_t k = 1; k <= pass.module.lengthOfModParamWords; ++k) {
     slot.parameterWords[k] = pass.parameterValue[k];
   }
 
-  const int32_t index = pass.moduleID >= 1 ? FINDMODULEENTRY(run.qlist, pass.moduleID)
-                                           : FINDMODULEPARTNUMBER(run.qlist, pass.partNumber);
-  slot.qlistentry = index;
-  if (index >= 1) FILLMODULEQUANTUM(run, pass.bus, pass.drop, pass.rack, pass.slot, index);
+  const int32_t index = pass.module.moduleID >= 1
+                            ? findByModuleId(pass.catalog, pass.module.moduleID)
+                            : findByPartNumber(pass.catalog, pass.module.partNumber);
+  slot.catalogIndex = index;
+  if (index >= 1) completeFromCatalog(pass.catalog, index, slot);
 
   const int32_t in = slot.inputNumber;
   const int32_t out = slot.outputNumber;
-  if (slot.inputRefOffset >= 1) bus.InputWordCount += in;
-  bus.BlockInputWordCount += wordsOf(in);
-  drop.BlockInputWordCount += wordsOf(in);
-  if (slot.outputRefOffset >= 1) bus.OutputWordCount += out;
-  bus.BlockOutputWordCount += wordsOf(out);
-  drop.BlockOutputWordCount += wordsOf(out);
+  if (slot.inputRefOffset >= 1) bus.inputWordCount += in;
+  bus.blockInputWordCount += wordsOf(in);
+  drop.blockInputWordCount += wordsOf(in);
+  if (slot.outputRefOffset >= 1) bus.outputWordCount += out;
+  bus.blockOutputWordCount += wordsOf(out);
+  drop.blockOutputWordCount += wordsOf(out);
 
   if (slot.inputIsRegister == 1) {
-    slot.PlcInputsStart = address("%I", slot.inputRefOffset);
-    slot.PlcInputsStop = address("%I", int64_t{in} * 8 + slot.inputRefOffset - 1);
+    slot.plcInputsStart = address("%I", slot.inputRefOffset);
+    slot.plcInputsStop = address("%I", int64_t{in} * 8 + slot.inputRefOffset - 1);
   } else {
-    slot.PlcInputsStart = address("%IW", slot.inputRefOffset);
-    slot.PlcInputsStop = address("%IW", int64_t{wordsOf(in)} + slot.inputRefOffset - 1);
+    slot.plcInputsStart = address("%IW", slot.inputRefOffset);
+    slot.plcInputsStop = address("%IW", int64_t{wordsOf(in)} + slot.inputRefOffset - 1);
   }
   if (slot.outputIsRegister == 1) {
-    slot.PlcOutputsStart = address("%M", slot.outputRefOffset);
-    slot.PlcOutputsStop = address("%M", int64_t{out} * 8 + slot.outputRefOffset - 1);
+    slot.plcOutputsStart = address("%M", slot.outputRefOffset);
+    slot.plcOutputsStop = address("%M", int64_t{out} * 8 + slot.outputRefOffset - 1);
   } else {
-    slot.PlcOutputsStart = address("%MW", slot.outputRefOffset);
-    slot.PlcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
-    UPDATE_REGUSED(run,
-                   bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
-                       std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) + " " +
-                       pass.partNumber,
-                   slot.outputRefOffset, wordsOf(out));
+    slot.plcOutputsStart = address("%MW", slot.outputRefOffset);
+    slot.plcOutputsStop = address("%MW", int64_t{wordsOf(out)} + slot.outputRefOffset - 1);
+    pass.registers.reserve(bus.busType + "_Drop" + std::to_string(pass.drop) + "_Rack" +
+                               std::to_string(pass.rack) + "_Slot" + std::to_string(pass.slot) +
+                               " " + pass.module.partNumber,
+                           slot.outputRefOffset, wordsOf(out));
   }
 }
 
-void handleLine(Conversion& run, IoPass& pass) {
-  const std::string& name = run.scan.openname;
+void handleLine(IoPass& pass) {
+  const std::string& name = pass.scan.openName;
   if (name == "/IOConf") pass.state = kDone;
   if (pass.state < kReading) return;
 
   if (name == "partItem") {
-    readPartItem(run, pass);
+    readPartItem(pass);
   } else if (name == "equipInfo") {
-    pass.topoAddress = text(run, "topoAddress");
-    pass.position = number(run, "position");
+    pass.module.topoAddress = text(pass, "topoAddress");
+    pass.module.position = number(pass, "position");
   } else if (name == "moduleInfo") {
-    readModuleInfo(run, pass);
+    readModuleInfo(pass);
   } else if (name == "modData") {
-    pass.lengthOfModParamWords = number(run, "lengthOfModParamWords");
+    pass.module.lengthOfModParamWords = number(pass, "lengthOfModParamWords");
     pass.parameterCount = 0;
   } else if (name == "parameterWords") {
-    readParameterWord(run, pass);
+    readParameterWord(pass);
   } else if (name == "section1") {
-    run.totalNum0x = number(run, "totalNum0x");
-    run.totalNum1x = number(run, "totalNum1x");
-    run.totalNum3x = number(run, "totalNum3x");
+    pass.plant.addressSpaces.totalNum0x = number(pass, "totalNum0x");
+    pass.plant.addressSpaces.totalNum1x = number(pass, "totalNum1x");
+    pass.plant.addressSpaces.totalNum3x = number(pass, "totalNum3x");
   } else if (name == "section2") {
-    run.totalNum4x = number(run, "totalNum4x");
-    printAddressSpaces(run);
+    pass.plant.addressSpaces.totalNum4x = number(pass, "totalNum4x");
+    printAddressSpaces(pass);
   } else if (name == "busQuantum") {
-    pass.bus = number(run, "busNumber");
-    QuantumBus& bus = run.qbus[pass.bus];
-    bus.busType = text(run, "busType");
-    bus.headSlotLocation = number(run, "headSlotLocation");
+    pass.bus = number(pass, "busNumber");
+    QuantumBus& bus = pass.plant.buses[pass.bus];
+    bus.busType = text(pass, "busType");
+    bus.headSlotLocation = number(pass, "headSlotLocation");
     pass.state = kBus;
   } else if (name == "dropQuantum") {
-    readDrop(run, pass);
+    readDrop(pass);
   } else if (name == "rackQuantum") {
-    readRack(run, pass);
+    readRack(pass);
   } else if (name == "moduleQuantum") {
-    readModuleStart(run, pass);
+    readModuleStart(pass);
   } else if (name == "/moduleQuantum") {
-    completeModule(run, pass);
+    completeModule(pass);
   }
 }
 
 }  // namespace
 
-void ioConfigurationPass(Conversion& run) {
-  IoPass pass;
+void readIoConfiguration(common::LineReader& project, common::Console& console,
+                         common::LineSink& notes, const ModuleCatalog& catalog, Plant& plant,
+                         ProjectLines& lines, RegisterMap& registers) {
+  IoPass pass{.catalog = catalog,
+              .plant = plant,
+              .lines = lines,
+              .registers = registers,
+              .console = console,
+              .notes = notes};
   std::string line;
   // Nothing after the closing "/IOConf" line changes the pass: the rest of
   // the file is not read.
-  while (pass.state != kDone && run.project.next(line)) {
+  while (pass.state != kDone && project.next(line)) {
     ++pass.lineNumber;
-    EXTRACTLINE(run.scan, line);
-    handleLine(run, pass);
+    scanLine(pass.scan, line);
+    handleLine(pass);
   }
-  run.project.close();
-  run.console.line("------------------  Done with first pass --------------------");
-}
-
-std::string addressSpacesText(const Conversion& run) {
-  return "CPU address spaces:  0x = 1-" + std::to_string(run.totalNum0x) + "   1x = 1-" +
-         std::to_string(run.totalNum1x) + "   3x = 1-" + std::to_string(run.totalNum3x) +
-         "   4x = 1-" + std::to_string(run.totalNum4x);
+  project.close();
+  console.line("------------------  Done with first pass --------------------");
 }
 
 }  // namespace trevanta

@@ -6,19 +6,23 @@
 // notes the lines the merge rewrites (head item lines, CPU parameter lines).
 #pragma once
 
-#include <string>
+#include "common/console.h"
+#include "common/line_sink.h"
+#include "common/textfile.h"
+#include "trevanta/model/module_catalog.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/model/project_lines.h"
+#include "trevanta/registers/register_map.h"
 
 namespace trevanta {
 
-struct Conversion;
-
-/// Reads the open project (file 1) from its first line to the closing
-/// "/IOConf" line (nothing after it changes the pass) or its end, writes
-/// the CPU address space lines to the console and the notes (file 2),
-/// closes file 1 and shows the end-of-pass line.
-void ioConfigurationPass(Conversion& run);
-
-/// "CPU address spaces:  0x = 1-" ... the CPU's four address space sizes.
-std::string addressSpacesText(const Conversion& run);
+/// Reads the open `project` from its first line to the closing "/IOConf"
+/// line (nothing after it changes the pass) or its end into the plant's
+/// buses, the project lines and the register map, completing the modules
+/// from `catalog`; writes the CPU address space lines to the console and
+/// the notes, closes the project and shows the end-of-pass line.
+void readIoConfiguration(common::LineReader& project, common::Console& console,
+                         common::LineSink& notes, const ModuleCatalog& catalog, Plant& plant,
+                         ProjectLines& lines, RegisterMap& registers);
 
 }  // namespace trevanta

@@ -6,22 +6,50 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
+#include "common/line_sink.h"
+#include "common/textfile.h"
+#include "trevanta/model/plant.h"
+#include "trevanta/model/type_table.h"
+#include "trevanta/registers/register_map.h"
+#include "trevanta/scan/scanner.h"
+
 namespace trevanta {
 
-struct Conversion;
+/// Where the second pass stands in the project. The order counts: the Peer
+/// Cop and Ethernet checks see every line from the communication
+/// configuration on, the data type checks every line from a data type
+/// source on.
+enum class SecondPassRegion : int32_t {
+  Outside = 0,  // after a region
+  Start = 1,    // before the first region
+  Communication = 100,
+  DdtSource = 200,
+  Structure = 201,  // inside the structure of a data type source
+  DataBlock = 300,
+  Program = 400,
+};
 
-/// The state that the two halves of the second pass share from line to line.
-struct SecondPassState {
-  // Shared pass state: 1 at the start, 100 inside the communication
-  // configuration, 200 inside a data type source, 201 inside its structure,
-  // 300 inside the data block, 400 inside a program, 0 after each of them.
-  int32_t state = 1;
+/// The second pass: what it writes to (the heads' Peer Cop data, the
+/// project's data types, the register map) and reports on, the line
+/// scanned last, and the state that its two halves share from line to
+/// line.
+struct SecondPass {
+  common::Console& console;
+  common::LineSink& notes;
+  HeadTable& heads;
+  TypeTable& types;
+  RegisterMap& registers;
+  ScanRecord scan{};
+
+  SecondPassRegion region = SecondPassRegion::Start;  // shared by both halves
 
   // Peer Cop and Ethernet.
-  std::string ethernetName;  // the current Quantum Ethernet network
+  std::string ethernetName{};  // the current Quantum Ethernet network
   bool headMatched = false;
   int32_t head = 0;         // the head of the current Modbus Plus network
   int64_t inputOffset = 0;  // running offsets inside the head's blocks
@@ -34,19 +62,25 @@ struct SecondPassState {
   bool globalInPrinted = false;
 
   // Variables and program sections.
-  std::string ddtName;
+  std::string ddtName{};
   int64_t structureSize = 0;
-  int32_t alignment = -1;  // -1 while no member has set it
+  std::optional<bool> firstMemberAligned{};  // none while no member has set it
 };
 
-/// The Peer Cop and Ethernet checks of one scanned line.
-void PEERCOP_LINE(Conversion& run, SecondPassState& pass, std::string_view line);
+/// Scans `line` and hands it to the Peer Cop and Ethernet checks, then to
+/// the variables and program sections checks.
+void readSecondPassLine(SecondPass& pass, std::string_view line);
 
-/// The variables and program sections checks of one scanned line.
-void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view line);
+/// The Peer Cop and Ethernet checks of the line scanned last.
+void readPeerCopLine(SecondPass& pass);
 
-/// Reads the project (file 1) once more, from its first line to its end,
-/// closes it and shows the end-of-pass line.
-void secondPass(Conversion& run);
+/// The variables and program sections checks of the line scanned last,
+/// `line`.
+void readVariablesLine(SecondPass& pass, std::string_view line);
+
+/// Reads the open `project` to its end, closes it and shows the end-of-pass
+/// line.
+void readSecondPass(common::LineReader& project, common::Console& console, common::LineSink& notes,
+                    HeadTable& heads, TypeTable& types, RegisterMap& registers);
 
 }  // namespace trevanta

@@ -5,17 +5,12 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 #include "trevanta/passes/second_pass.h"
-#include "trevanta/registers/register_map.h"
 
 namespace trevanta {
 namespace {
 
-constexpr int32_t kDdtSource = 200;
-constexpr int32_t kStructure = 201;
-constexpr int32_t kDataBlock = 300;
-constexpr int32_t kProgram = 400;
+using enum SecondPassRegion;
 constexpr int kSectionColumn = 14;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -30,14 +25,14 @@ struct TypeUse {
 
 // The elements of an array type text: high - low + 1, exact for any bounds.
 int64_t elementCount(std::string_view type) {
-  return int64_t{FINDARRAYHIGH(type)} - FINDARRAYLOW(type) + 1;
+  return int64_t{arrayHighBound(type)} - arrayLowBound(type) + 1;
 }
 
 TypeUse typeUse(TypeTable& types, std::string_view type) {
   if (startsWith(type, "ARRAY[")) {
-    return {elementCount(type), FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(type)))};
+    return {elementCount(type), findType(types, arrayElementType(common::upperCase(type)))};
   }
-  return {1, FINDVARSNUM(types, common::upperCase(type))};
+  return {1, findType(types, common::upperCase(type))};
 }
 
 // The bytes of `count` elements of type row `row`.
@@ -53,97 +48,82 @@ int64_t wordsOfBytes(int64_t bytes) {
   return words;
 }
 
-void dataTypeLine(Conversion& run, SecondPassState& pass) {
-  const ScanRecord& r = run.scan;
-  TypeTable& types = run.types;
-  if (r.openname == "array" && r.closename == "/array") {
+void dataTypeLine(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
+  TypeTable& types = pass.types;
+  if (r.openName == "array" && r.closeName == "/array") {
     const std::string& text = r.elementText;
     const int64_t count = elementCount(text);
-    const int32_t row = FINDVARSNUM(types, FINDARRAYNAME(common::upperCase(text)));
-    if (row >= 1) ADDVARS(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].aligned);
-  } else if (r.openname == "structure") {
-    pass.state = kStructure;
+    const int32_t row = findType(types, arrayElementType(common::upperCase(text)));
+    if (row >= 1)
+      addType(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].wordAligned);
+  } else if (r.openName == "structure") {
+    pass.region = Structure;
     pass.structureSize = 0;
-    pass.alignment = -1;
-  } else if (pass.state == kStructure && r.openname == "variables") {
+    pass.firstMemberAligned.reset();
+  } else if (pass.region == Structure && r.openName == "variables") {
     // A member counts at its opening line, whether or not its closing tag
     // stands there too (members with a comment are written over lines).
     const TypeUse use = typeUse(types, r.attrValue[2]);
     pass.structureSize =
         common::saturatingAdd(pass.structureSize, bytesOf(types, use.count, use.row));
-    if (pass.alignment < 0) pass.alignment = types.rows[use.row].aligned;
-  } else if (r.openname == "/structure") {
-    if (pass.state == kStructure) {
+    if (!pass.firstMemberAligned) pass.firstMemberAligned = types.rows[use.row].wordAligned;
+  } else if (r.openName == "/structure") {
+    if (pass.region == Structure) {
       // A structure without members is word-aligned.
-      const uint8_t aligned = pass.alignment < 0 ? 1 : static_cast<uint8_t>(pass.alignment);
-      ADDVARS(types, pass.ddtName, pass.structureSize, aligned);
+      addType(types, pass.ddtName, pass.structureSize, pass.firstMemberAligned.value_or(true));
     }
-    pass.state = kDdtSource;
+    pass.region = DdtSource;
   }
 }
 
 // A located %MW variable of the data block reserves its words. It counts at
 // its opening line: variables with a comment are written over lines.
-void locatedVariable(Conversion& run) {
-  const ScanRecord& r = run.scan;
+void locatedVariable(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
   if (r.attrName[3] != "topologicalAddress" ||
       !common::equalIgnoringCase(std::string_view(r.attrValue[3]).substr(0, 3), "%MW")) {
     return;
   }
   const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
-  const TypeUse use = typeUse(run.types, r.attrValue[2]);
-  const int64_t bytes = common::saturatingMultiply(run.types.rows[use.row].size, use.count);
-  UPDATE_REGUSED(run, "Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
+  const TypeUse use = typeUse(pass.types, r.attrValue[2]);
+  const int64_t bytes = common::saturatingMultiply(pass.types.rows[use.row].size, use.count);
+  pass.registers.reserve("Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
 }
 
-void sectionHeader(Conversion& run) {
-  const ScanRecord& r = run.scan;
-  if (r.openname != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
+void sectionHeader(SecondPass& pass) {
+  const ScanRecord& r = pass.scan;
+  if (r.openName != "identProgram" || r.attrValue[2] != "section" || r.attrValue[3] != "MAST" ||
       r.attrName[4] != "SectionOrder") {
     return;
   }
   std::string text = "  Found Section:  " + std::to_string(common::readNumber(r.attrValue[4]));
   text.append(kSectionColumn - text.size() % kSectionColumn, ' ');
-  run.console.line(text + r.attrValue[1]);
+  pass.console.line(text + r.attrValue[1]);
 }
 
 }  // namespace
 
-void VARIABLES_LINE(Conversion& run, SecondPassState& pass, std::string_view line) {
-  const ScanRecord& r = run.scan;
-  if (r.openname == "DDTSource") {
-    pass.state = kDdtSource;
+void readVariablesLine(SecondPass& pass, std::string_view line) {
+  const ScanRecord& r = pass.scan;
+  if (r.openName == "DDTSource") {
+    pass.region = DdtSource;
     pass.ddtName = common::upperCase(r.attrValue[1]);
   }
-  if (pass.state >= kDdtSource) dataTypeLine(run, pass);
-  if (r.openname == "/DDTSource") pass.state = 0;
-  if (r.openname == "dataBlock") pass.state = kDataBlock;
-  if (pass.state == kDataBlock && r.openname == "variables") locatedVariable(run);
-  if (r.openname == "/dataBlock") pass.state = 0;
-  if (r.openname == "program") pass.state = kProgram;
-  if (pass.state == kProgram) {
-    sectionHeader(run);
+  if (pass.region >= DdtSource) dataTypeLine(pass);
+  if (r.openName == "/DDTSource") pass.region = Outside;
+  if (r.openName == "dataBlock") pass.region = DataBlock;
+  if (pass.region == DataBlock && r.openName == "variables") locatedVariable(pass);
+  if (r.openName == "/dataBlock") pass.region = Outside;
+  if (r.openName == "program") pass.region = Program;
+  if (pass.region == Program) {
+    sectionHeader(pass);
     // The owner name is made only for the lines that name a %MW word.
     if (common::findIgnoringCase(line, "%MW") != std::string_view::npos) {
-      CHECKFORMW(run, line, "Program Section: " + r.attrValue[1], 1);
+      pass.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
     }
   }
-  if (r.openname == "/program") pass.state = 0;
-}
-
-void secondPass(Conversion& run) {
-  if (!run.project.open(run.hostFile("unitpro.xef"))) {
-    common::fatal(common::FatalKind::FileNotFound, run.fullName("unitpro.xef"));
-  }
-  SecondPassState pass;
-  std::string line;
-  while (run.project.next(line)) {
-    EXTRACTLINE(run.scan, line);
-    PEERCOP_LINE(run, pass, line);
-    VARIABLES_LINE(run, pass, line);
-  }
-  run.project.close();
-  run.console.line("------------------  Done with second pass --------------------");
+  if (r.openName == "/program") pass.region = Outside;
 }
 
 }  // namespace trevanta

@@ -4,7 +4,6 @@
 
 #include "common/number.h"
 #include "common/text.h"
-#include "trevanta/conversion.h"
 
 namespace trevanta {
 namespace {
@@ -18,40 +17,44 @@ size_t findMW(std::string_view text, size_t from) {
 
 }  // namespace
 
-int32_t topRegister(const Conversion& run) { return std::min(run.totalNum4x, kMaxRegister); }
+int32_t topRegister(const AddressSpaces& spaces) {
+  return std::min(spaces.totalNum4x, kMaxRegister);
+}
 
-void UPDATE_REGUSED(Conversion& run, std::string_view name, int64_t first, int64_t count) {
+void RegisterMap::reserve(std::string_view name, int64_t first, int64_t count) {
   if (count >= 1) {
     // first + count - 1 <= 65535, asked so that nothing can overflow
     if (first < 1 || first > kMaxRegister || count > kMaxRegister - first + 1) return;
     for (int64_t r = first; r < first + count; ++r) {
-      if (run.regUsed[r] != 0) return;
+      if (owner_[r] != 0) return;
     }
   }
-  ++run.regUsedCount;
-  run.regUsedName.emplace_back(name);
-  for (int64_t r = first; r < first + count; ++r) run.regUsed[r] = run.regUsedCount;
+  names_.emplace_back(name);
+  const int32_t owner = ownerCount();
+  for (int64_t r = first; r < first + count; ++r) owner_[r] = owner;
 }
 
 // A number that ends the text is ended by its end, as by any non-digit.
-int32_t CHECKFORMW(Conversion& run, std::string_view text, std::string_view name, int32_t count) {
+int32_t RegisterMap::reserveReferences(std::string_view text, std::string_view name,
+                                       int32_t count) {
   int32_t last = 0;
   size_t search = 0;
   for (size_t at = findMW(text, search); at != std::string::npos; at = findMW(text, search)) {
     size_t end = at + 3;
     while (end < text.size() && isDigit(text[end])) ++end;
     last = common::readNumber(text.substr(at + 3, end - at - 3));
-    UPDATE_REGUSED(run, name, last, count);
+    reserve(name, last, count);
     search = end;
   }
   return last;
 }
 
-int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count, const RegisterSet& alsoTaken) {
+int64_t RegisterMap::findFreeRun(common::LineSink& console, int64_t count, int32_t top,
+                                 const RegisterSet& alsoTaken) const {
   auto isTaken = [&](int64_t r) {
-    return run.regUsed[r] != 0 || (static_cast<size_t>(r) < alsoTaken.size() && alsoTaken[r]);
+    return owner_[r] != 0 || (static_cast<size_t>(r) < alsoTaken.size() && alsoTaken[r]);
   };
-  int64_t start = int64_t{topRegister(run)} - count + 1;
+  int64_t start = int64_t{top} - count + 1;
   while (start >= 1) {
     int64_t taken = 0;
     for (int64_t i = start; i < start + count; ++i) {
@@ -61,24 +64,22 @@ int64_t FINDEMPTYBLOCK(Conversion& run, int64_t count, const RegisterSet& alsoTa
       }
     }
     if (taken == 0) break;
-    run.console.line("  used = " + std::to_string(run.regUsed[taken]));
+    console.line("  used = " + std::to_string(owner_[taken]));
     start = taken - count;
   }
   const int64_t result = start >= 1 ? start : 0;
-  run.console.line("---- findemptyblock(" + std::to_string(count) +
-                   ") = " + std::to_string(result));
+  console.line("---- findemptyblock(" + std::to_string(count) + ") = " + std::to_string(result));
   return result;
 }
 
-void PRINT_MWREGLIST(const Conversion& run, common::LineSink& file) {
+void RegisterMap::writeList(common::LineSink& file, int32_t top) const {
   std::string lastName;
   int32_t lastRegister = 0;
   int32_t counter = 0;
-  const int32_t top = topRegister(run);
   for (int32_t r = 1; r <= top; ++r) {
-    const int32_t owner = run.regUsed[r];
+    const int32_t owner = owner_[r];
     if (owner == 0) continue;
-    const std::string& name = run.regUsedName[static_cast<size_t>(owner)];
+    const std::string& name = ownerName(owner);
     const bool newOwner = name != lastName;
     if (newOwner || r > lastRegister + 1) file.line(" ");
     counter = newOwner ? 1 : counter + 1;

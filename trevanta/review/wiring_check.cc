@@ -104,7 +104,7 @@ void readAssignment(std::string_view line, Generated section, WiringFacts& facts
 }
 
 std::string attribute(const ScanRecord& scan, std::string_view name) {
-  return GETLINEELEMENT(scan, name, scan.valcount);
+  return attributeValue(scan, name, scan.valCount);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ std::string flatText(const FlatAddress& address) {
 WiringCheck::WiringCheck(WiringFacts facts) : facts_(std::move(facts)) {
   for (size_t i = 0; i < facts_.modules.size(); ++i) {
     const ModuleAddresses& module = facts_.modules[i];
-    modulesByAddress_[module.topoaddress].push_back(i);
+    modulesByAddress_[module.topoAddress].push_back(i);
     if (module.count < 1) continue;
     spans_[static_cast<size_t>(module.space)].push_back(
         {module.first, common::saturatingAdd(module.first, module.count), 0, i});
@@ -149,7 +149,7 @@ std::string WiringCheck::ownerOf(const FlatAddress& address) const {
   while (it != spans.begin()) {
     --it;
     if (it->reach <= address.number) break;  // no run up to here gets that far
-    if (it->end > address.number) return facts_.modules[it->module].topoaddress;
+    if (it->end > address.number) return facts_.modules[it->module].topoAddress;
   }
   return {};
 }
@@ -237,8 +237,8 @@ bool readConvertedProject(const std::filesystem::path& project, WiringFacts& fac
     // Tags are the only place of "<" in the file: the lines of a program's
     // text need no scan.
     if (line.find('<') != std::string::npos) {
-      EXTRACTLINE(*scan, line);
-      const std::string& name = scan->openname;
+      scanLine(*scan, line);
+      const std::string& name = scan->openName;
       if (name == "taskDesc") {
         inMast = attribute(*scan, "task") == "MAST";
       } else if (name == "/taskDesc") {
@@ -272,20 +272,20 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
   };
   bool inDioBus = false;
   bool inModule = false;
-  std::string topoaddress;
+  std::string topoAddress;
   Direction input;
   Direction output;
   auto add = [&](const Direction& direction, FlatSpace bitSpace, FlatSpace wordSpace) {
     if (direction.offset < 1 || direction.bytes < 1) return;
     facts.modules.push_back(
-        {topoaddress, direction.bits ? bitSpace : wordSpace, direction.offset,
+        {topoAddress, direction.bits ? bitSpace : wordSpace, direction.offset,
          direction.bits ? int64_t{direction.bytes} * 8 : wordsOf(direction.bytes)});
   };
   std::string line;
   while (in.next(line)) {
     if (line.find('<') == std::string::npos) continue;
-    EXTRACTLINE(*scan, line);
-    const std::string& name = scan->openname;
+    scanLine(*scan, line);
+    const std::string& name = scan->openName;
     if (name == "busQuantum") inDioBus = attribute(*scan, "busType") == kDioBus;
     if (name == "/busQuantum") inDioBus = false;
     if (!inDioBus) continue;
@@ -294,11 +294,11 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
     };
     if (name == "moduleQuantum") {
       inModule = true;
-      topoaddress.clear();
+      topoAddress.clear();
       input = {};
       output = {};
     } else if (name == "equipInfo" && inModule) {
-      topoaddress = attribute(*scan, "topoAddress");
+      topoAddress = attribute(*scan, "topoAddress");
     } else if (name == "moduleInfo" && inModule) {
       input = {number("inputRefOffset"), number("inputNumber"), number("inputIsRegister") == 1};
       output = {number("outputRefOffset"), number("outputNumber"), number("outputIsRegister") == 1};

@@ -51,7 +51,7 @@ std::string flatText(const FlatAddress& address);
 /// The run of flat addresses that one direction of a module of a DIO drop
 /// takes: `count` addresses of `space` from `first` on.
 struct ModuleAddresses {
-  std::string topoaddress;  // \2.5\1.3
+  std::string topoAddress;  // \2.5\1.3
   FlatSpace space = FlatSpace::InputBit;
   int64_t first = 0;
   int64_t count = 0;

@@ -28,9 +28,9 @@ void checkAttributeIndex(int32_t index) {
 // hand, behind `held`: what was kept of it when a "<" after the second tag
 // was dropped from its middle. Pieces are copied out of the line only when a
 // field takes the buffer.
-int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
-  r.openname.clear();
-  r.closename.clear();
+int32_t scanLine(ScanRecord& r, std::string_view line) {
+  r.openName.clear();
+  r.closeName.clear();
   r.elementText.clear();
   for (int32_t i = 1; i <= r.filled; ++i) {
     r.attrName[i].clear();
@@ -45,7 +45,7 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
   bool inQuotes = false;
   bool nameClosed = false;
   bool overflow = false;  // an attribute beyond the 500th is being read
-  int32_t valcount = 0;
+  int32_t valCount = 0;
 
   const size_t n = line.size();
   size_t p = 0;
@@ -80,31 +80,31 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
         }
         break;
       case '>':
-        if (stage == 1 && valcount == 0) {
-          take(r.openname);
+        if (stage == 1 && valCount == 0) {
+          take(r.openName);
           nameClosed = true;
         } else if (stage == 2) {
-          take(r.closename);
+          take(r.closeName);
         }
         clear();
         break;
       case '"':
         if (inQuotes) {
           if (!overflow) {
-            r.attrEnd[valcount] = position;
-            take(r.attrValue[valcount]);
+            r.attrEnd[valCount] = position;
+            take(r.attrValue[valCount]);
           }
           inQuotes = false;
         } else {
           inQuotes = true;
-          if (!overflow) r.attrStart[valcount] = position;
+          if (!overflow) r.attrStart[valCount] = position;
         }
         clear();
         break;
       case '=':
-        if (valcount < ScanRecord::kMaxAttributes) {
-          ++valcount;
-          take(r.attrName[valcount]);
+        if (valCount < ScanRecord::kMaxAttributes) {
+          ++valCount;
+          take(r.attrName[valCount]);
         } else {
           overflow = true;
         }
@@ -112,28 +112,28 @@ int32_t EXTRACTLINE(ScanRecord& r, std::string_view line) {
         break;
       default:  // a blank: kept in the buffer inside quotes and after the name
         if (!inQuotes && !nameClosed) {
-          if (valcount == 0) take(r.openname);
+          if (valCount == 0) take(r.openName);
           clear();
         }
         break;
     }
   }
-  r.valcount = valcount;
-  r.filled = valcount;
-  return valcount;
+  r.valCount = valCount;
+  r.filled = valCount;
+  return valCount;
 }
 
-std::string GETLINEELEMENT(const ScanRecord& r, std::string_view name, int32_t valcount) {
-  for (int32_t i = 1; i <= valcount; ++i) {
+std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t valCount) {
+  for (int32_t i = 1; i <= valCount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] == name) return r.attrValue[i];
   }
   return {};
 }
 
-std::string REPLACELINEELEMENT(const ScanRecord& r, std::string_view line, std::string_view name,
-                               int32_t valcount, std::string_view value) {
-  for (int32_t i = 1; i <= valcount; ++i) {
+std::string withAttributeValue(const ScanRecord& r, std::string_view line, std::string_view name,
+                               int32_t valCount, std::string_view value) {
+  for (int32_t i = 1; i <= valCount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] != name) continue;
     const size_t head = std::min(static_cast<size_t>(std::max(r.attrStart[i], 0)), line.size());
@@ -146,7 +146,7 @@ std::string REPLACELINEELEMENT(const ScanRecord& r, std::string_view line, std::
   return std::string(line);
 }
 
-int32_t GETVALUE(std::string_view text) {
+int32_t lastNumber(std::string_view text) {
   std::string digits;
   for (char c : text) {
     if (isDigit(c)) {
@@ -158,7 +158,7 @@ int32_t GETVALUE(std::string_view text) {
   return common::readNumber(digits);
 }
 
-std::string EXTRACTREF(std::string_view text) {
+std::string referenceKind(std::string_view text) {
   std::string ref;
   for (char c : text) {
     if (isDigit(c)) break;
@@ -167,7 +167,7 @@ std::string EXTRACTREF(std::string_view text) {
   return ref;
 }
 
-int32_t EXTRACTREG(std::string_view text) {
+int32_t registerNumber(std::string_view text) {
   std::string digits;
   for (char c : text) {
     if (isDigit(c)) digits.push_back(c);
@@ -175,7 +175,7 @@ int32_t EXTRACTREG(std::string_view text) {
   return common::readNumber(digits);
 }
 
-std::string FINDARRAYNAME(std::string_view typeText) {
+std::string arrayElementType(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == ']' || c == ' ') {
@@ -187,7 +187,7 @@ std::string FINDARRAYNAME(std::string_view typeText) {
   return buffer;
 }
 
-int32_t FINDARRAYLOW(std::string_view typeText) {
+int32_t arrayLowBound(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == '[') {
@@ -201,7 +201,7 @@ int32_t FINDARRAYLOW(std::string_view typeText) {
   return 0;
 }
 
-int32_t FINDARRAYHIGH(std::string_view typeText) {
+int32_t arrayHighBound(std::string_view typeText) {
   std::string buffer;
   for (char c : typeText) {
     if (c == '.') {

@@ -16,14 +16,14 @@ namespace trevanta {
 struct ScanRecord {
   static constexpr int kMaxAttributes = 500;
 
-  int32_t valcount = 0;
-  std::string openname;
+  int32_t valCount = 0;
+  std::string openName;
   std::array<std::string, kMaxAttributes + 1> attrName;
   std::array<std::string, kMaxAttributes + 1> attrValue;
   std::array<int32_t, kMaxAttributes + 1> attrStart{};
   std::array<int32_t, kMaxAttributes + 1> attrEnd{};
   std::string elementText;
-  std::string closename;
+  std::string closeName;
 
   /// How many attribute slots the previous line filled (cleared next time).
   int32_t filled = 0;
@@ -32,32 +32,32 @@ struct ScanRecord {
 
 /// Scans `line` into `record` and returns the number of attributes found.
 /// Attributes after the 500th are not stored; the count stays 500.
-int32_t EXTRACTLINE(ScanRecord& record, std::string_view line);
+int32_t scanLine(ScanRecord& record, std::string_view line);
 
 /// The value of the first of attributes 1..valcount named `name` (case
 /// counts); empty when none is.
-std::string GETLINEELEMENT(const ScanRecord& record, std::string_view name, int32_t valcount);
+std::string attributeValue(const ScanRecord& record, std::string_view name, int32_t valCount);
 
 /// `line` (the line scanned last) with the value of attribute `name`
 /// replaced by `value`; unchanged when no attribute has that name.
-std::string REPLACELINEELEMENT(const ScanRecord& record, std::string_view line,
-                               std::string_view name, int32_t valcount, std::string_view value);
+std::string withAttributeValue(const ScanRecord& record, std::string_view line,
+                               std::string_view name, int32_t valCount, std::string_view value);
 
 /// The number formed by the last run of decimal digits (%MW100 gives 100,
 /// 100% gives 0).
-int32_t GETVALUE(std::string_view text);
+int32_t lastNumber(std::string_view text);
 
 /// The reference kind in front of a register number (" %IW 7" gives "%IW").
-std::string EXTRACTREF(std::string_view text);
+std::string referenceKind(std::string_view text);
 
 /// All decimal digits of the text read as one number (4x0101 gives 40101).
-int32_t EXTRACTREG(std::string_view text);
+int32_t registerNumber(std::string_view text);
 
 /// The element type of an array type text (ARRAY[1..10] OF INT gives INT).
-std::string FINDARRAYNAME(std::string_view typeText);
+std::string arrayElementType(std::string_view typeText);
 /// The lower bound of an array type text (ARRAY[-5..5] OF WORD gives -5).
-int32_t FINDARRAYLOW(std::string_view typeText);
+int32_t arrayLowBound(std::string_view typeText);
 /// The upper bound of an array type text (ARRAY[1..10] OF INT gives 10).
-int32_t FINDARRAYHIGH(std::string_view typeText);
+int32_t arrayHighBound(std::string_view typeText);
 
 }  // namespace trevanta

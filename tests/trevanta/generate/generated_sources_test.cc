@@ -1,4 +1,4 @@
-// The generated sources of whole projects, after the per-head phase: every
+// The generated sources of whole projects, after the per-head step: every
 // section is well formed Structured Text or FBD that names only declared
 // variables, and the header lists number the sections as the files hold them.
 #include <gtest/gtest.h>
@@ -13,16 +13,17 @@
 #include "common/devconf_lines.h"
 #include "common/text.h"
 #include "trevanta/cmdline.h"
-#include "trevanta/conversion_fixture.h"
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/extraction.h"
+#include "trevanta/fixed_sources.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_sections.h"
-#include "trevanta/model/extraction.h"
+#include "trevanta/generate/source_files.h"
+#include "trevanta/head_mapping.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
 #include "trevanta/program_support.h"
-#include "trevanta/registers/fixautoregs.h"
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/registers/block_layout.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -47,32 +48,36 @@ Lines valuesOf(const Lines& lines, const std::string& name) {
   return values;
 }
 
-class GeneratedSourcesTest : public testing::ConversionFixture {
+class GeneratedSourcesTest : public testing::StepFixture {
  protected:
   // Runs the conversion of `project` from its command line to the end of
-  // the per-head phase, with every address given by `options`.
-  void convertUpToTheHeads(const fs::path& project, const Lines& options) {
+  // the per-head step, with every address given by `options`.
+  void convertUpToTheHeads(const fs::path& project, const Lines& given) {
     Lines args = {"PLANT.ZEF"};
-    args.insert(args.end(), options.begin(), options.end());
-    PARSECOMMAND(run(), args);
+    args.insert(args.end(), given.begin(), given.end());
+    options() = parseCommandLine(console(), args);
+    giveHeadAddresses(options(), plant().heads);
     openNotes();
     fs::copy_file(project, folder() / "unitpro.xef");
-    ASSERT_TRUE(run().project.open(folder() / "unitpro.xef"));
-    ioConfigurationPass(run());
-    extractHeadsAndDrops(run());
-    secondPass(run());
-    FIXAUTOREGS(run());
-    writeFixedSources(run());
-    mapHeads(run());
+    ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
+    readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
+                        registers());
+    extractHeadsAndDrops(console(), files().notes, plant());
+    ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
+    readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
+    writeFixedSources(files().folder);
+    HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
+                sections())
+        .mapHeads();
   }
 
   Lines fileLines(const char* name) { return crlfLines(readFile(folder() / name)); }
 
   // The names of the sections in `file`, checked against their header list:
   // the same names numbered 1, 2, 3, ... in file order.
-  Lines sectionsOf(const char* file,
-                   const common::FixedTable<std::string, kMaxSectionHeaders>& headers,
-                   int32_t count) {
+  Lines sectionsOf(const char* file, const SectionHeaderList& headers) {
+    const int32_t count = headers.count();
     const Lines lines = fileLines(file);
     const Lines names = valuesOf(lines, "<identProgram name");
     const Lines numbers = valuesOf(lines, " SectionOrder");
@@ -132,14 +137,13 @@ TEST_F(GeneratedSourcesTest, TheExampleProject) {
   convertUpToTheHeads(fs::path(TEST_SOURCE_DIR) / "../examples/plant/unitpro.xef",
                       {"-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
                        "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"});
-  const Conversion& r = run();
   EXPECT_EQ(
-      sectionsOf(kInputSectionsFile, r.inputSectionHeader, r.inputSectionCount),
+      sectionsOf(kInputSectionsFile, sections().input),
       (Lines{"HVX6_Hs3_Hn2_SI_Assign", "HVX6_Hs3_Hn2_GI_Assign", "QDIO_Hs3_Hn2_Rn5_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.outputSectionHeader, r.outputSectionCount),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, sections().output),
             (Lines{"HVX6_Hs3_Hn2_SO_Assign", "HVX6_Hs3_Hn2_GO_Assign",
                    "QDIO_Hs3_Hn2_Rn5_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.configSectionHeader, r.configSectionCount),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, sections().config),
             (Lines{"HVX6_Hs2_Hn1_Config", "HVX6_Hs3_Hn2_Config"}));
   checkAgainstTheVariables();
 }
@@ -151,16 +155,15 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
       fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef",
       {"-CPUIP192.168.1.20", "-CPUHVX6IP192.168.1.30", "-CPUHVX6DROP12", "-NOM1HVX6IP192.168.1.31",
        "-NOM1HVX6DROP13", "-NOM2HVX6IP192.168.1.32", "-NOM2HVX6DROP14"});
-  const Conversion& r = run();
-  EXPECT_EQ(sectionsOf(kInputSectionsFile, r.inputSectionHeader, r.inputSectionCount),
+  EXPECT_EQ(sectionsOf(kInputSectionsFile, sections().input),
             (Lines{"HVX6_Hs2_Hn12_SI_Assign", "HVX6_Hs2_Hn12_GI_Assign", "HVX6_Hs3_Hn13_SI_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Input_Assign", "QDIO_Hs5_Hn14_Rn6_Input_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Input_Assign"}));
-  EXPECT_EQ(sectionsOf(kOutputSectionsFile, r.outputSectionHeader, r.outputSectionCount),
+  EXPECT_EQ(sectionsOf(kOutputSectionsFile, sections().output),
             (Lines{"HVX6_Hs2_Hn12_SO_Assign", "HVX6_Hs2_Hn12_GO_Assign",
                    "QDIO_Hs3_Hn13_Rn4_Output_Assign", "QDIO_Hs5_Hn14_Rn7_Output_Assign",
                    "QDIO_Hs5_Hn14_Rn8_Output_Assign"}));
-  EXPECT_EQ(sectionsOf(kConfigSectionsFile, r.configSectionHeader, r.configSectionCount),
+  EXPECT_EQ(sectionsOf(kConfigSectionsFile, sections().config),
             (Lines{"HVX6_Hs2_Hn12_Config", "HVX6_Hs3_Hn13_Config", "HVX6_Hs5_Hn14_Config"}));
   checkAgainstTheVariables();
 
@@ -175,11 +178,11 @@ TEST_F(GeneratedSourcesTest, SeveralHeadsWithPeerCopDataAndRacks) {
   }
   EXPECT_EQ(words, (Lines{"16#0000", "16#00FF", "16#0000", "16#0001", "16#000A", "16#0003",
                           "16#0005", "16#0006", "16#0000", "16#0007"}));
-  // Every head's racks can be found again after the phase.
-  EXPECT_EQ(FINDNODE(r, 1, 4), 1);
-  EXPECT_EQ(FINDNODE(r, 2, 6), 1);
-  EXPECT_EQ(FINDNODE(r, 2, 8), 3);
-  EXPECT_EQ(FINDNODE(r, 0, 4), kNoRack);
+  // Every head's racks can be found again after the step.
+  EXPECT_EQ(plant().findRack(1, 4), 1);
+  EXPECT_EQ(plant().findRack(2, 6), 1);
+  EXPECT_EQ(plant().findRack(2, 8), 3);
+  EXPECT_EQ(plant().findRack(0, 4), kNoRack);
 }
 
 }  // namespace

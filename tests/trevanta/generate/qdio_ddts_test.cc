@@ -211,7 +211,7 @@ const std::vector<std::string> kExpected = {
 
 TEST(QdioDdts, WholeFileLineByLine) {
   ASSERT_EQ(kExpected.size(), 182u);
-  const std::vector<std::string> actual = linesOf(PUSH_ALL_DDTS);
+  const std::vector<std::string> actual = linesOf(writeAllDataTypes);
   ASSERT_EQ(actual.size(), kExpected.size());
   for (size_t i = 0; i < actual.size(); ++i) {
     EXPECT_EQ(actual[i], kExpected[i]) << "line " << i + 1;
@@ -225,13 +225,13 @@ TEST(QdioDdts, EachTypeInItsPlaceWithItsLineCount) {
     size_t lines;
   };
   const Case cases[] = {
-      {PUSH_HVX6_CONFIG, "HVX6_Config", 20},
-      {PUSH_HVX6_HEALTH, "HVX6_Health", 53},
-      {PUSH_QDIO_CONFIG, "QDIO_Config", 15},
-      {PUSH_QDIO_SLOT, "QDIO_Slot", 56},
-      {PUSH_QDIO_MODULE_STATUS, "QDIO_Module_Status", 4},
-      {PUSH_QDIO_CONFIG_HEALTH, "QDIO_Config_Health", 22},
-      {PUSH_QDIO_HEALTH, "QDIO_Health", 12},
+      {writeHvx6ConfigType, "HVX6_Config", 20},
+      {writeHvx6HealthType, "HVX6_Health", 53},
+      {writeQdioConfigType, "QDIO_Config", 15},
+      {writeQdioSlotType, "QDIO_Slot", 56},
+      {writeQdioModuleStatusType, "QDIO_Module_Status", 4},
+      {writeQdioConfigHealthType, "QDIO_Config_Health", 22},
+      {writeQdioHealthType, "QDIO_Health", 12},
   };
   size_t at = 0;
   for (const Case& c : cases) {
@@ -250,7 +250,7 @@ TEST(QdioDdts, EachTypeInItsPlaceWithItsLineCount) {
 
 TEST(QdioDdts, ModuleStatusIsTheFourLinesOfTheArrayType) {
   common::StringSink sink;
-  PUSH_QDIO_MODULE_STATUS(sink);
+  writeQdioModuleStatusType(sink);
   EXPECT_EQ(sink.text(),
             "\t<DDTSource DDTName=\"QDIO_Module_Status\" version=\"1.01\" "
             "dateTime=\"dt#2024-07-03-11:26:00\">\r\n"
@@ -261,7 +261,7 @@ TEST(QdioDdts, ModuleStatusIsTheFourLinesOfTheArrayType) {
 
 TEST(QdioDdts, InDpmNamesBitThreeOfInFlags) {
   common::StringSink sink;
-  PUSH_QDIO_SLOT(sink);
+  writeQdioSlotType(sink);
   const std::string member =
       "\t\t\t<variables name=\"InFlags\" typeName=\"INT\"></variables>\r\n"
       "\t\t\t<variables name=\"In_DPM\" typeName=\"BOOL\">\r\n"
@@ -273,8 +273,8 @@ TEST(QdioDdts, InDpmNamesBitThreeOfInFlags) {
 TEST(QdioDdts, SameBytesEveryTime) {
   common::StringSink first;
   common::StringSink second;
-  PUSH_ALL_DDTS(first);
-  PUSH_ALL_DDTS(second);
+  writeAllDataTypes(first);
+  writeAllDataTypes(second);
   EXPECT_EQ(first.text(), second.text());
   EXPECT_EQ(first.text(), joined(kExpected));
 }

@@ -11,8 +11,8 @@
 
 #include "common/line_sink.h"
 #include "trevanta/generate/generate_support.h"
+#include "trevanta/generate/revision.h"
 #include "trevanta/program_support.h"
-#include "trevanta/revision.h"
 
 namespace trevanta {
 namespace {
@@ -79,7 +79,7 @@ TEST(QdioFbs, FixErrorIsItsTwentyFiveLines) {
       "\t\t</FBProgram>",
       "\t  </FBSource>",
   };
-  EXPECT_EQ(linesOf(PUSH_QDIO_FIXERROR), expected);
+  EXPECT_EQ(linesOf(writeQdioFixErrorBlock), expected);
   checkProgram(programOf(expected, "\t\t<STSource>", "\t\t</STSource>"), {"ERROR", "TEST"});
 }
 
@@ -127,14 +127,14 @@ TEST(QdioFbs, WatchdogDeclarationsAndFrame) {
       kBlankHeader,
   };
   const Lines expectedTail = {"\t\t\t</STSource>", "\t\t</FBProgram>", "\t</FBSource>"};
-  const Lines block = linesOf(PUSH_HVX6_WATCHDOG);
+  const Lines block = linesOf(writeHvx6WatchdogBlock);
   ASSERT_EQ(block.size(), 77u);
   EXPECT_EQ(Lines(block.begin(), block.begin() + 39), expectedHead);
   EXPECT_EQ(Lines(block.end() - 3, block.end()), expectedTail);
 }
 
 TEST(QdioFbs, WatchdogProgram) {
-  const Lines block = linesOf(PUSH_HVX6_WATCHDOG);
+  const Lines block = linesOf(writeHvx6WatchdogBlock);
   const Lines program = programOf(block, "\t<STSource>", "\t\t\t</STSource>");
   ASSERT_EQ(program.size(), 38u);
   checkProgram(program, declaredNames(block));
@@ -293,7 +293,7 @@ TEST(QdioFbs, ControlDeclarationsAndFrame) {
   expected.push_back(kBlankHeader);
   ASSERT_EQ(expected.size(), 163u);
 
-  const Lines block = linesOf(PUSH_QDIO_CONTROL);
+  const Lines block = linesOf(writeQdioControlBlock);
   ASSERT_EQ(block.size(), 568u);
   EXPECT_EQ(Lines(block.begin(), block.begin() + 163), expected);
   EXPECT_EQ(Lines(block.end() - 3, block.end()),
@@ -304,7 +304,7 @@ TEST(QdioFbs, ControlDeclarationsAndFrame) {
 }
 
 TEST(QdioFbs, ControlProgram) {
-  const Lines block = linesOf(PUSH_QDIO_CONTROL);
+  const Lines block = linesOf(writeQdioControlBlock);
   const Lines program = programOf(block, "\t\t\t<STSource>", "\t\t\t</STSource>");
   ASSERT_EQ(program.size(), 405u);
   checkProgram(program, declaredNames(block));
@@ -406,7 +406,7 @@ TEST(QdioFbs, ControlProgram) {
 // flips every cycle, no failed write left as "No Errors", no early timeout
 // when the millisecond counter wraps.
 TEST(QdioFbs, ProgramGuards) {
-  const Lines control = linesOf(PUSH_QDIO_CONTROL);
+  const Lines control = linesOf(writeQdioControlBlock);
   const Lines body(control.begin() + 163, control.end() - 3);
   // The bitmaps are indexed only for a drop of 1..64.
   findInOrder(body, {"if (Config.TargetDrop &gt;= 1) and (Config.TargetDrop &lt;= 64) then",
@@ -429,16 +429,16 @@ TEST(QdioFbs, ProgramGuards) {
       body, {"if (Config_Health.Error = 0) and (Cstep = 4) and not(GEST[0].0) then", "Cstep := 5;",
              "else", "Cstep := 0;", "Config_Health.Error := 18;   (* Config Write Failed *)",
              "if (Config_Health.Error = 0) and (Cstep = 5) and not(GEST[0].0) then"});
-  const Lines watchdog = linesOf(PUSH_HVX6_WATCHDOG);
+  const Lines watchdog = linesOf(writeHvx6WatchdogBlock);
   findInOrder(watchdog, {"if (Now_SD20 - Tick_WatchDog_Expire) &gt; 0 then",
                          "if (Now_SD20 - Good_MBP_WatchDog_Expire) &gt; 0 then"});
 }
 
 TEST(QdioFbs, WholeFile) {
-  const Lines all = linesOf(PUSH_ALL_FBS);
+  const Lines all = linesOf(writeAllFunctionBlocks);
   ASSERT_EQ(all.size(), 670u);
-  Lines parts = linesOf(PUSH_QDIO_FIXERROR);
-  for (auto push : {PUSH_HVX6_WATCHDOG, PUSH_QDIO_CONTROL}) {
+  Lines parts = linesOf(writeQdioFixErrorBlock);
+  for (auto push : {writeHvx6WatchdogBlock, writeQdioControlBlock}) {
     const Lines more = linesOf(push);
     parts.insert(parts.end(), more.begin(), more.end());
   }

@@ -21,7 +21,7 @@ TEST(IpStringToValueTest, OctetsOfADottedAddress) {
       {"", 0, 0},
       {"7.8.9.300", 3, 300},
   };
-  for (const Case& c : cases) EXPECT_EQ(IPSTRINGTOVALUE(c.ip, c.index), c.value) << c.ip;
+  for (const Case& c : cases) EXPECT_EQ(ipOctet(c.ip, c.index), c.value) << c.ip;
 }
 
 }  // namespace

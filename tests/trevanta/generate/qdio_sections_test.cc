@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/program_support.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -41,29 +41,29 @@ std::string sectionDesc(const std::string& name, int n) {
 }
 
 // A run with head 0 in slot 3 replaced by the device on node 12.
-class SectionsTest : public testing::ConversionFixture {
+class SectionsTest : public testing::StepFixture {
  protected:
   void SetUp() override {
-    run().names.filetoopen = kArchive;
     NomHead& h = head();
     h.position = 3;
-    h.HVX6_Drop = 12;
-    h.HVX6_IP = "192.168.1.30";
-    h.HealthBlockStart = 1000;
+    h.hvx6Drop = 12;
+    h.hvx6Ip = "192.168.1.30";
+    h.healthBlockStart = 1000;
   }
-  NomHead& head() { return run().NOMhead[0]; }
+  NomHead& head() { return plant().heads[0]; }
 
-  using HeadSection = void (*)(Conversion&, common::LineSink&, int32_t);
+  using HeadSection = void (*)(SectionHeaders&, std::string_view, common::LineSink&,
+                               const NomHead&);
   Lines section(HeadSection write) {
-    return linesOf([&](common::LineSink& out) { write(run(), out, 0); });
+    return linesOf([&](common::LineSink& out) { write(sections(), kArchive, out, head()); });
   }
   // The names the head's variables (and those of `racks`) declare.
   std::set<std::string> declared(const std::vector<NodeConfig>& racks = {}) {
-    std::set<std::string> names = declaredNames(
-        linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run(), out, 0); }));
+    std::set<std::string> names =
+        declaredNames(linesOf([&](common::LineSink& out) { writeHeadVariables(out, head(), 0); }));
     for (const NodeConfig& rack : racks) {
       const std::set<std::string> more =
-          declaredNames(linesOf([&](common::LineSink& out) { PUSH_VARIABLES(out, rack); }));
+          declaredNames(linesOf([&](common::LineSink& out) { writeRackVariables(out, rack); }));
       names.insert(more.begin(), more.end());
     }
     return names;
@@ -78,10 +78,10 @@ class SectionsTest : public testing::ConversionFixture {
 using PeerCopSectionsTest = SectionsTest;
 
 TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
-  head().SpecificIn[5] = {0, 1, "%IW", 101, 1013};
-  head().SpecificInBlockStart = 1013;
-  head().SpecificInBlockCount = 1;
-  const Lines lines = section(SECTION_SPECIFC_INPUT);
+  head().specificIn[5] = {0, 1, "%IW", 101, 1013};
+  head().specificInBlockStart = 1013;
+  head().specificInBlockCount = 1;
+  const Lines lines = section(writeSpecificInputSection);
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
                        identProgram("HVX6_Hs3_Hn12_SI_Assign", 1),
@@ -101,17 +101,17 @@ TEST_F(PeerCopSectionsTest, TheWorkedSpecificInputSection) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().inputSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_SI_Assign", 1));
-  EXPECT_EQ(run().outputSectionCount, 0);
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().input[1], sectionDesc("HVX6_Hs3_Hn12_SI_Assign", 1));
+  EXPECT_EQ(sections().output.count(), 0);
   checkStructuredText(lines, declared());
 }
 
 TEST_F(PeerCopSectionsTest, FreshnessBitsOfNodes16_17And64) {
   for (int32_t node : {16, 17, 64})
-    head().SpecificIn[node] = {0, 1, "%MW", 100 + node, 1000 + node};
-  head().SpecificInBlockCount = 3;
-  const Lines lines = section(SECTION_SPECIFC_INPUT);
+    head().specificIn[node] = {0, 1, "%MW", 100 + node, 1000 + node};
+  head().specificInBlockCount = 3;
+  const Lines lines = section(writeSpecificInputSection);
   Lines tests;
   for (const std::string& line : lines) {
     if (line.starts_with("if ")) tests.push_back(line);
@@ -146,10 +146,10 @@ InputBlock inputBlockOf(const Lines& section) {
 }
 
 TEST_F(PeerCopSectionsTest, ABitInputOfTwoWordsFromReferenceOne) {
-  head().SpecificIn[1] = {0, 2, "%I", 1, 1013};
-  head().SpecificInBlockStart = 1013;
-  head().SpecificInBlockCount = 2;
-  const InputBlock block = inputBlockOf(section(SECTION_SPECIFC_INPUT));
+  head().specificIn[1] = {0, 2, "%I", 1, 1013};
+  head().specificInBlockStart = 1013;
+  head().specificInBlockCount = 2;
+  const InputBlock block = inputBlockOf(section(writeSpecificInputSection));
   Lines assignments;
   Lines zeros;
   for (int i = 1; i <= 32; ++i) {
@@ -201,17 +201,17 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.reference + "' " + std::to_string(c.bcd));
-    run().inputSectionCount = run().outputSectionCount = 0;
-    head().SpecificIn[5] = {c.bcd, 1, c.reference, 101, 1013};
-    head().SpecificOut[5] = {c.bcd, 1, c.reference, 101, 1013};
-    head().SpecificInBlockStart = head().SpecificOutBlockStart = 1013;
-    head().SpecificInBlockCount = head().SpecificOutBlockCount = 1;
+    sections() = SectionHeaders{};
+    head().specificIn[5] = {c.bcd, 1, c.reference, 101, 1013};
+    head().specificOut[5] = {c.bcd, 1, c.reference, 101, 1013};
+    head().specificInBlockStart = head().specificOutBlockStart = 1013;
+    head().specificInBlockCount = head().specificOutBlockCount = 1;
 
-    const Lines input = section(SECTION_SPECIFC_INPUT);
+    const Lines input = section(writeSpecificInputSection);
     const InputBlock block = inputBlockOf(input);
     ASSERT_EQ(block.assignments.size(), c.lines);
     ASSERT_EQ(block.zeros.size(), c.lines);
-    const Lines output = section(SECTION_SPECIFC_OUTPUT);
+    const Lines output = section(writeSpecificOutputSection);
     ASSERT_EQ(output.size(), 10 + c.lines);
     EXPECT_EQ(output[7], "  (* Specific Out for  Node 5  *)");
     if (c.lines > 0) {
@@ -238,15 +238,15 @@ TEST_F(PeerCopSectionsTest, ReferenceKinds) {
 
 TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
   NomHead& h = head();
-  h.GlobalInBlockStart = 1100;
-  h.GlobalInBlockCount = 12;
-  h.GlobalIn[1].SubField[1] = {0, 2, 0, "%MW", 440, 0};
-  h.GlobalIn[17].SubField[1] = {0, 0, 0, "%MW", 450, 5};  // no words
-  h.GlobalIn[17].SubField[2] = {0, 1, 3, "%IW", 60, 7};
-  h.SpecificIn[2] = {0, 1, "%MW", 10, 1013};
-  h.SpecificInBlockCount = 1;
-  section(SECTION_SPECIFC_INPUT);
-  const Lines lines = section(SECTION_GLOBAL_INPUT);
+  h.globalInBlockStart = 1100;
+  h.globalInBlockCount = 12;
+  h.globalIn[1].subField[1] = {0, 2, 0, "%MW", 440, 0};
+  h.globalIn[17].subField[1] = {0, 0, 0, "%MW", 450, 5};  // no words
+  h.globalIn[17].subField[2] = {0, 1, 3, "%IW", 60, 7};
+  h.specificIn[2] = {0, 1, "%MW", 10, 1013};
+  h.specificInBlockCount = 1;
+  section(writeSpecificInputSection);
+  const Lines lines = section(writeGlobalInputSection);
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
                        identProgram("HVX6_Hs3_Hn12_GI_Assign", 2),
@@ -277,22 +277,22 @@ TEST_F(PeerCopSectionsTest, GlobalInputSubFields) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().inputSectionCount, 2);
-  EXPECT_EQ(run().inputSectionHeader[2], sectionDesc("HVX6_Hs3_Hn12_GI_Assign", 2));
+  EXPECT_EQ(sections().input.count(), 2);
+  EXPECT_EQ(sections().input[2], sectionDesc("HVX6_Hs3_Hn12_GI_Assign", 2));
   checkStructuredText(lines, declared());
 }
 
 TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
   NomHead& h = head();
-  h.SpecificOut[3] = {0, 2, "%MW", 420, 1100};
-  h.SpecificOut[4] = {1, 1, "%IW", 30, 1102};
-  h.SpecificOutBlockStart = 1100;
-  h.SpecificOutBlockCount = 3;
-  h.GlobalOut = {0, 2, "%MW", 460, 0};
-  h.GlobalOutBlockStart = 1200;
-  h.GlobalOutBlockCount = 2;
-  const Lines specific = section(SECTION_SPECIFC_OUTPUT);
-  const Lines global = section(SECTION_GLOBAL_OUTPUT);
+  h.specificOut[3] = {0, 2, "%MW", 420, 1100};
+  h.specificOut[4] = {1, 1, "%IW", 30, 1102};
+  h.specificOutBlockStart = 1100;
+  h.specificOutBlockCount = 3;
+  h.globalOut = {0, 2, "%MW", 460, 0};
+  h.globalOutBlockStart = 1200;
+  h.globalOutBlockCount = 2;
+  const Lines specific = section(writeSpecificOutputSection);
+  const Lines global = section(writeGlobalOutputSection);
   EXPECT_EQ(specific, (Lines{
                           "\t<program>",
                           identProgram("HVX6_Hs3_Hn12_SO_Assign", 1),
@@ -324,10 +324,10 @@ TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
                         "\t\t</STSource>",
                         "\t</program>",
                     }));
-  EXPECT_EQ(run().outputSectionCount, 2);
-  EXPECT_EQ(run().outputSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_SO_Assign", 1));
-  EXPECT_EQ(run().outputSectionHeader[2], sectionDesc("HVX6_Hs3_Hn12_GO_Assign", 2));
-  EXPECT_EQ(run().inputSectionCount, 0);
+  EXPECT_EQ(sections().output.count(), 2);
+  EXPECT_EQ(sections().output[1], sectionDesc("HVX6_Hs3_Hn12_SO_Assign", 1));
+  EXPECT_EQ(sections().output[2], sectionDesc("HVX6_Hs3_Hn12_GO_Assign", 2));
+  EXPECT_EQ(sections().input.count(), 0);
   checkStructuredText(specific, declared());
   checkStructuredText(global, declared());
 }
@@ -335,26 +335,26 @@ TEST_F(PeerCopSectionsTest, OutputSectionsShareTheOutputList) {
 // Entries without words in their block: no section and no number.
 TEST_F(PeerCopSectionsTest, NoSectionAndNoNumberWhenACountIsZero) {
   NomHead& h = head();
-  h.SpecificIn[2] = {0, 1, "%MW", 10, 1013};  // valid, but not in the block
-  h.SpecificOut[2] = {0, 1, "%MW", 20, 1014};
-  h.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 30, 0};
-  h.GlobalOut = {0, 1, "%MW", 40, 0};
-  for (HeadSection write : {SECTION_SPECIFC_INPUT, SECTION_SPECIFC_OUTPUT, SECTION_GLOBAL_INPUT,
-                            SECTION_GLOBAL_OUTPUT}) {
+  h.specificIn[2] = {0, 1, "%MW", 10, 1013};  // valid, but not in the block
+  h.specificOut[2] = {0, 1, "%MW", 20, 1014};
+  h.globalIn[2].subField[1] = {0, 1, 0, "%MW", 30, 0};
+  h.globalOut = {0, 1, "%MW", 40, 0};
+  for (HeadSection write : {writeSpecificInputSection, writeSpecificOutputSection,
+                            writeGlobalInputSection, writeGlobalOutputSection}) {
     EXPECT_TRUE(section(write).empty());
   }
-  EXPECT_EQ(run().inputSectionCount, 0);
-  EXPECT_EQ(run().outputSectionCount, 0);
-  h.GlobalInBlockCount = 1;
-  EXPECT_EQ(section(SECTION_GLOBAL_INPUT)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
+  EXPECT_EQ(sections().input.count(), 0);
+  EXPECT_EQ(sections().output.count(), 0);
+  h.globalInBlockCount = 1;
+  EXPECT_EQ(section(writeGlobalInputSection)[1], identProgram("HVX6_Hs3_Hn12_GI_Assign", 1));
 }
 
 TEST_F(PeerCopSectionsTest, TheTwoHundredFirstSectionEndsTheRunBeforeItIsWritten) {
-  head().SpecificIn[2] = {0, 1, "%MW", 10, 1013};
-  head().SpecificInBlockCount = 1;
-  run().inputSectionCount = 200;
+  head().specificIn[2] = {0, 1, "%MW", 10, 1013};
+  head().specificInBlockCount = 1;
+  for (int i = 0; i < 200; ++i) sections().input.add("S");
   common::StringSink sink;
-  EXPECT_THROW(SECTION_SPECIFC_INPUT(run(), sink, 0), common::FatalError);
+  EXPECT_THROW(writeSpecificInputSection(sections(), kArchive, sink, head()), common::FatalError);
   EXPECT_EQ(sink.text(), "");
 }
 
@@ -364,35 +364,39 @@ class QdioSectionsTest : public SectionsTest {
  protected:
   void SetUp() override {
     SectionsTest::SetUp();
-    head().DioInBlockStart = 1200;
-    head().DioInBlockCount = 20;
-    head().DioOutBlockStart = 1300;
-    head().DioOutBlockCount = 10;
-    rack_.HVX6_IP = "192.168.1.30";
-    rack_.HVX6_Drop = 12;
-    rack_.headslotlocation = 3;
-    rack_.TargetDrop = 5;
-    rack_.DioInBlockStart = 1200;
-    rack_.DioOutBlockStart = 1300;
-    rack_.rowvalue = 22;
-    QdioSlot& adapter = rack_.Slot[1];
-    adapter.PartNumber = "140CRA21XX0";
-    adapter.Description = "DIO DROP END";
-    adapter.ModuleID = 265;
-    adapter.InByteCount = 4;
+    head().dioInBlockStart = 1200;
+    head().dioInBlockCount = 20;
+    head().dioOutBlockStart = 1300;
+    head().dioOutBlockCount = 10;
+    rack_.hvx6Ip = "192.168.1.30";
+    rack_.hvx6Drop = 12;
+    rack_.headSlotLocation = 3;
+    rack_.targetDrop = 5;
+    rack_.dioInBlockStart = 1200;
+    rack_.dioOutBlockStart = 1300;
+    rack_.rowValue = 22;
+    QdioSlot& adapter = rack_.slot[1];
+    adapter.partNumber = "140CRA21XX0";
+    adapter.description = "DIO DROP END";
+    adapter.moduleID = 265;
+    adapter.inByteCount = 4;
   }
   QdioSlot& slot(int32_t s, const char* partNumber, const char* description, int32_t id) {
-    QdioSlot& slot = rack_.Slot[s];
-    slot.PartNumber = partNumber;
-    slot.Description = description;
-    slot.ModuleID = id;
+    QdioSlot& slot = rack_.slot[s];
+    slot.partNumber = partNumber;
+    slot.description = description;
+    slot.moduleID = id;
     return slot;
   }
   Lines inputSection() {
-    return linesOf([&](common::LineSink& out) { SECTION_INPUT(run(), out, rack_); });
+    return linesOf([&](common::LineSink& out) {
+      writeRackInputSection(sections(), kArchive, out, rack_, head());
+    });
   }
   Lines outputSection() {
-    return linesOf([&](common::LineSink& out) { SECTION_OUTPUT(run(), out, rack_); });
+    return linesOf([&](common::LineSink& out) {
+      writeRackOutputSection(sections(), kArchive, out, rack_, head());
+    });
   }
   // The assignments of the first slot of an input section.
   Lines firstSlotInputs() {
@@ -408,14 +412,14 @@ class QdioSectionsTest : public SectionsTest {
 
 TEST_F(QdioSectionsTest, TheWorkedInputExample) {
   QdioSlot& bits = slot(4, "140DAI35300", "AC IN 24V 4x8", 7);
-  bits.InByteCount = 4;
-  bits.InFlags = 160;
-  bits.InStart = 17;
-  bits.DioInBlockStart = 3;
+  bits.inByteCount = 4;
+  bits.inFlags = 160;
+  bits.inStart = 17;
+  bits.dioInBlockStart = 3;
   QdioSlot& words = slot(6, "140ACI03000", "AN IN 8CH UNIPOLAR", 258);
-  words.InByteCount = 4;
-  words.InStart = 100;
-  words.DioInBlockStart = 5;
+  words.inByteCount = 4;
+  words.inStart = 100;
+  words.dioInBlockStart = 5;
   const Lines lines = inputSection();
 
   Lines expected = {
@@ -452,8 +456,8 @@ TEST_F(QdioSectionsTest, TheWorkedInputExample) {
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(expected[9], "   %I17 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1203].15);");
   EXPECT_EQ(expected[40], "   %I48 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1204].0);");
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().inputSectionHeader[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().input[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
   checkStructuredText(lines, declared({rack_}));
 }
 
@@ -461,10 +465,10 @@ TEST_F(QdioSectionsTest, TheWorkedInputExample) {
 // on a word boundary, bits 7..0 otherwise; always at base + word - 1.
 TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
   QdioSlot& bits = slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51);
-  bits.InByteCount = 1;
-  bits.InFlags = 160;
-  bits.InStart = 9;
-  bits.DioInBlockStart = 2;
+  bits.inByteCount = 1;
+  bits.inFlags = 160;
+  bits.inStart = 9;
+  bits.dioInBlockStart = 2;
   EXPECT_EQ(firstSlotInputs(), (Lines{
                                    "   %I9 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].7);",
                                    "   %I10 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].6);",
@@ -475,7 +479,7 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
                                    "   %I15 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].1);",
                                    "   %I16 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].0);",
                                }));
-  bits.InStart = 33;
+  bits.inStart = 33;
   EXPECT_EQ(firstSlotInputs(),
             (Lines{
                 "   %I33 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].15);",
@@ -489,8 +493,8 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
             }));
   // Three bytes from %I1: a full word, then %I17..%I24 in bits 15..8 of the
   // next word.
-  bits.InByteCount = 3;
-  bits.InStart = 1;
+  bits.inByteCount = 3;
+  bits.inStart = 1;
   const Lines three = firstSlotInputs();
   ASSERT_EQ(three.size(), 24u);
   EXPECT_EQ(three[15], "   %I16 := WRITE_INPUT_EBOOL(HVX6_Hs3_Hn12_DioInputs[1202].0);");
@@ -509,13 +513,13 @@ TEST_F(QdioSectionsTest, HalfWordsOfDiscreteInputs) {
 
 TEST_F(QdioSectionsTest, TheOutputSection) {
   QdioSlot& bits = slot(2, "140DIO33000", "I.S. DIGITAL OUTPUT", 52);
-  bits.OutByteCount = 1;
-  bits.OutFlags = 160;
-  bits.OutStart = 9;
+  bits.outByteCount = 1;
+  bits.outFlags = 160;
+  bits.outStart = 9;
   QdioSlot& words = slot(3, "140ACO02000", "AN OUT 4CH CURR", 259);
-  words.OutByteCount = 4;
-  words.OutStart = 200;
-  words.DioOutBlockStart = 1;
+  words.outByteCount = 4;
+  words.outStart = 200;
+  words.dioOutBlockStart = 1;
   const Lines lines = outputSection();
   EXPECT_EQ(lines, (Lines{
                        "\t<program>",
@@ -544,40 +548,40 @@ TEST_F(QdioSectionsTest, TheOutputSection) {
                        "\t\t</STSource>",
                        "\t</program>",
                    }));
-  EXPECT_EQ(run().outputSectionCount, 1);
-  EXPECT_EQ(run().outputSectionHeader[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Output_Assign", 1));
-  EXPECT_EQ(run().inputSectionCount, 0);
+  EXPECT_EQ(sections().output.count(), 1);
+  EXPECT_EQ(sections().output[1], sectionDesc("QDIO_Hs3_Hn12_Rn5_Output_Assign", 1));
+  EXPECT_EQ(sections().input.count(), 0);
   checkStructuredText(lines, declared({rack_}));
 }
 
 TEST_F(QdioSectionsTest, ARackWhoseOnlyInputIsItsAdapterGetsNoInputSection) {
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());  // and none without output modules
-  rack_.Slot[1].OutByteCount = 2;        // the adapter counts as an output module
-  rack_.Slot[1].OutStart = 1;
+  rack_.slot[1].outByteCount = 2;        // the adapter counts as an output module
+  rack_.slot[1].outStart = 1;
   EXPECT_EQ(outputSection().size(), 13u);
-  rack_.Slot[1].OutByteCount = 0;
-  slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).InByteCount = 1;
-  rack_.Slot[2].InStart = 1;
+  rack_.slot[1].outByteCount = 0;
+  slot(2, "140DII33000", "I.S. DIGITAL INPUT", 51).inByteCount = 1;
+  rack_.slot[2].inStart = 1;
   EXPECT_EQ(inputSection()[1], identProgram("QDIO_Hs3_Hn12_Rn5_Input_Assign", 1));
-  EXPECT_EQ(run().inputSectionCount, 1);
-  EXPECT_EQ(run().outputSectionCount, 1);
+  EXPECT_EQ(sections().input.count(), 1);
+  EXPECT_EQ(sections().output.count(), 1);
 }
 
 // A module whose first reference is 0 has no place in the rack's blocks: no
 // code reads the rack's checksum and status words into %IW0 or writes %M0.
 TEST_F(QdioSectionsTest, ASlotWithoutAFirstReferenceGetsNoCode) {
   QdioSlot& in = slot(2, "140ACI03000", "AN IN 8CH UNIPOLAR", 258);
-  in.InByteCount = 18;
+  in.inByteCount = 18;
   QdioSlot& out = slot(3, "140DDO35300", "DC OUT 24V 4x8", 10);
-  out.OutByteCount = 4;
-  out.OutFlags = 128;
+  out.outByteCount = 4;
+  out.outFlags = 128;
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());
-  EXPECT_EQ(run().inputSectionCount, 0);
-  EXPECT_EQ(run().outputSectionCount, 0);
-  in.InStart = -3;
-  out.OutStart = -1;
+  EXPECT_EQ(sections().input.count(), 0);
+  EXPECT_EQ(sections().output.count(), 0);
+  in.inStart = -3;
+  out.outStart = -1;
   EXPECT_TRUE(inputSection().empty());
   EXPECT_TRUE(outputSection().empty());
 }
@@ -594,8 +598,8 @@ const Lines kTextBoxAndEnd = {
 
 TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
   const Lines lines = linesOf([&](common::LineSink& out) {
-    SECTION_CONFIG_HEAD(run(), out, 0);
-    SECTION_CONFIG_TAIL(run(), out);
+    openHeadConfigSection(sections(), out, head());
+    closeHeadConfigSection(kArchive, out);
   });
   Lines expected = {
       "\t<program>",
@@ -620,13 +624,13 @@ TEST_F(QdioSectionsTest, TheConfigurationSectionOfAHeadWithoutRacks) {
   };
   expected.insert(expected.end(), kTextBoxAndEnd.begin(), kTextBoxAndEnd.end());
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(run().configSectionCount, 1);
-  EXPECT_EQ(run().configSectionHeader[1], sectionDesc("HVX6_Hs3_Hn12_Config", 1));
-  EXPECT_EQ(run().inputSectionCount + run().outputSectionCount, 0);
+  EXPECT_EQ(sections().config.count(), 1);
+  EXPECT_EQ(sections().config[1], sectionDesc("HVX6_Hs3_Hn12_Config", 1));
+  EXPECT_EQ(sections().input.count() + sections().output.count(), 0);
 }
 
 TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
-  EXPECT_EQ(linesOf([&](common::LineSink& out) { SECTION_CONFIG(out, rack_); }),
+  EXPECT_EQ(linesOf([&](common::LineSink& out) { writeRackControlBlock(out, rack_); }),
             (Lines{
                 "\t\t\t<FFBBlock instanceName=\"QDIO_Hs3_Hn12_Rn5_Control\" "
                 "typeName=\"QDIO_Control\" additionnalPinNumber=\"0\" enEnO=\"false\" "
@@ -654,37 +658,36 @@ TEST_F(QdioSectionsTest, TheControlBlockOfARack) {
                 "\t\t\t\t</descriptionFFB>",
                 "\t\t\t</FFBBlock>",
             }));
-  EXPECT_EQ(run().configSectionCount, 0);
+  EXPECT_EQ(sections().config.count(), 0);
 }
 
 TEST_F(SectionsTest, FindHeadAndFindNode) {
-  Conversion& r = run();
-  r.NOMcount = 2;
-  r.NOMhead[1].position = 5;
-  r.NOMhead[2].position = 5;
-  EXPECT_EQ(FINDHEAD(r, 3), 0);
-  EXPECT_EQ(FINDHEAD(r, 5), 1);  // the first head in that slot
-  EXPECT_EQ(FINDHEAD(r, 9), 0);  // no head there
+  plant().heads.nomCount = 2;
+  plant().heads[1].position = 5;
+  plant().heads[2].position = 5;
+  EXPECT_EQ(plant().heads.findBySlot(3), 0);
+  EXPECT_EQ(plant().heads.findBySlot(5), 1);  // the first head in that slot
+  EXPECT_EQ(plant().heads.findBySlot(9), 0);  // no head there
 
   // Head 0 has racks at nodes 4 and 6; head 1 one at node 6; head 1's second
   // record names no head (no module filled it).
-  r.NOMhead[0].RackCount = 2;
-  r.racks[0].nodeconfig[1].headslotlocation = 3;
-  r.racks[0].nodeconfig[1].TargetDrop = 4;
-  r.racks[0].nodeconfig[2].headslotlocation = 3;
-  r.racks[0].nodeconfig[2].TargetDrop = 6;
-  r.NOMhead[1].RackCount = 2;
-  r.racks[1].nodeconfig[1].headslotlocation = 5;
-  r.racks[1].nodeconfig[1].TargetDrop = 6;
-  r.racks[1].nodeconfig[3].headslotlocation = 5;  // beyond the head's racks
-  r.racks[1].nodeconfig[3].TargetDrop = 7;
-  EXPECT_EQ(FINDNODE(r, 0, 4), 1);
-  EXPECT_EQ(FINDNODE(r, 0, 6), 2);
-  EXPECT_EQ(FINDNODE(r, 1, 6), 1);
-  EXPECT_EQ(FINDNODE(r, 1, 4), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 1, 7), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 1, 0), kNoRack);
-  EXPECT_EQ(FINDNODE(r, 2, 6), kNoRack);  // a head without racks
+  testing::addEntries(plant().racks[0], 2);
+  plant().racks[0][1].headSlotLocation = 3;
+  plant().racks[0][1].targetDrop = 4;
+  plant().racks[0][2].headSlotLocation = 3;
+  plant().racks[0][2].targetDrop = 6;
+  testing::addEntries(plant().racks[1], 2);
+  plant().racks[1][1].headSlotLocation = 5;
+  plant().racks[1][1].targetDrop = 6;
+  plant().racks[1][3].headSlotLocation = 5;  // beyond the head's racks
+  plant().racks[1][3].targetDrop = 7;
+  EXPECT_EQ(plant().findRack(0, 4), 1);
+  EXPECT_EQ(plant().findRack(0, 6), 2);
+  EXPECT_EQ(plant().findRack(1, 6), 1);
+  EXPECT_EQ(plant().findRack(1, 4), kNoRack);
+  EXPECT_EQ(plant().findRack(1, 7), kNoRack);
+  EXPECT_EQ(plant().findRack(1, 0), kNoRack);
+  EXPECT_EQ(plant().findRack(2, 6), kNoRack);  // a head without racks
 }
 
 }  // namespace

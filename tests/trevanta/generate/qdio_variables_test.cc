@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/generate/generate_support.h"
 #include "trevanta/generate/qdio_ddts.h"
 
@@ -15,22 +14,27 @@ namespace {
 using testing::linesOf;
 using Lines = std::vector<std::string>;
 
-class HeadVariablesTest : public testing::ConversionFixture {
+class HeadVariablesTest : public ::testing::Test {
  protected:
   // The head of the worked example: a NOM in slot 3 replaced by the device
   // on node 12, its health block at 1000.
   NomHead& head() {
-    NomHead& head = run().NOMhead[2];
+    NomHead& head = head_;
     head.position = 3;
-    head.HVX6_Drop = 12;
-    head.HVX6_IP = "192.168.1.30";
-    head.MaintainInputs = 1;
-    head.HealthBlockStart = 1000;
+    head.hvx6Drop = 12;
+    head.hvx6Ip = "192.168.1.30";
+    head.maintainInputs = 1;
+    head.healthBlockStart = 1000;
     return head;
   }
   Lines variables() {
-    return linesOf([&](common::LineSink& out) { PUSH_NOMHEAD_VARIABLES(run(), out, 2); });
+    return linesOf([&](common::LineSink& out) { writeHeadVariables(out, head_, locatedOffset_); });
   }
+
+  int32_t locatedOffset_ = 0;
+
+ private:
+  NomHead head_;
 };
 
 // Watchdog, settings (17 lines) and health: what every head gets.
@@ -64,15 +68,15 @@ TEST_F(HeadVariablesTest, AHeadWithoutDataBlocksGetsThreeVariables) {
 
 TEST_F(HeadVariablesTest, TheWorkedExampleWithAndWithoutTheOffset) {
   NomHead& h = head();
-  h.SpecificInBlockStart = 1013;
-  h.SpecificInBlockCount = 10;
+  h.specificInBlockStart = 1013;
+  h.specificInBlockCount = 10;
   Lines expected = kHeadWithoutBlocks;
   expected.push_back(
       "\t\t<variables name=\"HVX6_Hs3_Hn12_SpecificInputs\" typeName=\"ARRAY[1013..1022] OF INT\" "
       "topologicalAddress=\"%MW1013\"></variables>");
   EXPECT_EQ(variables(), expected);
 
-  run().locatedOffset = 1;
+  locatedOffset_ = 1;
   expected[18] =
       "\t\t<variables name=\"HVX6_Hs3_Hn12_Health\" typeName=\"HVX6_Health\" "
       "topologicalAddress=\"%MW1001\"></variables>";
@@ -84,18 +88,18 @@ TEST_F(HeadVariablesTest, TheWorkedExampleWithAndWithoutTheOffset) {
 
 TEST_F(HeadVariablesTest, EveryDataBlockInItsOrder) {
   NomHead& h = head();
-  h.SpecificInBlockStart = 1013;
-  h.SpecificInBlockCount = 2;
-  h.GlobalInBlockStart = 1015;
-  h.GlobalInBlockCount = 1;  // a one-register block
-  h.DioInBlockStart = 1016;
-  h.DioInBlockCount = 6;
-  h.SpecificOutBlockStart = 1022;
-  h.SpecificOutBlockCount = 0;  // no block
-  h.GlobalOutBlockStart = 1022;
-  h.GlobalOutBlockCount = 4;
-  h.DioOutBlockStart = 1026;
-  h.DioOutBlockCount = 3;
+  h.specificInBlockStart = 1013;
+  h.specificInBlockCount = 2;
+  h.globalInBlockStart = 1015;
+  h.globalInBlockCount = 1;  // a one-register block
+  h.dioInBlockStart = 1016;
+  h.dioInBlockCount = 6;
+  h.specificOutBlockStart = 1022;
+  h.specificOutBlockCount = 0;  // no block
+  h.globalOutBlockStart = 1022;
+  h.globalOutBlockCount = 4;
+  h.dioOutBlockStart = 1026;
+  h.dioOutBlockCount = 3;
   const Lines all = variables();
   ASSERT_EQ(all.size(), 24u);
   const std::string p = "\t\t<variables name=\"HVX6_Hs3_Hn12_";
@@ -116,11 +120,11 @@ TEST_F(HeadVariablesTest, EveryDataBlockInItsOrder) {
 
 NodeConfig rackAtNode5() {
   NodeConfig rack;
-  rack.headslotlocation = 3;
-  rack.HVX6_Drop = 12;
-  rack.TargetDrop = 5;
-  rack.Holdup = 300;        // never written: the hold-up is always 3
-  rack.MaintainInputs = 1;  // never written: always 0
+  rack.headSlotLocation = 3;
+  rack.hvx6Drop = 12;
+  rack.targetDrop = 5;
+  rack.holdup = 300;        // never written: the hold-up is always 3
+  rack.maintainInputs = 1;  // never written: always 0
   return rack;
 }
 
@@ -149,39 +153,39 @@ Lines rackVariables(const Lines& slots) {
 }
 
 Lines rackLines(const NodeConfig& rack) {
-  return linesOf([&](common::LineSink& out) { PUSH_VARIABLES(out, rack); });
+  return linesOf([&](common::LineSink& out) { writeRackVariables(out, rack); });
 }
 
 TEST(RackVariablesTest, ARackWithoutWrittenSlotsKeepsAnEmptySlotMember) {
   NodeConfig rack = rackAtNode5();
-  rack.Slot[1].InByteCount = 4;  // bytes, but no module identifier
-  rack.Slot[2].ModuleID = 27;    // a module without data
+  rack.slot[1].inByteCount = 4;  // bytes, but no module identifier
+  rack.slot[2].moduleID = 27;    // a module without data
   EXPECT_EQ(rackLines(rack), rackVariables({}));
 }
 
 TEST(RackVariablesTest, WrittenSlotsWithTheirMembersAndConfigurationWords) {
   NodeConfig rack = rackAtNode5();
-  rack.Slot[1].ModuleID = 0;  // never written, even with bytes
-  rack.Slot[1].InByteCount = 4;
-  QdioSlot& bits = rack.Slot[2];
-  bits.PartNumber = "140DAI34000";
-  bits.Description = "AC IN 24V 16x1";
-  bits.ModuleID = 27;
-  bits.InByteCount = 2;
-  bits.InFlags = 160;
-  bits.InStart = 17;
-  QdioSlot& analog = rack.Slot[4];
-  analog.PartNumber = "140ACO02000";
-  analog.Description = "AN OUT 4CH CURR";
-  analog.ModuleID = 259;
-  analog.OutByteCount = 8;
-  analog.OutStart = 200;
-  analog.ConfigCount = 3;
-  analog.ConfigINT[1] = 42;
-  analog.ConfigINT[2] = -1;
-  analog.ConfigINT[3] = -32767;
-  analog.ConfigINT[4] = 99;     // beyond the count
-  analog.DioOutBlockStart = 4;  // not a member of the type
+  rack.slot[1].moduleID = 0;  // never written, even with bytes
+  rack.slot[1].inByteCount = 4;
+  QdioSlot& bits = rack.slot[2];
+  bits.partNumber = "140DAI34000";
+  bits.description = "AC IN 24V 16x1";
+  bits.moduleID = 27;
+  bits.inByteCount = 2;
+  bits.inFlags = 160;
+  bits.inStart = 17;
+  QdioSlot& analog = rack.slot[4];
+  analog.partNumber = "140ACO02000";
+  analog.description = "AN OUT 4CH CURR";
+  analog.moduleID = 259;
+  analog.outByteCount = 8;
+  analog.outStart = 200;
+  analog.configCount = 3;
+  analog.configInt[1] = 42;
+  analog.configInt[2] = -1;
+  analog.configInt[3] = -32767;
+  analog.configInt[4] = 99;     // beyond the count
+  analog.dioOutBlockStart = 4;  // not a member of the type
 
   auto member = [](const std::string& name, const std::string& value) {
     return Lines{"\t\t\t\t\t<instanceElementDesc name=\"" + name + "\">",
@@ -271,12 +275,12 @@ TEST(RackVariablesTest, TheAnalogInOutModuleRearrangesWordsThreeToSix) {
   };
   for (const Case& c : cases) {
     NodeConfig rack = rackAtNode5();
-    QdioSlot& slot = rack.Slot[3];
-    slot.ModuleID = c.moduleId;
-    slot.InByteCount = 10;
-    slot.ConfigCount = 7;
+    QdioSlot& slot = rack.slot[3];
+    slot.moduleID = c.moduleId;
+    slot.inByteCount = 10;
+    slot.configCount = 7;
     const int32_t words[] = {0x11, c.word2, 0x33, 0x44, 0x55, 0x66, 0x77};
-    for (int32_t k = 1; k <= 7; ++k) slot.ConfigINT[k] = words[k - 1];
+    for (int32_t k = 1; k <= 7; ++k) slot.configInt[k] = words[k - 1];
     Lines values;
     for (const std::string& line : rackLines(rack)) {
       if (line.starts_with("\t\t\t\t\t\t\t<value>")) values.push_back(line.substr(14, 7));

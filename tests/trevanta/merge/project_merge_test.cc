@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/fixed_sources.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -20,27 +21,26 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-class ProjectMergeTest : public testing::ConversionFixture {
+class ProjectMergeTest : public testing::StepFixture {
  protected:
   ProjectMergeTest() {
-    Conversion& r = run();
-    r.totalNum4x = 1800;
+    plant().addressSpaces.totalNum4x = 1800;
     // Head 0 (slot 2) has a rack at node 3, head 1 (slot 3) one at node 5.
-    r.NOMcount = 1;
-    r.NOMhead[0].position = 2;
-    r.NOMhead[0].RackCount = 1;
-    r.racks[0].nodeconfig[1].headslotlocation = 2;
-    r.racks[0].nodeconfig[1].TargetDrop = 3;
-    r.racks[0].nodeconfig[1].DioInBlockStart = 500;
-    r.NOMhead[1].position = 3;
-    r.NOMhead[1].RackCount = 1;
-    r.racks[1].nodeconfig[1].headslotlocation = 3;
-    r.racks[1].nodeconfig[1].TargetDrop = 5;
-    r.racks[1].nodeconfig[1].DioInBlockStart = 700;
-    Module& module = r.module[++r.moduleCount];
-    module.topoaddress = "\\2.5\\1.3";
-    module.inputrefoffset = 100;
-    module.outputrefoffset = 200;
+    plant().heads.nomCount = 1;
+    plant().heads[0].position = 2;
+    testing::addEntries(plant().racks[0], 1);
+    plant().racks[0][1].headSlotLocation = 2;
+    plant().racks[0][1].targetDrop = 3;
+    plant().racks[0][1].dioInBlockStart = 500;
+    plant().heads[1].position = 3;
+    testing::addEntries(plant().racks[1], 1);
+    plant().racks[1][1].headSlotLocation = 3;
+    plant().racks[1][1].targetDrop = 5;
+    plant().racks[1][1].dioInBlockStart = 700;
+    Module& module = plant().modules.add();
+    module.topoAddress = "\\2.5\\1.3";
+    module.inputRefOffset = 100;
+    module.outputRefOffset = 200;
   }
 
   // The working folder's name as the progress lines show it.
@@ -48,16 +48,19 @@ class ProjectMergeTest : public testing::ConversionFixture {
 
   // Merges `project` and returns the modified project.
   std::string merge(const Lines& project) {
-    run().names.powershellpath = folder().string() + "/";
-    run().workFolder = folder();
+    files().folder = WorkFolder(folder(), folder().string() + "/");
     writeFile("unitpro.xef", crlf(project));
-    EXPECT_TRUE(run().project.open(folder() / "unitpro.xef"));
-    EXPECT_TRUE(run().modified.open(folder() / "m_unitpro.xef"));
-    mergeProject(run());
-    run().project.close();
-    run().modified.close();
+    EXPECT_TRUE(files().project.open(folder() / "unitpro.xef"));
+    EXPECT_TRUE(files().modified.open(folder() / "m_unitpro.xef"));
+    mergeProject(files().project, files().modified, console(), plant(), lines(), sections(),
+                 generatedSources(files().folder), relocations_);
+    files().project.close();
+    files().modified.close();
     return readFile(folder() / "m_unitpro.xef");
   }
+
+  // Told of every rewrite of located I/O, when a test sets it.
+  RelocationSink* relocations_ = nullptr;
 };
 
 TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
@@ -76,7 +79,7 @@ TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
       {"%SW %SWx 100%SW", "%SW %SWx 100%SW"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CHECKFORMBPSW(run(), c.line), c.rewritten) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(rewriteStatusWords(plant(), c.line), c.rewritten) << c.line;
 }
 
 TEST_F(ProjectMergeTest, SectionOrderCounter) {
@@ -95,7 +98,7 @@ TEST_F(ProjectMergeTest, SectionOrderCounter) {
   };
   for (const Case& c : cases) {
     int64_t counter = 4;
-    EXPECT_EQ(UPDATESECTIONORDER(counter, c.line), c.renumbered) << c.line;
+    EXPECT_EQ(renumberSection(counter, c.line), c.renumbered) << c.line;
     EXPECT_EQ(counter, c.counter) << c.line;
   }
 }
@@ -104,11 +107,11 @@ TEST_F(ProjectMergeTest, SectionOrderCounter) {
 // parameter words and module line change. A project without a data block
 // or a MAST task gets no insertion.
 TEST_F(ProjectMergeTest, HardwareAndNetworks) {
-  run().headItemLine[0] = 6;
-  run().headItemLine[1] = 11;
-  run().headItemLine[2] = 17;
-  run().cpuParamLine1 = 8;
-  run().cpuParamLine2 = 9;
+  lines().headItemLine[0] = 6;
+  lines().headItemLine[1] = 11;
+  lines().headItemLine[2] = 17;
+  lines().cpuParamLine1 = 8;
+  lines().cpuParamLine2 = 9;
   const Lines project = {
       "<ZEFExchangeFile>",
       "\t<IOConf>",
@@ -194,7 +197,7 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
     }
     Lines told;
   } recorder;
-  run().relocations = &recorder;
+  relocations_ = &recorder;
   const std::string code =
       "\t<STSource>a := %SW343 + %IW\\2.5\\1.3.1 + %iw\\2.5\\1.3.2; %QW\\2.5\\1.3.3 := "
       "%I\\2.5\\1.3.9;</STSource>";
@@ -203,17 +206,17 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
          "networkFamily=\"NetworkFamily_ModbusPlus_Quantum\">",
          "\t\t\t<x reference=\"%IW\\2.5\\1.3.4\"></x>", "\t\t</modbus>", "\t</comm>", code,
          "\t<x v=\"%IW\\9.9\\9.9.1\"></x>", "</ZEFExchangeFile>"});
-  EXPECT_EQ(recorder.told, (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108",
-                                  "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
-                                  "7|" + code + "|%iw\\2.5\\1.3.2|%iw101",
-                                  "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
+  EXPECT_EQ(
+      recorder.told,
+      (Lines{"7|" + code + "|%I\\2.5\\1.3.9|%I108", "7|" + code + "|%IW\\2.5\\1.3.1|%IW100",
+             "7|" + code + "|%iw\\2.5\\1.3.2|%iw101", "7|" + code + "|%QW\\2.5\\1.3.3|%MW202"}));
 }
 
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
   const std::pair<const char*, const char*> cases[] = {
       {"200", "72"}, {"5", "5"}, {"128", "0"}, {"255", "127"}, {"", "0"}};
   for (const auto& [value, cleared] : cases) {
-    run().cpuParamLine1 = 2;
+    lines().cpuParamLine1 = 2;
     const std::string line = "<parameterWords parameterWordNumber=\"1\" parameterValue=\"";
     EXPECT_EQ(merge({"<modData>", line + value + "\"></parameterWords>"}),
               crlf({"<modData>", line + cleared + "\"></parameterWords>"}))
@@ -281,15 +284,12 @@ TEST_F(DataBlockMergeTest, AMissingSourceFileEndsTheRunWithTheFatalReport) {
 class SectionMergeTest : public ProjectMergeTest {
  protected:
   SectionMergeTest() {
-    Conversion& r = run();
-    r.configSectionHeader[1] = header("CFG_A");
-    r.configSectionHeader[2] = header("CFG_B");
-    r.configSectionCount = 2;
-    r.inputSectionHeader[1] = header("IN_A");
-    r.inputSectionCount = 1;
-    r.outputSectionHeader[1] = header("OUT_A");
-    r.outputSectionHeader[2] = header("OUT_B");
-    r.outputSectionCount = 2;
+    SectionHeaders& headers = sections();
+    headers.config.add("CFG_A");
+    headers.config.add("CFG_B");
+    headers.input.add("IN_A");
+    headers.output.add("OUT_A");
+    headers.output.add("OUT_B");
     writeFile("QDIO_CONFIG.xml", crlf(section("CFG_A", "0") + section("CFG_B", "0")));
     writeFile("QDIO_INPUTS.xml", crlf(section("IN_A", "0")));
     writeFile("QDIO_OUTPUTS.xml", crlf(section("OUT_A", "0") + section("OUT_B", "0")));
@@ -377,8 +377,7 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheFirstSubroutineOrTheScreens) {
       {"table and screen", table + screen + end, outputs_ + table + screen + end},
       // Without subroutines, screens and tables: before what an export puts
       // after the programs, or else before the end of the file's root.
-      {"documentation", documentation + settings + end,
-       outputs_ + documentation + settings + end},
+      {"documentation", documentation + settings + end, outputs_ + documentation + settings + end},
       {"settings", settings + end, outputs_ + settings + end},
       {"neither", end, outputs_ + end},
       // Names compared exactly.
@@ -419,9 +418,8 @@ TEST_F(SectionMergeTest, OutputSectionsGoBeforeTheEndOfTheRootElement) {
   project.erase(project.begin());
   merged.erase(merged.begin());
   const Lines end = {"</ZEFExchangeFile>", "</FEFExchangeFile>"};
-  EXPECT_EQ(merge(head + project + end),
-            crlf(head + merged + Lines{"</ZEFExchangeFile>"} + outputs_ +
-                 Lines{"</FEFExchangeFile>"}));
+  EXPECT_EQ(merge(head + project + end), crlf(head + merged + Lines{"</ZEFExchangeFile>"} +
+                                              outputs_ + Lines{"</FEFExchangeFile>"}));
 }
 
 }  // namespace

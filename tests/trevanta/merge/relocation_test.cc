@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
-class RelocationTest : public testing::ConversionFixture {
+class RelocationTest : public testing::StepFixture {
  protected:
   RelocationTest() {
     addModule("\\2.1\\3.4", 101, 17);
@@ -18,11 +18,11 @@ class RelocationTest : public testing::ConversionFixture {
     addModule("\\2.2\\1.5", 0, 33);     // outputs only
     addModule("\\2.2\\1.6", -4, 1);     // an offset below 0 from the project
   }
-  void addModule(const char* topoaddress, int32_t in, int32_t out) {
-    Module& m = run().module[++run().moduleCount];
-    m.topoaddress = topoaddress;
-    m.inputrefoffset = in;
-    m.outputrefoffset = out;
+  void addModule(const char* topoAddress, int32_t in, int32_t out) {
+    Module& m = plant().modules.add();
+    m.topoAddress = topoAddress;
+    m.inputRefOffset = in;
+    m.outputRefOffset = out;
   }
 };
 
@@ -54,17 +54,21 @@ TEST_F(RelocationTest, TheFirstModuleWhoseKeyOccursInTheTailGivesTheNumber) {
       {"", 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FINDTOPOIN(run(), c.tail), c.in) << c.tail;
-    EXPECT_EQ(FINDTOPOOUT(run(), c.tail), c.out) << c.tail;
+    EXPECT_EQ(topoInputNumber(plant().modules, c.tail), c.in) << c.tail;
+    EXPECT_EQ(topoOutputNumber(plant().modules, c.tail), c.out) << c.tail;
   }
 }
 
 TEST_F(RelocationTest, EachRewriteHandlesOnlyItsOwnMarker) {
   const std::string line = "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1";
-  EXPECT_EQ(REPLACEI(run(), line), "%I116 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEIW(run(), line), "%I\\2.1\\3.4.16 %IW102 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEQ(run(), line), "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %M19 %QW\\2.1\\3.4.1");
-  EXPECT_EQ(REPLACEQW(run(), line), "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %MW17");
+  EXPECT_EQ(relocateInputBits(plant().modules, line),
+            "%I116 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(relocateInputWords(plant().modules, line),
+            "%I\\2.1\\3.4.16 %IW102 %Q\\2.1\\3.4.3 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(relocateOutputBits(plant().modules, line),
+            "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %M19 %QW\\2.1\\3.4.1");
+  EXPECT_EQ(relocateOutputWords(plant().modules, line),
+            "%I\\2.1\\3.4.16 %IW\\2.1\\3.4.2 %Q\\2.1\\3.4.3 %MW17");
 }
 
 TEST_F(RelocationTest, LinesOfTheProject) {
@@ -99,7 +103,8 @@ TEST_F(RelocationTest, LinesOfTheProject) {
       {"%IW\\2.1\\3.4.5", "%IW105"},
       {"no reference %IW100 %I\\ here", "no reference %IW100 %I\\ here"},
   };
-  for (const Case& c : cases) EXPECT_EQ(relocateLine(run(), c.line), c.relocated) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(relocateLine(plant().modules, c.line), c.relocated) << c.line;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The first pass and the extraction inside a whole conversion run.
 #include <gtest/gtest.h>
 
-#include "trevanta/conversion_fixture.h"
 #include "trevanta/run.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::crlf;
 
-class FirstPassRunTest : public testing::ConversionFixture {
+class FirstPassRunTest : public testing::StepFixture {
  protected:
   // Packs `project` as the unitpro.xef of PLANT.ZEF in the test folder and
   // converts it in this process; returns the exit status.
@@ -29,7 +29,7 @@ class FirstPassRunTest : public testing::ConversionFixture {
   std::string printed_;
 };
 
-TEST_F(FirstPassRunTest, PhaseSixLinesAndTheRegisterList) {
+TEST_F(FirstPassRunTest, ConsoleLinesOfThePassAndTheExtractionAndTheRegisterList) {
   ASSERT_EQ(convert("dio_addresses.xef"), 0) << printed_;
   const size_t opened = printed_.find("m_unitpro.xef' open successful...");
   const size_t spaces = printed_.find(

@@ -9,35 +9,35 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
+#include "trevanta/shared_samples.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class SecondPassTest : public testing::ConversionFixture {
+class SecondPassTest : public testing::StepFixture {
  protected:
   void SetUp() override {
-    run().totalNum4x = 4000;
+    plant().addressSpaces.totalNum4x = 4000;
     openNotes();
   }
 
   void feed(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      EXTRACTLINE(run().scan, line);
-      PEERCOP_LINE(run(), pass_, line);
-      VARIABLES_LINE(run(), pass_, line);
-    }
+    for (const std::string& line : lines) readSecondPassLine(pass_, line);
   }
-  void head(int h, const std::string& topoaddress, int32_t position) {
-    run().NOMhead[h].topoaddress = topoaddress;
-    run().NOMhead[h].position = position;
+  void head(int h, const std::string& topoAddress, int32_t position) {
+    plant().heads[h].topoAddress = topoAddress;
+    plant().heads[h].position = position;
   }
 
-  SecondPassState pass_;
+  SecondPass pass_{.console = console(),
+                   .notes = files().notes,
+                   .heads = plant().heads,
+                   .types = types(),
+                   .registers = registers()};
 };
 
 std::string modbus(const std::string& name, const std::string& link) {
@@ -87,7 +87,7 @@ const std::vector<std::string> kNetwork = {
 TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
   head(0, "\\1.1\\1.2", 2);
   head(1, "\\1.1\\1.3", 3);
-  run().NOMcount = 1;
+  plant().heads.nomCount = 1;
   feed(kNetwork);
   EXPECT_EQ(notesText(), crlf({
                              "--------------  Peer Cop  for Head(1) Slot 3 --------------",
@@ -121,33 +121,33 @@ TEST_F(SecondPassTest, PeerCopTablesOfTheMatchedHead) {
                              "     BIN        8     %MW   800       8",
                              "",
                          }));
-  const NomHead& h = run().NOMhead[1];
-  EXPECT_EQ(h.Name, "NetA");
-  EXPECT_EQ(h.Comment, "press");
-  EXPECT_EQ(h.TimeValue, 40);
-  EXPECT_EQ(h.InputFallBackMode, 1);
-  EXPECT_EQ(h.MaintainInputs, 1);
-  EXPECT_EQ(h.SpecificIn[1].Reference, "%MW");
-  EXPECT_EQ(h.SpecificIn[3].Reference, " %M");  // padded in place when printed
-  EXPECT_EQ(h.SpecificIn[2].Register, 500);     // stored, but not counted
-  EXPECT_EQ(h.SpecificIn[2].BlockStart, 0);
-  EXPECT_EQ(h.SpecificInBlockCount, 8);
-  EXPECT_EQ(h.SpecificOutBlockCount, 8);
-  EXPECT_EQ(h.GlobalIn[1].Words, 12);
-  EXPECT_EQ(h.GlobalIn[2].BlockStart, 12);
-  EXPECT_EQ(h.GlobalIn[1].SubField[2].BlockStart, 10);
-  EXPECT_EQ(h.GlobalInBlockCount, 13);
-  EXPECT_EQ(h.GlobalOut.BlockStart, 8);
-  EXPECT_EQ(h.GlobalOutBlockCount, 8);
-  EXPECT_EQ(run().NOMhead[0].Name, "");
-  EXPECT_EQ(pass_.state, 0);
+  const NomHead& h = plant().heads[1];
+  EXPECT_EQ(h.name, "NetA");
+  EXPECT_EQ(h.comment, "press");
+  EXPECT_EQ(h.timeValue, 40);
+  EXPECT_EQ(h.inputFallBackMode, 1);
+  EXPECT_EQ(h.maintainInputs, 1);
+  EXPECT_EQ(h.specificIn[1].reference, "%MW");
+  EXPECT_EQ(h.specificIn[3].reference, " %M");     // padded in place when printed
+  EXPECT_EQ(h.specificIn[2].registerNumber, 500);  // stored, but not counted
+  EXPECT_EQ(h.specificIn[2].blockStart, 0);
+  EXPECT_EQ(h.specificInBlockCount, 8);
+  EXPECT_EQ(h.specificOutBlockCount, 8);
+  EXPECT_EQ(h.globalIn[1].words, 12);
+  EXPECT_EQ(h.globalIn[2].blockStart, 12);
+  EXPECT_EQ(h.globalIn[1].subField[2].blockStart, 10);
+  EXPECT_EQ(h.globalInBlockCount, 13);
+  EXPECT_EQ(h.globalOut.blockStart, 8);
+  EXPECT_EQ(h.globalOutBlockCount, 8);
+  EXPECT_EQ(plant().heads[0].name, "");
+  EXPECT_EQ(pass_.region, SecondPassRegion::Outside);
 }
 
 TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables) {
   head(0, "\\1.1", 2);
   head(1, "\\1.1\\1.3", 3);
   head(2, "", 4);  // never matched
-  run().NOMcount = 2;
+  plant().heads.nomCount = 2;
   feed({"<comm>", modbus("NetB", "\\1.1\\1.3\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "<sqArrayOutput>", "<globalQuantum>",
         "<gqArrayInput></gqArrayInput>", entry("gqOutput", 0, 0, "%MW0"), "</comm>"});
@@ -182,9 +182,9 @@ TEST_F(SecondPassTest, EveryMatchingHeadTakesTheNetworkAndTheLastTakesTheTables)
                              " ------  No GLobal Data Output Entries ------",
                              "",
                          }));
-  EXPECT_EQ(run().NOMhead[0].Name, "NetB");
-  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
-  EXPECT_EQ(run().NOMhead[1].SpecificInBlockCount, 2);
+  EXPECT_EQ(plant().heads[0].name, "NetB");
+  EXPECT_EQ(plant().heads[0].specificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[1].specificInBlockCount, 2);
 }
 
 TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
@@ -192,16 +192,16 @@ TEST_F(SecondPassTest, ANetworkOfNoHeadLeavesItsLinesUnattributed) {
   feed({"<comm>", modbus("NetC", "\\9.9\\MBP"), "<sqArrayInput>",
         entry("sqLineInput", 0, 2, "%MW10"), "</comm>"});
   EXPECT_EQ(notesText(), "");
-  EXPECT_EQ(run().NOMhead[0].SpecificInBlockCount, 0);
+  EXPECT_EQ(plant().heads[0].specificInBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, GlobalOutputReferenceIsCutAfterThreeCharacters) {
   head(0, "\\1", 2);
   feed({"<comm>", modbus("NetD", "\\1\\MBP"), "<globalQuantum>", entry("gqOutput", 0, 4, "%M100")});
-  const PeerCopEntry& out = run().NOMhead[0].GlobalOut;
-  EXPECT_EQ(out.Reference, "%M1");
-  EXPECT_EQ(out.Register, 0);
-  EXPECT_EQ(run().NOMhead[0].GlobalOutBlockCount, 0);
+  const PeerCopEntry& out = plant().heads[0].globalOut;
+  EXPECT_EQ(out.reference, "%M1");
+  EXPECT_EQ(out.registerNumber, 0);
+  EXPECT_EQ(plant().heads[0].globalOutBlockCount, 0);
 }
 
 TEST_F(SecondPassTest, EthernetScannerLinesOfQuantumNetworksOnly) {
@@ -263,25 +263,25 @@ TEST_F(SecondPassTest, DataTypeSizes) {
   struct Expected {
     const char* name;
     int32_t size;
-    uint8_t aligned;
+    bool wordAligned;
   };
   const Expected expected[] = {
-      {"ARR_T", 20, 1},
-      {"BYTES_T", 4, 0},
-      {"LOOSE_T", 4, 0},
-      {"TIGHT_T", 3, 1},
+      {"ARR_T", 20, true},
+      {"BYTES_T", 4, false},
+      {"LOOSE_T", 4, false},
+      {"TIGHT_T", 3, true},
       // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
-      {"TEXT_T", 55, 0},
-      {"EMPTY_T", 0, 1},
+      {"TEXT_T", 55, false},
+      {"EMPTY_T", 0, true},
   };
-  TypeTable& types = run().types;
+  TypeTable& types = this->types();
   for (const Expected& e : expected) {
-    const int32_t row = FINDVARSNUM(types, e.name);
+    const int32_t row = findType(types, e.name);
     ASSERT_GE(row, 16) << e.name;
     EXPECT_EQ(types.rows[row].size, e.size) << e.name;
-    EXPECT_EQ(types.rows[row].aligned, e.aligned) << e.name;
+    EXPECT_EQ(types.rows[row].wordAligned, e.wordAligned) << e.name;
   }
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "STRING[30]")].size, 30);
+  EXPECT_EQ(types.rows[findType(types, "STRING[30]")].size, 30);
 }
 
 TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
@@ -364,7 +364,7 @@ TEST_F(SecondPassTest, ProgramSections) {
 TEST_F(SecondPassTest, LocatedVariablesOfARealExport) {
   const std::filesystem::path sample =
       std::filesystem::path(SHARED_SAMPLES_DIR) / "pupenasan_PACFramework_pacexample.xef";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample projects here";
+  if (!testing_support::sampleIsThere(sample)) GTEST_SKIP() << "no sample projects here";
   common::LineReader reader;
   ASSERT_TRUE(reader.open(sample));
   std::string line;
@@ -439,10 +439,10 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
   feed(lines);
   EXPECT_NE(notesText().find(c.notesRow + std::string("\r\n")), std::string::npos);
 
-  ASSERT_TRUE(run().notes.open(folder() / "layout.txt"));
+  ASSERT_TRUE(files().notes.open(folder() / "layout.txt"));
   clearConsole();
   try {
-    FIXAUTOREGS(run());
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
     ADD_FAILURE() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
@@ -452,7 +452,7 @@ TEST_P(PeerCopSumsTest, AreExactAndTooLargeBlocksFindNoRoom) {
                                    std::string("ERROR: Unable to find a block of ") + c.total +
                                        " unused %MW registers."});
   EXPECT_NE(consoleText().find(crlf(expected)), std::string::npos) << consoleText();
-  EXPECT_EQ(run().regUsedCount, 0);
+  EXPECT_EQ(registers().ownerCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TopOfTheRange, PeerCopSumsTest, ::testing::ValuesIn(kPeerCopCases),
@@ -491,13 +491,13 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
       "</variables>",
       "</dataBlock>",
   });
-  TypeTable& types = run().types;
+  TypeTable& types = this->types();
   // 4294967296 x 2; 4294967296 x 2147483647; beyond 2^63 - 1
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "WIDE_T")].size, 8589934592);
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "TEXTS_T")].size, 9223372032559808512);
-  EXPECT_EQ(types.rows[FINDVARSNUM(types, "NESTED_T")].size, 9223372036854775807);
+  EXPECT_EQ(types.rows[findType(types, "WIDE_T")].size, 8589934592);
+  EXPECT_EQ(types.rows[findType(types, "TEXTS_T")].size, 9223372032559808512);
+  EXPECT_EQ(types.rows[findType(types, "NESTED_T")].size, 9223372036854775807);
   // Only D reserves: 400 and 401.
-  EXPECT_EQ(run().regUsedCount, 1);
+  EXPECT_EQ(registers().ownerCount(), 1);
   EXPECT_EQ(owner(400), "Located variable: D");
   EXPECT_EQ(owner(401), "Located variable: D");
   for (int32_t r : {100, 200, 300, 402}) EXPECT_EQ(owner(r), "") << r;

@@ -2,40 +2,53 @@
 
 #include <gtest/gtest.h>
 
-#include "trevanta/conversion_fixture.h"
+#include <memory>
+#include <string>
+
+#include "trevanta/program_support.h"
 
 namespace trevanta {
 namespace {
 
-using testing::crlf;
+using testing_support::crlf;
 
-class RegisterMapTest : public testing::ConversionFixture {
+class RegisterMapTest : public ::testing::Test {
  protected:
-  int32_t ownerOf(int32_t reg) { return run().regUsed[reg]; }
+  RegisterMap& registers() { return *map_; }
+  int32_t ownerOf(int32_t reg) { return map_->ownerOf(reg); }
+  int64_t findFreeRun(int64_t count) { return map_->findFreeRun(console_, count, top_); }
   std::string listText() {
     common::StringSink sink;
-    PRINT_MWREGLIST(run(), sink);
+    map_->writeList(sink, top_);
     return sink.text();
   }
+  std::string consoleText() const { return console_.text(); }
+  // The CPU's %MW registers.
+  void setWords(int32_t totalNum4x) { top_ = topRegister(AddressSpaces{.totalNum4x = totalNum4x}); }
+
+ private:
+  std::unique_ptr<RegisterMap> map_ = std::make_unique<RegisterMap>();
+  common::StringSink console_;
+  int32_t top_ = 0;
 };
 
 TEST_F(RegisterMapTest, ReservationIsAllOrNothing) {
-  UPDATE_REGUSED(run(), "A", 10, 2);
-  EXPECT_EQ(run().regUsedCount, 1);
-  EXPECT_EQ(run().regUsedName[1], "A");
+  registers().reserve("A", 10, 2);
+  EXPECT_EQ(registers().ownerCount(), 1);
+  EXPECT_EQ(registers().ownerName(1), "A");
   EXPECT_EQ(ownerOf(9), 0);
   EXPECT_EQ(ownerOf(10), 1);
   EXPECT_EQ(ownerOf(11), 1);
   EXPECT_EQ(ownerOf(12), 0);
 
-  UPDATE_REGUSED(run(), "B", 11, 3);  // overlaps register 11: dropped
-  EXPECT_EQ(run().regUsedCount, 1);
+  registers().reserve("B", 11, 3);  // overlaps register 11: dropped
+  EXPECT_EQ(registers().ownerCount(), 1);
   EXPECT_EQ(ownerOf(11), 1);
   EXPECT_EQ(ownerOf(12), 0);
   EXPECT_EQ(consoleText(), "");
 
-  UPDATE_REGUSED(run(), "A", 12, 1);  // same name, new owner
-  EXPECT_EQ(run().regUsedCount, 2);
+  registers().reserve("A", 12, 1);  // same name, new owner
+  EXPECT_EQ(registers().ownerCount(), 2);
   EXPECT_EQ(ownerOf(12), 2);
 }
 
@@ -50,94 +63,94 @@ TEST_F(RegisterMapTest, RangesOutsideTheMapAreDroppedAndEmptyOnesAlwaysEnter) {
   };
   int32_t owners = 0;
   for (const auto& c : cases) {
-    UPDATE_REGUSED(run(), "X", c.first, c.count);
+    registers().reserve("X", c.first, c.count);
     if (c.entered) ++owners;
-    EXPECT_EQ(run().regUsedCount, owners) << c.first << " " << c.count;
+    EXPECT_EQ(registers().ownerCount(), owners) << c.first << " " << c.count;
   }
   EXPECT_EQ(ownerOf(65535), 1);
   EXPECT_EQ(ownerOf(1), 2);
   EXPECT_EQ(ownerOf(0), 0);
-  EXPECT_EQ(run().regUsedName.size(), static_cast<size_t>(owners) + 1);
+  EXPECT_EQ(registers().ownerCount(), owners);
 }
 
 TEST_F(RegisterMapTest, CheckForMwReservesEveryReference) {
-  EXPECT_EQ(CHECKFORMW(run(), "x := %mw25 + %MW30;", "Program Section: main", 1), 30);
-  EXPECT_EQ(run().regUsedCount, 2);
+  EXPECT_EQ(registers().reserveReferences("x := %mw25 + %MW30;", "Program Section: main", 1), 30);
+  EXPECT_EQ(registers().ownerCount(), 2);
   EXPECT_EQ(ownerOf(25), 1);
   EXPECT_EQ(ownerOf(30), 2);
-  EXPECT_EQ(run().regUsedName[1], "Program Section: main");
-  EXPECT_EQ(run().regUsedName[2], "Program Section: main");
+  EXPECT_EQ(registers().ownerName(1), "Program Section: main");
+  EXPECT_EQ(registers().ownerName(2), "Program Section: main");
 
-  EXPECT_EQ(CHECKFORMW(run(), "no reference here", "N", 1), 0);
-  EXPECT_EQ(run().regUsedCount, 2);
+  EXPECT_EQ(registers().reserveReferences("no reference here", "N", 1), 0);
+  EXPECT_EQ(registers().ownerCount(), 2);
 
-  EXPECT_EQ(CHECKFORMW(run(), "a := %MW12", "End", 1), 12);  // ends the text
+  EXPECT_EQ(registers().reserveReferences("a := %MW12", "End", 1), 12);  // ends the text
   EXPECT_EQ(ownerOf(12), 3);
 
-  EXPECT_EQ(CHECKFORMW(run(), "b := %MW100.3;", "Bit", 2), 100);
+  EXPECT_EQ(registers().reserveReferences("b := %MW100.3;", "Bit", 2), 100);
   EXPECT_EQ(ownerOf(100), 4);
   EXPECT_EQ(ownerOf(101), 4);
   EXPECT_EQ(ownerOf(102), 0);
 
-  EXPECT_EQ(CHECKFORMW(run(), "%MW200:=%MW7", "Two", 1), 7);
+  EXPECT_EQ(registers().reserveReferences("%MW200:=%MW7", "Two", 1), 7);
   EXPECT_EQ(ownerOf(200), 5);
   EXPECT_EQ(ownerOf(7), 6);
 
   // No digit after the letters: register 0, outside the map.
-  EXPECT_EQ(CHECKFORMW(run(), "%MW%mw40", "Zero", 1), 40);
-  EXPECT_EQ(run().regUsedCount, 7);
+  EXPECT_EQ(registers().reserveReferences("%MW%mw40", "Zero", 1), 40);
+  EXPECT_EQ(registers().ownerCount(), 7);
   EXPECT_EQ(ownerOf(40), 7);
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockOnAnEmptyMap) {
-  run().totalNum4x = 1000;
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 901);
+  setWords(1000);
+  EXPECT_EQ(findFreeRun(100), 901);
   EXPECT_EQ(consoleText(), "---- findemptyblock(100) = 901\r\n");
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockGoesBelowTakenRegisters) {
-  run().totalNum4x = 1000;
-  UPDATE_REGUSED(run(), "first", 1, 0);  // owner 1 holds nothing
-  UPDATE_REGUSED(run(), "taken", 950, 10);
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 850);
+  setWords(1000);
+  registers().reserve("first", 1, 0);  // owner 1 holds nothing
+  registers().reserve("taken", 950, 10);
+  EXPECT_EQ(findFreeRun(100), 850);
   EXPECT_EQ(consoleText(), crlf({"  used = 2", "---- findemptyblock(100) = 850"}));
 
-  UPDATE_REGUSED(run(), "also", 850, 1);
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 750);
+  registers().reserve("also", 850, 1);
+  EXPECT_EQ(findFreeRun(100), 750);
   EXPECT_EQ(consoleText(), crlf({"  used = 2", "---- findemptyblock(100) = 850", "  used = 2",
                                  "  used = 3", "---- findemptyblock(100) = 750"}));
 }
 
 TEST_F(RegisterMapTest, FindEmptyBlockWithoutRoom) {
-  run().totalNum4x = 1000;
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 1001), 0);
-  UPDATE_REGUSED(run(), "middle", 500, 1);
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 600), 0);
+  setWords(1000);
+  EXPECT_EQ(findFreeRun(1001), 0);
+  registers().reserve("middle", 500, 1);
+  EXPECT_EQ(findFreeRun(600), 0);
   EXPECT_EQ(consoleText(),
             crlf({"---- findemptyblock(1001) = 0", "  used = 1", "---- findemptyblock(600) = 0"}));
 }
 
 TEST_F(RegisterMapTest, TopAbove65535IsUsedAs65535) {
-  run().totalNum4x = 65536 + 4000;
-  EXPECT_EQ(topRegister(run()), 65535);
-  EXPECT_EQ(FINDEMPTYBLOCK(run(), 100), 65436);
-  UPDATE_REGUSED(run(), "top", 65535, 1);
+  setWords(65536 + 4000);
+  EXPECT_EQ(topRegister(AddressSpaces{.totalNum4x = 65536 + 4000}), 65535);
+  EXPECT_EQ(findFreeRun(100), 65436);
+  registers().reserve("top", 65535, 1);
   EXPECT_EQ(listText(), crlf({" ", " 65535  top  (1)"}));
 }
 
 TEST_F(RegisterMapTest, ListOfTwoOwners) {
-  run().totalNum4x = 100;
-  UPDATE_REGUSED(run(), "A", 10, 2);
-  UPDATE_REGUSED(run(), "B", 12, 1);
+  setWords(100);
+  registers().reserve("A", 10, 2);
+  registers().reserve("B", 12, 1);
   EXPECT_EQ(listText(), " \r\n    10  A  (1)\r\n    11  A  (2)\r\n \r\n    12  B  (1)\r\n");
 }
 
 TEST_F(RegisterMapTest, ListGroupsAdjacentOwnersOfOneNameAndCountsAcrossGaps) {
-  run().totalNum4x = 200;
-  UPDATE_REGUSED(run(), "A", 10, 2);
-  UPDATE_REGUSED(run(), "A", 12, 1);
-  UPDATE_REGUSED(run(), "A", 20, 1);
-  UPDATE_REGUSED(run(), "above", 201, 1);  // above the top: not listed
+  setWords(200);
+  registers().reserve("A", 10, 2);
+  registers().reserve("A", 12, 1);
+  registers().reserve("A", 20, 1);
+  registers().reserve("above", 201, 1);  // above the top: not listed
   EXPECT_EQ(listText(), crlf({" ", "    10  A  (1)", "    11  A  (2)", "    12  A  (3)", " ",
                               "    20  A  (4)"}));
 }

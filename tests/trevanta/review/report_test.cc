@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/line_sink.h"
+#include "trevanta/review/rewrite_log.h"
 
 namespace trevanta {
 namespace {
@@ -59,6 +60,31 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   EXPECT_NE(page.find("<tr class=\"attention\" data-line=\"120\"><td>ST_Main</td><td "
                       "class=\"n\">120</td><td><code>%IW\\2.9\\1.3.1</code></td>"),
             std::string::npos);
+}
+
+// Every rewrite is a CSV record at once; the page gets the counts by kind
+// and by section or block, and only the first rewrites.
+TEST(ReviewReportTest, TheRewriteLogStreamsAndCounts) {
+  common::StringSink csv;
+  RewriteLog log(csv);
+  log.add(RewriteKind::InputWord, "OvenTemp", "Data block", 12, "%IW\\3.6\\1.3.2", "%IW101");
+  for (int64_t line = 40; line < 100; ++line) {
+    log.add(RewriteKind::Output, "Main, \"A\"", "Main, \"A\"", line, "%Q\\3.7\\1.2.3", "%M35");
+  }
+  log.add(RewriteKind::StatusWord, "Main, \"A\"", "Main, \"A\"", 120, "%SW409", "%MW3948");
+  ReportData data;
+  log.fill(data);
+  EXPECT_TRUE(csv.text().starts_with("place,line,before,after\r\n"
+                                     "OvenTemp,12,%IW\\3.6\\1.3.2,%IW101\r\n"
+                                     "\"Main, \"\"A\"\"\",40,%Q\\3.7\\1.2.3,%M35\r\n"));
+  EXPECT_TRUE(csv.text().ends_with("\"Main, \"\"A\"\"\",120,%SW409,%MW3948\r\n"));
+  EXPECT_EQ(data.rewriteTotal, 62);
+  EXPECT_EQ(data.rewriteCounts, (std::array<int64_t, kRewriteKinds>{0, 1, 60, 0, 1}));
+  ASSERT_EQ(data.rewritePlaces.size(), 2u);
+  EXPECT_EQ(data.rewritePlaces[0].place, "Data block");
+  EXPECT_EQ(data.rewritePlaces[1].counts, (std::array<int64_t, kRewriteKinds>{0, 0, 60, 0, 1}));
+  ASSERT_EQ(data.firstRewrites.size(), kShownRewrites);
+  EXPECT_EQ(data.firstRewrites[1].line, 40);
 }
 
 }  // namespace

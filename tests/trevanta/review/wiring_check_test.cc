@@ -291,7 +291,7 @@ TEST(WiringReadersTest, TheAddressesOfTheModulesOfTheDioDrops) {
   };
   ASSERT_EQ(facts.modules.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(facts.modules[i].topoaddress, expected[i].topoaddress) << i;
+    EXPECT_EQ(facts.modules[i].topoAddress, expected[i].topoAddress) << i;
     EXPECT_EQ(facts.modules[i].space, expected[i].space) << i;
     EXPECT_EQ(facts.modules[i].first, expected[i].first) << i;
     EXPECT_EQ(facts.modules[i].count, expected[i].count) << i;

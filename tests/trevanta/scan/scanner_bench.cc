@@ -38,7 +38,7 @@ void BM_ExtractLine(benchmark::State& state) {
   auto record = std::make_unique<trevanta::ScanRecord>();
   for (auto _ : state) {
     for (const std::string& line : lines) {
-      benchmark::DoNotOptimize(trevanta::EXTRACTLINE(*record, line));
+      benchmark::DoNotOptimize(trevanta::scanLine(*record, line));
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "common/textfile.h"
+#include "trevanta/shared_samples.h"
 
 namespace trevanta {
 namespace {
 
 class ScannerTest : public ::testing::Test {
  protected:
-  int32_t scan(std::string_view line) { return EXTRACTLINE(*record_, line); }
+  int32_t scan(std::string_view line) { return scanLine(*record_, line); }
   ScanRecord& r() { return *record_; }
 
  private:
@@ -22,7 +23,7 @@ class ScannerTest : public ::testing::Test {
 TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
   const std::string line = "\t\t<partItem family=\"Quantum\" partNumber=\"140 CPU 651 60\"/>";
   ASSERT_EQ(scan(line), 2);
-  EXPECT_EQ(r().openname, "partItem");
+  EXPECT_EQ(r().openName, "partItem");
   EXPECT_EQ(r().attrName[1], "family");
   EXPECT_EQ(r().attrValue[1], "Quantum");
   EXPECT_EQ(r().attrName[2], "partNumber");
@@ -38,10 +39,10 @@ TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
 TEST_F(ScannerTest, LineShapes) {
   struct Case {
     const char* line;
-    int32_t valcount;
-    const char* openname;
+    int32_t valCount;
+    const char* openName;
     const char* elementText;
-    const char* closename;
+    const char* closeName;
   };
   const Case cases[] = {
       {"<IOConf>", 0, "IOConf", "", ""},
@@ -56,10 +57,10 @@ TEST_F(ScannerTest, LineShapes) {
       {"<a>t<b<c>", 0, "a", "t", "bc"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(scan(c.line), c.valcount) << c.line;
-    EXPECT_EQ(r().openname, c.openname) << c.line;
+    EXPECT_EQ(scan(c.line), c.valCount) << c.line;
+    EXPECT_EQ(r().openName, c.openName) << c.line;
     EXPECT_EQ(r().elementText, c.elementText) << c.line;
-    EXPECT_EQ(r().closename, c.closename) << c.line;
+    EXPECT_EQ(r().closeName, c.closeName) << c.line;
   }
 }
 
@@ -72,7 +73,7 @@ TEST_F(ScannerTest, ALessThanAfterTheSecondTagIsDroppedFromAValue) {
   EXPECT_EQ(r().attrValue[1], "xy");
   EXPECT_EQ(r().attrStart[1], 10);
   EXPECT_EQ(r().attrEnd[1], 14);
-  EXPECT_EQ(r().closename, "");
+  EXPECT_EQ(r().closeName, "");
 }
 
 TEST_F(ScannerTest, EqualsInsideAValueStartsAnotherAttribute) {
@@ -94,8 +95,8 @@ TEST_F(ScannerTest, ARescanClearsWhatTheLongerLineFilled) {
   ASSERT_EQ(scan("<n d=\"4\">"), 1);
   EXPECT_EQ(r().attrName[2], "");
   EXPECT_EQ(r().attrValue[3], "");
-  EXPECT_EQ(GETLINEELEMENT(r(), "b", 3), "");
-  EXPECT_EQ(GETLINEELEMENT(r(), "d", 1), "4");
+  EXPECT_EQ(attributeValue(r(), "b", 3), "");
+  EXPECT_EQ(attributeValue(r(), "d", 1), "4");
 }
 
 TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
@@ -106,41 +107,41 @@ TEST_F(ScannerTest, MoreThanFiveHundredAttributesKeepTheFirstFiveHundred) {
   ASSERT_EQ(scan(line), 500);
   EXPECT_EQ(r().attrName[500], "a500");
   EXPECT_EQ(r().attrValue[500], "500");
-  EXPECT_EQ(GETLINEELEMENT(r(), "a500", 500), "500");
+  EXPECT_EQ(attributeValue(r(), "a500", 500), "500");
 }
 
 TEST_F(ScannerTest, GetAndReplaceUseTheFirstAttributeOfThatName) {
   const std::string line =
       "\t<parameterWords parameterName=\"P\" parameterValue=\"200\" parameterValue=\"9\">";
   const int32_t count = scan(line);
-  EXPECT_EQ(GETLINEELEMENT(r(), "parameterValue", count), "200");
-  EXPECT_EQ(GETLINEELEMENT(r(), "missing", count), "");
-  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "parameterValue", count, "72"),
+  EXPECT_EQ(attributeValue(r(), "parameterValue", count), "200");
+  EXPECT_EQ(attributeValue(r(), "missing", count), "");
+  EXPECT_EQ(withAttributeValue(r(), line, "parameterValue", count, "72"),
             "\t<parameterWords parameterName=\"P\" parameterValue=\"72\" parameterValue=\"9\">");
-  EXPECT_EQ(REPLACELINEELEMENT(r(), line, "missing", count, "72"), line);
+  EXPECT_EQ(withAttributeValue(r(), line, "missing", count, "72"), line);
 }
 
 TEST(ScannerHelpersTest, NumbersAndReferences) {
-  EXPECT_EQ(GETVALUE("%MW100"), 100);
-  EXPECT_EQ(GETVALUE("ab12cd34"), 34);
-  EXPECT_EQ(GETVALUE("100%"), 0);
-  EXPECT_EQ(GETVALUE(""), 0);
-  EXPECT_EQ(EXTRACTREF("%MW100"), "%MW");
-  EXPECT_EQ(EXTRACTREF(" %IW 7"), "%IW");
-  EXPECT_EQ(EXTRACTREF("7%MW"), "");
-  EXPECT_EQ(EXTRACTREG("%MW100"), 100);
-  EXPECT_EQ(EXTRACTREG("4x0101"), 40101);
-  EXPECT_EQ(EXTRACTREG("none"), 0);
+  EXPECT_EQ(lastNumber("%MW100"), 100);
+  EXPECT_EQ(lastNumber("ab12cd34"), 34);
+  EXPECT_EQ(lastNumber("100%"), 0);
+  EXPECT_EQ(lastNumber(""), 0);
+  EXPECT_EQ(referenceKind("%MW100"), "%MW");
+  EXPECT_EQ(referenceKind(" %IW 7"), "%IW");
+  EXPECT_EQ(referenceKind("7%MW"), "");
+  EXPECT_EQ(registerNumber("%MW100"), 100);
+  EXPECT_EQ(registerNumber("4x0101"), 40101);
+  EXPECT_EQ(registerNumber("none"), 0);
 }
 
 TEST(ScannerHelpersTest, ArrayTypes) {
-  EXPECT_EQ(FINDARRAYNAME("ARRAY[1..10] OF INT"), "INT");
-  EXPECT_EQ(FINDARRAYNAME("WORD"), "WORD");
-  EXPECT_EQ(FINDARRAYLOW("ARRAY[1..10] OF INT"), 1);
-  EXPECT_EQ(FINDARRAYLOW("ARRAY[-5..5] OF WORD"), -5);
-  EXPECT_EQ(FINDARRAYLOW("WORD"), 0);
-  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10] OF INT"), 10);
-  EXPECT_EQ(FINDARRAYHIGH("ARRAY[1..10 OF INT"), 0);
+  EXPECT_EQ(arrayElementType("ARRAY[1..10] OF INT"), "INT");
+  EXPECT_EQ(arrayElementType("WORD"), "WORD");
+  EXPECT_EQ(arrayLowBound("ARRAY[1..10] OF INT"), 1);
+  EXPECT_EQ(arrayLowBound("ARRAY[-5..5] OF WORD"), -5);
+  EXPECT_EQ(arrayLowBound("WORD"), 0);
+  EXPECT_EQ(arrayHighBound("ARRAY[1..10] OF INT"), 10);
+  EXPECT_EQ(arrayHighBound("ARRAY[1..10 OF INT"), 0);
 }
 
 // A real exported project (kept outside the repository): the scanner sees
@@ -148,7 +149,7 @@ TEST(ScannerHelpersTest, ArrayTypes) {
 TEST(ScannerRealProjectTest, ScansAnExportedProject) {
   const std::filesystem::path file =
       std::filesystem::path(SHARED_SAMPLES_DIR) / "estradege_controlexpert_m340.xef";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample projects here";
+  if (!testing_support::sampleIsThere(file)) GTEST_SKIP() << "no sample projects here";
   common::LineReader reader;
   ASSERT_TRUE(reader.open(file));
   auto record = std::make_unique<ScanRecord>();
@@ -159,14 +160,14 @@ TEST(ScannerRealProjectTest, ScansAnExportedProject) {
   int mastSections = 0;
   while (reader.next(line)) {
     ++lines;
-    const int32_t count = EXTRACTLINE(*record, line);
-    if (record->openname == "variables") ++variables;
-    if (record->openname == "identProgram") {
+    const int32_t count = scanLine(*record, line);
+    if (record->openName == "variables") ++variables;
+    if (record->openName == "identProgram") {
       ++sections;
       ASSERT_EQ(count, 4);
       EXPECT_EQ(record->attrName[4], "SectionOrder");
-      if (GETLINEELEMENT(*record, "task", count) == "MAST") ++mastSections;
-      EXPECT_EQ(record->closename, "/identProgram");
+      if (attributeValue(*record, "task", count) == "MAST") ++mastSections;
+      EXPECT_EQ(record->closeName, "/identProgram");
     }
   }
   EXPECT_EQ(lines, 770);

@@ -12,9 +12,9 @@
 namespace trevanta {
 
 struct TypeRow {
-  std::string name;     // upper case
-  int64_t size = 0;     // bytes; sizes of types built from huge arrays stay at the 64-bit end
-  uint8_t aligned = 0;  // bit 0: word-aligned (odd sizes rounded up inside structures)
+  std::string name;          // upper case
+  int64_t size = 0;          // bytes; sizes of types built from huge arrays stay at the 64-bit end
+  bool wordAligned = false;  // odd sizes rounded up inside structures
 };
 
 struct TypeTable {
@@ -28,11 +28,11 @@ struct TypeTable {
 };
 
 /// Stores a row at the next free index; returns the number of rows used.
-int32_t ADDVARS(TypeTable& table, std::string_view name, int64_t size, uint8_t aligned);
+int32_t addType(TypeTable& table, std::string_view name, int64_t size, bool wordAligned);
 
 /// The first row from 1 on named `name`. A "STRING[n]" not yet known is
 /// added with n bytes. 0 when the type is unknown.
-int32_t FINDVARSNUM(TypeTable& table, std::string_view name);
+int32_t findType(TypeTable& table, std::string_view name);
 
 /// The bytes a row takes as an array element or structure member.
 int64_t memberSize(const TypeTable& table, int32_t row);

@@ -10,24 +10,23 @@
 #include <string_view>
 
 #include "common/fixed_table.h"
+#include "trevanta/model/qdio_types.h"
 
 namespace trevanta {
-
-struct Conversion;
 
 /// Highest catalog index.
 constexpr int kMaxCatalog = 255;
 
 /// One catalog row. The flag words: 8 DPM, 32 simple format, 128 coil.
 struct CatalogEntry {
-  std::string PartNumber;  // printed form, with blanks: "140 ACI 030 00"
-  std::string Description;
-  std::string Family;
-  int32_t ModuleID = 0;  // the project's module type identifier; 0 = none
-  int32_t InByteCount = 0;
-  int32_t InFlags = 0;
-  int32_t OutByteCount = 0;
-  int32_t OutFlags = 0;
+  std::string partNumber;  // printed form, with blanks: "140 ACI 030 00"
+  std::string description;
+  std::string family;
+  int32_t moduleID = 0;  // the project's module type identifier; 0 = none
+  int32_t inByteCount = 0;
+  int32_t inFlags = 0;
+  int32_t outByteCount = 0;
+  int32_t outFlags = 0;
 };
 
 /// The catalog: entry 0 stays empty, the built-in rows are 1 to 82 and
@@ -45,21 +44,19 @@ struct ModuleCatalog {
 };
 
 /// The part number of entry `index` with every blank removed.
-std::string COMPRESSPN(const ModuleCatalog& qlist, int32_t index);
+std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index);
 
 /// The first index from 0 whose compressed part number equals `partNumber`
 /// byte for byte; -1 when none does. The empty text finds entry 0.
-int32_t FINDMODULEPARTNUMBER(const ModuleCatalog& qlist, std::string_view partNumber);
+int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber);
 
-/// The first index from 0 whose `ModuleID` equals `moduleID`; -1 when none
+/// The first index from 0 whose `moduleID` equals `moduleID`; -1 when none
 /// does. 0 finds entry 0.
-int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID);
+int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID);
 
-/// Completes the slot record (bus, drop, rack, slot) of the Quantum structure
-/// from catalog entry `index`: an empty family, a part number other than the
-/// entry's, a zero identifier (with the format flags), zero byte counts, and
-/// always the description. Returns 0.
-int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t rack, int32_t slot,
-                          int32_t index);
+/// Completes the module `target` from catalog entry `index`: an empty
+/// family, a part number other than the entry's, a zero identifier (with the
+/// format flags), zero byte counts, and always the description.
+void completeFromCatalog(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target);
 
 }  // namespace trevanta

@@ -1,4 +1,4 @@
-#include "trevanta/registers/head_mapping.h"
+#include "trevanta/head_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
-#include "trevanta/generate/fixed_sources.h"
-#include "trevanta/generate/qdio_sections.h"
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/fixed_sources.h"
+#include "trevanta/model/node_config.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
@@ -23,22 +21,27 @@ using testing_support::readFile;
 // A run whose working folder is a scratch folder, with its console on
 // string streams, the notes open and the section files made, as the run
 // has them when it comes to the heads.
-class HeadMappingTest : public testing::ConversionFixture {
+class HeadMappingTest : public testing::StepFixture {
  protected:
   void SetUp() override {
-    run().totalNum4x = 2000;
+    plant().addressSpaces.totalNum4x = 2000;
     openNotes();
-    writeFixedSources(run());
+    writeFixedSources(files().folder);
+  }
+  // The step over the fixture's parts.
+  HeadMapping mapping() {
+    return HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),
+                       sections());
   }
   std::string file(const std::string& name) { return readFile(folder() / name); }
 
   NomHead& cpuHead() {
-    NomHead& head = run().NOMhead[0];
-    head.partnumber = "140CPU43412A";
+    NomHead& head = plant().heads[0];
+    head.partNumber = "140CPU43412A";
     head.version = "02.30";
     head.position = 2;
-    head.Name = "NetA";
-    head.HealthBlockStart = 1000;
+    head.name = "NetA";
+    head.healthBlockStart = 1000;
     return head;
   }
 };
@@ -51,28 +54,28 @@ const char* kNodePrompt = "    HVX6 Node:  Enter HVX6 MB+ node for this Head Rep
 
 TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   NomHead& head = cpuHead();
-  head.SpecificIn[2] = {1, 2, "%IW", 30, 1023};
-  head.SpecificIn[4] = {0, 1, " %M", 50, 1025};
-  head.SpecificIn[7] = {0, 6, "%MW", 400, 1017};
-  head.SpecificIn[9] = {0, 0, "%MW", 410, 0};  // no words: not mapped
-  head.SpecificInBlockCount = 9;
-  head.GlobalInBlockCount = 32;
-  head.GlobalInBlockStart = 1100;
-  GlobalInputNode& node = head.GlobalIn[3];
-  node.Words = 12;
-  node.BlockStart = 20;
-  node.SubField[1] = {0, 4, 0, "%IW", 60, 20};
-  node.SubField[2] = {0, 2, 10, " %M", 70, 30};
-  head.GlobalOut = {0, 8, "%MW", 800, 0};
-  head.GlobalOutBlockCount = 8;
-  head.GlobalOutBlockStart = 1200;
+  head.specificIn[2] = {1, 2, "%IW", 30, 1023};
+  head.specificIn[4] = {0, 1, " %M", 50, 1025};
+  head.specificIn[7] = {0, 6, "%MW", 400, 1017};
+  head.specificIn[9] = {0, 0, "%MW", 410, 0};  // no words: not mapped
+  head.specificInBlockCount = 9;
+  head.globalInBlockCount = 32;
+  head.globalInBlockStart = 1100;
+  GlobalInputNode& node = head.globalIn[3];
+  node.words = 12;
+  node.blockStart = 20;
+  node.subField[1] = {0, 4, 0, "%IW", 60, 20};
+  node.subField[2] = {0, 2, 10, " %M", 70, 30};
+  head.globalOut = {0, 8, "%MW", 800, 0};
+  head.globalOutBlockCount = 8;
+  head.globalOutBlockStart = 1200;
   answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
 
-  MAPHEAD(run(), 0);
+  mapping().mapHead(0);
 
-  EXPECT_EQ(head.HeadIP, "192.168.1.20");
-  EXPECT_EQ(head.HVX6_IP, "192.168.1.30");
-  EXPECT_EQ(head.HVX6_Drop, 7);
+  EXPECT_EQ(head.headIp, "192.168.1.20");
+  EXPECT_EQ(head.hvx6Ip, "192.168.1.30");
+  EXPECT_EQ(head.hvx6Drop, 7);
   const std::string restore = "HVX6_192_168_1_30_Partial_Restore.hvx6";
   const std::string shown = crlf({
       " ",
@@ -205,10 +208,10 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
 
 TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
   NomHead& head = cpuHead();
-  head.HeadIP = "10.0.0.1";
-  head.HVX6_IP = "10.0.0.2";
-  head.HVX6_Drop = 12;
-  MAPHEAD(run(), 0);
+  head.headIp = "10.0.0.1";
+  head.hvx6Ip = "10.0.0.2";
+  head.hvx6Drop = 12;
+  mapping().mapHead(0);
   const std::string none = crlf({"   No Specific Inputs", "   No Specific Outputs",
                                  "   No Global Inputs", "   No Global Output"});
   EXPECT_NE(
@@ -247,13 +250,13 @@ TEST_F(HeadMappingTest, AHeadWithoutPeerCopDataAndAllAddressesGiven) {
                                "40=x3220"})),
             std::string::npos)
       << restore;
-  EXPECT_EQ(head.HeadIP, "10.0.0.1");
+  EXPECT_EQ(head.headIp, "10.0.0.1");
 }
 
 TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
   cpuHead();
   answer("not an address\n");
-  EXPECT_THROW(MAPHEAD(run(), 0), common::RunEnded);
+  EXPECT_THROW(mapping().mapHead(0), common::RunEnded);
   EXPECT_TRUE(consoleText().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
 }
 
@@ -266,42 +269,41 @@ TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {
 class QdioRackTest : public HeadMappingTest {
  protected:
   // A module record read under DIO drop record `record`, in slot `position`.
-  Module& module(int32_t record, int32_t position, const std::string& partnumber) {
-    Module& m = run().module[++run().moduleCount];
-    m.DIOdropnum = run().DIOdrop[record].dropnumber;
+  Module& module(int32_t record, int32_t position, const std::string& partNumber) {
+    Module& m = plant().modules.add();
+    m.dioDropNumber = plant().dioDrops[record].dropNumber;
     m.dioDropRecord = record;
     m.position = position;
-    m.partnumber = partnumber;
+    m.partNumber = partNumber;
     return m;
   }
 };
 
 TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
-  Conversion& run = this->run();
-  NomHead& head = run.NOMhead[0];
+  NomHead& head = plant().heads[0];
   head.position = 3;
-  head.HeadIP = "192.168.1.20";
-  head.HVX6_IP = "192.168.1.30";
-  head.HVX6_Drop = 7;
-  head.HealthBlockStart = 1000;
-  run.DIOdropCount = 3;
-  DioDrop& five = run.DIOdrop[1];
-  five.dropnumber = 5;
-  five.HeadSlotLocation = 3;
-  five.HoldupTime = 300;
-  five.InBlockCount = 6;
-  five.OutBlockCount = 4;
-  five.DioInBlockStart = 1013;
-  five.DioOutBlockStart = 1030;
-  five.rowvalue = 11;
-  DioDrop& nine = run.DIOdrop[2];
-  nine.dropnumber = 9;
-  nine.HeadSlotLocation = 3;
-  nine.InBlockCount = 2;
-  nine.DioInBlockStart = 1019;
-  nine.rowvalue = 22;
-  run.DIOdrop[3].dropnumber = 3;
-  run.DIOdrop[3].HeadSlotLocation = 4;  // another head's
+  head.headIp = "192.168.1.20";
+  head.hvx6Ip = "192.168.1.30";
+  head.hvx6Drop = 7;
+  head.healthBlockStart = 1000;
+  testing::addEntries(plant().dioDrops, 3);
+  DioDrop& five = plant().dioDrops[1];
+  five.dropNumber = 5;
+  five.headSlotLocation = 3;
+  five.holdUpTime = 300;
+  five.inBlockCount = 6;
+  five.outBlockCount = 4;
+  five.dioInBlockStart = 1013;
+  five.dioOutBlockStart = 1030;
+  five.rowValue = 11;
+  DioDrop& nine = plant().dioDrops[2];
+  nine.dropNumber = 9;
+  nine.headSlotLocation = 3;
+  nine.inBlockCount = 2;
+  nine.dioInBlockStart = 1019;
+  nine.rowValue = 22;
+  plant().dioDrops[3].dropNumber = 3;
+  plant().dioDrops[3].headSlotLocation = 4;  // another head's
 
   Module& adapter = module(1, 1, "140CRA21XX0");
   adapter.description = "DIO DROP END";
@@ -309,32 +311,32 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
   adapter.inputNumber = 4;
   Module& bits = module(1, 2, "140DAI34000");
   bits.inputNumber = 2;
-  bits.inputisregister = 1;
+  bits.inputIsRegister = 1;
   bits.inputFormatSimple = 1;
-  bits.inputrefoffset = 17;
-  bits.DioInBlockStart = 2;
-  bits.DioInBlockCount = 1;
+  bits.inputRefOffset = 17;
+  bits.dioInBlockStart = 2;
+  bits.dioInBlockCount = 1;
   Module& words = module(1, 3, "140ACO02000");
   words.outputNumber = 8;
-  words.outputrefoffset = 200;
-  words.lengthofmodparamwords = 2;
-  words.parameterwords[1] = 11;
-  words.parameterwords[2] = 22;
-  words.DioOutBlockCount = 4;
+  words.outputRefOffset = 200;
+  words.lengthOfModParamWords = 2;
+  words.parameterWords[1] = 11;
+  words.parameterWords[2] = 22;
+  words.dioOutBlockCount = 4;
   module(2, 2, "140DAI34000").inputNumber = 2;
   module(3, 4, "140DDO35300").outputNumber = 4;
   // The device data files as the head's mapping left them.
   for (const char* name : {"HVX6_SI.hvx6", "HVX6_SO.hvx6"})
     testing_support::writeFile(folder() / name, "\r\n");
 
-  QDIORACKS(run, 0);
+  mapping().configureRacks(0);
 
-  EXPECT_EQ(head.RackCount, 2);
-  EXPECT_EQ(run.racks[0].nodeconfig[1].TargetDrop, 5);
-  EXPECT_EQ(run.racks[0].nodeconfig[2].TargetDrop, 9);
-  EXPECT_EQ(five.HVX6_Drop, 7);
-  EXPECT_EQ(five.Head_IP, "192.168.1.20");
-  EXPECT_EQ(run.DIOdrop[3].HVX6_Drop, 0);
+  EXPECT_EQ(plant().racks[0].count(), 2);
+  EXPECT_EQ(plant().racks[0][1].targetDrop, 5);
+  EXPECT_EQ(plant().racks[0][2].targetDrop, 9);
+  EXPECT_EQ(five.hvx6Drop, 7);
+  EXPECT_EQ(five.headIp, "192.168.1.20");
+  EXPECT_EQ(plant().dioDrops[3].hvx6Drop, 0);
   EXPECT_EQ(file("HVX6_SI.hvx6"), crlf({"", "12=0", "13=1013", "14=6", "24=0", "25=1019", "26=2"}));
   EXPECT_EQ(file("HVX6_SO.hvx6"), crlf({"", "12=0", "13=1030", "14=4"}));
   EXPECT_EQ(consoleText(), crlf({"    Found QDIO Rack at DIOdrop(1) node 5",
@@ -392,54 +394,52 @@ TEST_F(QdioRackTest, TheRacksOfAHeadGetTheirRecordsListingsAndDeviceEntries) {
 // configuration holds the modules read under its own record, and a module
 // of a drop without rack 1 (no record) belongs to none.
 TEST_F(QdioRackTest, TwoBusesWithTheSameDropNumberKeepTheirOwnModules) {
-  Conversion& run = this->run();
-  run.NOMhead[0].position = 3;
-  run.DIOdropCount = 2;
+  plant().heads[0].position = 3;
+  testing::addEntries(plant().dioDrops, 2);
   for (int32_t d = 1; d <= 2; ++d) {
-    run.DIOdrop[d].dropnumber = 3;
-    run.DIOdrop[d].HeadSlotLocation = 3;
+    plant().dioDrops[d].dropNumber = 3;
+    plant().dioDrops[d].headSlotLocation = 3;
   }
   module(1, 2, "FIRST").inputNumber = 2;
   module(2, 4, "SECOND").outputNumber = 2;
   module(2, 2, "THIRD").inputNumber = 4;
   module(0, 5, "ORPHAN").inputNumber = 2;
-  QDIORACKS(run, 0);
-  const NodeConfig& first = run.racks[0].nodeconfig[1];
-  const NodeConfig& second = run.racks[0].nodeconfig[2];
-  EXPECT_EQ(first.Slot[2].PartNumber, "FIRST");
-  EXPECT_EQ(first.Slot[4].PartNumber, "");
-  EXPECT_EQ(second.Slot[2].PartNumber, "THIRD");
-  EXPECT_EQ(second.Slot[4].PartNumber, "SECOND");
-  EXPECT_EQ(first.Slot[5].PartNumber, "");
-  EXPECT_EQ(second.Slot[5].PartNumber, "");
+  mapping().configureRacks(0);
+  const NodeConfig& first = plant().racks[0][1];
+  const NodeConfig& second = plant().racks[0][2];
+  EXPECT_EQ(first.slot[2].partNumber, "FIRST");
+  EXPECT_EQ(first.slot[4].partNumber, "");
+  EXPECT_EQ(second.slot[2].partNumber, "THIRD");
+  EXPECT_EQ(second.slot[4].partNumber, "SECOND");
+  EXPECT_EQ(first.slot[5].partNumber, "");
+  EXPECT_EQ(second.slot[5].partNumber, "");
 }
 
 // A rack without modules still shows its own drop, not what the rack before
 // it at the same index left there.
 TEST_F(QdioRackTest, ARackWithoutModulesShowsItsOwnDrop) {
-  Conversion& run = this->run();
-  run.NOMhead[0].position = 3;
-  run.DIOdropCount = 2;
-  run.DIOdrop[1].dropnumber = 4;
-  run.DIOdrop[1].HeadSlotLocation = 3;
-  run.DIOdrop[1].DioInBlockStart = 1200;
-  run.DIOdrop[1].InBlockCount = 3;
-  run.DIOdrop[2].dropnumber = 6;
-  run.DIOdrop[2].HeadSlotLocation = 3;
+  plant().heads[0].position = 3;
+  testing::addEntries(plant().dioDrops, 2);
+  plant().dioDrops[1].dropNumber = 4;
+  plant().dioDrops[1].headSlotLocation = 3;
+  plant().dioDrops[1].dioInBlockStart = 1200;
+  plant().dioDrops[1].inBlockCount = 3;
+  plant().dioDrops[2].dropNumber = 6;
+  plant().dioDrops[2].headSlotLocation = 3;
   module(1, 1, "140CRA21XX0").inputNumber = 4;
-  NodeConfig& rack = run.racks[0].nodeconfig[1];
-  LOADNODECONFIG(run, rack, 1);
-  LOADNODECONFIG(run, rack, 2);
-  EXPECT_EQ(rack.TargetDrop, 6);
-  EXPECT_EQ(rack.DioInBlockStart, 0);
-  EXPECT_EQ(rack.DioInBlockCount, 0);
-  EXPECT_EQ(rack.Slot[1].PartNumber, "");
+  NodeConfig& rack = plant().racks[0][1];
+  fillNodeConfig(plant(), rack, 1);
+  fillNodeConfig(plant(), rack, 2);
+  EXPECT_EQ(rack.targetDrop, 6);
+  EXPECT_EQ(rack.dioInBlockStart, 0);
+  EXPECT_EQ(rack.dioInBlockCount, 0);
+  EXPECT_EQ(rack.slot[1].partNumber, "");
 }
 
 TEST(NodeConfigListingTest, ARecordWithoutUsedSlots) {
   NodeConfig rack;
   common::StringSink sink;
-  PRINTNODECONFIG(sink, rack, 12);
+  listNodeConfig(sink, rack, 12);
   const std::string p = "     nodeconfig(12)";
   EXPECT_EQ(sink.text(), crlf({
                              p + ".Head_IP = ''",
@@ -478,67 +478,66 @@ std::vector<std::string> valuesOf(const std::string& text, const std::string& na
 // The generated sources of a head with every kind of Peer Cop data and two
 // QDIO racks, then of a head whose only rack no module filled.
 TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
-  Conversion& run = this->run();
-  run.names.filetoopen = "PLANT.ZEF";
-  run.NOMcount = 1;
+  options().archive = "PLANT.ZEF";
+  plant().heads.nomCount = 1;
   NomHead& head = cpuHead();
   head.position = 3;
-  head.HeadIP = "192.168.1.20";
-  head.HVX6_IP = "192.168.1.30";
-  head.HVX6_Drop = 7;
-  head.SpecificIn[5] = {0, 1, "%IW", 101, 1013};
-  head.SpecificInBlockStart = 1013;
-  head.SpecificInBlockCount = 1;
-  head.GlobalIn[2].Words = 1;
-  head.GlobalIn[2].SubField[1] = {0, 1, 0, "%MW", 60, 0};
-  head.GlobalInBlockStart = 1014;
-  head.GlobalInBlockCount = 1;
-  head.DioInBlockStart = 1015;
-  head.DioInBlockCount = 6;
-  head.SpecificOut[4] = {0, 1, "%MW", 70, 1021};
-  head.SpecificOutBlockStart = 1021;
-  head.SpecificOutBlockCount = 1;
-  head.GlobalOut = {0, 1, "%MW", 80, 0};
-  head.GlobalOutBlockStart = 1022;
-  head.GlobalOutBlockCount = 1;
-  head.DioOutBlockStart = 1023;
-  head.DioOutBlockCount = 1;
-  run.DIOdropCount = 3;
+  head.headIp = "192.168.1.20";
+  head.hvx6Ip = "192.168.1.30";
+  head.hvx6Drop = 7;
+  head.specificIn[5] = {0, 1, "%IW", 101, 1013};
+  head.specificInBlockStart = 1013;
+  head.specificInBlockCount = 1;
+  head.globalIn[2].words = 1;
+  head.globalIn[2].subField[1] = {0, 1, 0, "%MW", 60, 0};
+  head.globalInBlockStart = 1014;
+  head.globalInBlockCount = 1;
+  head.dioInBlockStart = 1015;
+  head.dioInBlockCount = 6;
+  head.specificOut[4] = {0, 1, "%MW", 70, 1021};
+  head.specificOutBlockStart = 1021;
+  head.specificOutBlockCount = 1;
+  head.globalOut = {0, 1, "%MW", 80, 0};
+  head.globalOutBlockStart = 1022;
+  head.globalOutBlockCount = 1;
+  head.dioOutBlockStart = 1023;
+  head.dioOutBlockCount = 1;
+  testing::addEntries(plant().dioDrops, 3);
   const int32_t drops[][4] = {{5, 1015, 1023, 11}, {9, 1018, 0, 22}};  // node, in, out, row
   for (int32_t d = 1; d <= 2; ++d) {
-    DioDrop& drop = run.DIOdrop[d];
-    drop.dropnumber = drops[d - 1][0];
-    drop.HeadSlotLocation = 3;
-    drop.DioInBlockStart = drops[d - 1][1];
-    drop.DioOutBlockStart = drops[d - 1][2];
-    drop.rowvalue = drops[d - 1][3];
+    DioDrop& drop = plant().dioDrops[d];
+    drop.dropNumber = drops[d - 1][0];
+    drop.headSlotLocation = 3;
+    drop.dioInBlockStart = drops[d - 1][1];
+    drop.dioOutBlockStart = drops[d - 1][2];
+    drop.rowValue = drops[d - 1][3];
     Module& adapter = module(d, 1, "140CRA21XX0");
     adapter.moduleID = 265;
     adapter.inputNumber = 4;
     Module& inputs = module(d, 2, "140DAI34000");
     inputs.moduleID = 27;
     inputs.inputNumber = 2;
-    inputs.inputisregister = 1;
-    inputs.inputrefoffset = 1 + 16 * d;
-    inputs.DioInBlockStart = 2;
+    inputs.inputIsRegister = 1;
+    inputs.inputRefOffset = 1 + 16 * d;
+    inputs.dioInBlockStart = 2;
   }
   Module& outputs = module(1, 3, "140DDO35300");
   outputs.moduleID = 10;
   outputs.outputNumber = 2;
-  outputs.outputisregister = 1;
-  outputs.outputrefoffset = 1;
+  outputs.outputIsRegister = 1;
+  outputs.outputRefOffset = 1;
   // Head 1 in slot 5 serves drop 7, which holds no module.
-  NomHead& nom = run.NOMhead[1];
-  nom.partnumber = "140NOM2XX00";
+  NomHead& nom = plant().heads[1];
+  nom.partNumber = "140NOM2XX00";
   nom.position = 5;
-  nom.HeadIP = "192.168.1.20";
-  nom.HVX6_IP = "192.168.1.31";
-  nom.HVX6_Drop = 8;
-  run.DIOdrop[3].dropnumber = 7;
-  run.DIOdrop[3].HeadSlotLocation = 5;
+  nom.headIp = "192.168.1.20";
+  nom.hvx6Ip = "192.168.1.31";
+  nom.hvx6Drop = 8;
+  plant().dioDrops[3].dropNumber = 7;
+  plant().dioDrops[3].headSlotLocation = 5;
 
-  MAPHEAD(run, 0);
-  MAPHEAD(run, 1);
+  mapping().mapHead(0);
+  mapping().mapHead(1);
 
   using Names = std::vector<std::string>;
   const std::string r5 = "QDIO_Hs3_Hn7_Rn5";
@@ -584,32 +583,31 @@ TEST_F(QdioRackTest, EachHeadsSourcesGoToTheirFilesInOrder) {
   EXPECT_TRUE(config.ends_with(
       crlf({"\t\t</textBox>", "\t\t</networkFBD>", "\t\t</FBDSource>", "\t</program>"})));
 
-  EXPECT_EQ(run.inputSectionCount, 4);
-  EXPECT_EQ(run.inputSectionHeader[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
-                                           "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
-  EXPECT_EQ(run.outputSectionCount, 3);
-  EXPECT_EQ(run.configSectionCount, 2);
+  EXPECT_EQ(sections().input.count(), 4);
+  EXPECT_EQ(sections().input[3], "\t\t\t\t<sectionDesc name=\"" + r5 +
+                                     "_Input_Assign\" SectionOrder=\"3\"></sectionDesc>");
+  EXPECT_EQ(sections().output.count(), 3);
+  EXPECT_EQ(sections().config.count(), 2);
   // The racks of head 0 are still found after head 1 was handled.
-  EXPECT_EQ(FINDNODE(run, 0, 5), 1);
-  EXPECT_EQ(FINDNODE(run, 0, 9), 2);
-  EXPECT_EQ(FINDNODE(run, 1, 7), 1);  // its rack without modules is still drop 7
-  EXPECT_EQ(FINDNODE(run, 1, 5), kNoRack);
+  EXPECT_EQ(plant().findRack(0, 5), 1);
+  EXPECT_EQ(plant().findRack(0, 9), 2);
+  EXPECT_EQ(plant().findRack(1, 7), 1);  // its rack without modules is still drop 7
+  EXPECT_EQ(plant().findRack(1, 5), kNoRack);
 }
 
 // Format values at the top of the 32-bit range: the flag words are exact.
 TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
-  Conversion& run = this->run();
-  run.DIOdropCount = 1;
-  run.DIOdrop[1].dropnumber = 5;
+  testing::addEntries(plant().dioDrops, 1);
+  plant().dioDrops[1].dropNumber = 5;
   Module& m = module(1, 2, "140DAI34000");
   m.inputNumber = 2;
-  m.inputisregister = 2147483647;
+  m.inputIsRegister = 2147483647;
   m.inputFormatSimple = 1;
-  m.outputisregister = 2147483647;
+  m.outputIsRegister = 2147483647;
   m.outputFormatDPM = 1;
-  NodeConfig& rack = run.racks[0].nodeconfig[1];
-  LOADNODECONFIG(run, rack, 1);
-  PRINTNODECONFIG(run.notes, rack, 1);
+  NodeConfig& rack = plant().racks[0][1];
+  fillNodeConfig(plant(), rack, 1);
+  listNodeConfig(files().notes, rack, 1);
   const std::string notes = notesText();
   // 128 x 2147483647 + 32 and 128 x 2147483647 + 8
   EXPECT_NE(notes.find("     nodeconfig(1).Slot(2).InFlags = '274877906848'\r\n"),
@@ -624,10 +622,10 @@ TEST_F(QdioRackTest, FlagWordsOfHugeFormatValuesAreExact) {
 // the node + 256.
 TEST_F(HeadMappingTest, NodeEntryOfAHugeNodeIsExact) {
   NomHead& head = cpuHead();
-  head.HeadIP = "10.0.0.1";
-  head.HVX6_IP = "10.0.0.2";
-  head.HVX6_Drop = 2147483647;
-  MAPHEAD(run(), 0);
+  head.headIp = "10.0.0.1";
+  head.hvx6Ip = "10.0.0.2";
+  head.hvx6Drop = 2147483647;
+  mapping().mapHead(0);
   const std::string restore = file("HVX6_10_0_0_2_Partial_Restore.hvx6");
   EXPECT_NE(restore.find(crlf({"[6x:255:22301]", "0=2147483903"})), std::string::npos) << restore;
 }

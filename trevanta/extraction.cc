@@ -1,10 +1,10 @@
-#include "trevanta/model/extraction.h"
+#include "trevanta/extraction.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "trevanta/conversion.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 namespace {
@@ -23,19 +23,19 @@ struct BlockSide {
   int64_t firstPosition;
 };
 
-const BlockSide kInputSide{&QuantumSlot::PlcInputsStart,
+const BlockSide kInputSide{&QuantumSlot::plcInputsStart,
                            "%IW",
                            &QuantumSlot::inputNumber,
-                           &QuantumSlot::BlockInputStart,
-                           &QuantumSlot::BlockInputCount,
-                           &QuantumDrop::BlockInputWordCount,
+                           &QuantumSlot::blockInputStart,
+                           &QuantumSlot::blockInputCount,
+                           &QuantumDrop::blockInputWordCount,
                            2};
-const BlockSide kOutputSide{&QuantumSlot::PlcOutputsStart,
+const BlockSide kOutputSide{&QuantumSlot::plcOutputsStart,
                             "%MW",
                             &QuantumSlot::outputNumber,
-                            &QuantumSlot::BlockOutputStart,
-                            &QuantumSlot::BlockOutputCount,
-                            &QuantumDrop::BlockOutputWordCount,
+                            &QuantumSlot::blockOutputStart,
+                            &QuantumSlot::blockOutputCount,
+                            &QuantumDrop::blockOutputWordCount,
                             0};
 
 // Where the placement of one side of a drop stands: the next free word, the
@@ -57,7 +57,7 @@ void placeSide(QuantumDrop& drop, QuantumRack& rack, const std::vector<int32_t>&
   for (int32_t u : order) {
     QuantumSlot& slot = rack.slot[u];
     const std::string& address = slot.*side.address;
-    const int64_t start = GETVALUE(address);
+    const int64_t start = lastNumber(address);
     const int32_t n = slot.*side.bytes;
     if (start < 1) continue;
     const bool bitModule = !address.starts_with(side.wordPrefix);
@@ -87,10 +87,10 @@ std::vector<int32_t> placingOrder(const QuantumRack& rack) {
     const char* limit;
     std::string QuantumSlot::*address;
   };
-  const Round rounds[] = {{"%I999999", &QuantumSlot::PlcInputsStart},
-                          {"%M999999", &QuantumSlot::PlcOutputsStart},
-                          {"%IW999999", &QuantumSlot::PlcInputsStart},
-                          {"%MW999999", &QuantumSlot::PlcOutputsStart}};
+  const Round rounds[] = {{"%I999999", &QuantumSlot::plcInputsStart},
+                          {"%M999999", &QuantumSlot::plcOutputsStart},
+                          {"%IW999999", &QuantumSlot::plcInputsStart},
+                          {"%MW999999", &QuantumSlot::plcOutputsStart}};
   for (const Round& round : rounds) {
     for (;;) {
       int32_t best = 0;
@@ -111,62 +111,69 @@ std::vector<int32_t> placingOrder(const QuantumRack& rack) {
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 
+// What the extraction writes to.
+struct Extraction {
+  Plant& plant;
+  common::Console& console;
+  common::LineSink& notes;
+};
+
 // The DIO block counts of head h: the sums of the word counts of the drops
 // it serves, those with a rack 1 (which get a DIO drop record) whose own
 // head slot is the head's, on every DIO bus. The placing has run for every
 // drop, so the counts are final; they are what the layout places drop by
 // drop.
-void countHeadDio(Conversion& run, int32_t h) {
-  NomHead& head = run.NOMhead[h];
+void countHeadDio(Extraction& step, int32_t h) {
+  NomHead& head = step.plant.heads[h];
   int64_t in = 0;
   int64_t out = 0;
   for (int32_t i = 1; i <= kMaxBus; ++i) {
-    const QuantumBus& bus = run.qbus[i];
+    const QuantumBus& bus = step.plant.buses[i];
     if (bus.busType != kDioBus || bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
       if (drop.rack[1].partNumber.empty() || drop.headSlotLocation != head.position) continue;
-      in += drop.BlockInputWordCount;
-      out += drop.BlockOutputWordCount;
+      in += drop.blockInputWordCount;
+      out += drop.blockOutputWordCount;
     }
   }
-  head.DioInBlockCount = in;
-  head.DioOutBlockCount = out;
+  head.dioInBlockCount = in;
+  head.dioOutBlockCount = out;
 }
 
-void listHead(Conversion& run, int32_t h, int32_t s) {
-  const NomHead& head = run.NOMhead[h];
+void listHead(Extraction& step, int32_t h, int32_t s) {
+  const NomHead& head = step.plant.heads[h];
   const std::string k = to_string(h);
-  common::LineSink& notes = run.notes;
-  notes.line("-------------- " + run.slotLabel[head.position] + " --------------");
+  common::LineSink& notes = step.notes;
+  notes.line("-------------- " + step.plant.slotLabels[head.position] + " --------------");
   notes.line("            NOMhead(" + k + ").family = " + inQuotes(head.family));
-  notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partnumber));
-  notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorname));
+  notes.line("        NOMhead(" + k + ").partnumber = " + inQuotes(head.partNumber));
+  notes.line("        NOMhead(" + k + ").vendorname = " + inQuotes(head.vendorName));
   notes.line("           NOMhead(" + k + ").version = " + inQuotes(head.version));
-  notes.line("       NOMhead(" + k + ").topoaddress = " + inQuotes(head.topoaddress));
+  notes.line("       NOMhead(" + k + ").topoaddress = " + inQuotes(head.topoAddress));
   notes.line("          NOMhead(" + k + ").position =  " + to_string(head.position));
-  notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.DioInBlockCount));
-  notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.DioOutBlockCount));
+  notes.line("   NOMhead(" + k + ").DioInBlockCount =  " + to_string(head.dioInBlockCount));
+  notes.line("  NOMhead(" + k + ").DioOutBlockCount =  " + to_string(head.dioOutBlockCount));
   notes.line("");
-  run.console.line("-------------- Found: " + run.slotLabel[s] + "  in Slot " + to_string(s) +
-                   " --------------");
+  step.console.line("-------------- Found: " + step.plant.slotLabels[s] + "  in Slot " +
+                    to_string(s) + " --------------");
 }
 
-void takeHead(Conversion& run, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
-  NomHead& head = run.NOMhead[h];
+void takeHead(Extraction& step, int32_t h, int32_t s, const QuantumSlot& slot, std::string label) {
+  NomHead& head = step.plant.heads[h];
   head.family = slot.family;
-  head.partnumber = slot.partNumber;
-  head.vendorname = slot.vendorName;
+  head.partNumber = slot.partNumber;
+  head.vendorName = slot.vendorName;
   head.version = slot.version;
-  head.topoaddress = slot.topoAddress;
+  head.topoAddress = slot.topoAddress;
   head.position = slot.position;
-  run.slotLabel[s] = std::move(label);
-  countHeadDio(run, h);
-  listHead(run, h, s);
+  step.plant.slotLabels[s] = std::move(label);
+  countHeadDio(step, h);
+  listHead(step, h, s);
 }
 
 // The CPU and the NOM modules of the local bus become heads 0 and 1, 2, ...
-void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
+void extractHeads(Extraction& step, const QuantumBus& bus, int32_t& nomFound) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
     const QuantumRack& rack = bus.drop[d].rack[1];
     if (rack.partNumber.empty()) continue;
@@ -174,69 +181,69 @@ void extractHeads(Conversion& run, const QuantumBus& bus, int32_t& nomFound) {
       const QuantumSlot& slot = rack.slot[s];
       if (slot.partNumber.empty()) continue;
       if (slot.family == "Quantum") {
-        takeHead(run, 0, s, slot, "CPU");
+        takeHead(step, 0, s, slot, "CPU");
       } else if (slot.family == "Communication" && slot.partNumber == kNomPartNumber) {
         ++nomFound;
-        takeHead(run, nomFound, s, slot, "NOM(" + to_string(nomFound) + ")");
+        takeHead(step, nomFound, s, slot, "NOM(" + to_string(nomFound) + ")");
       }
     }
   }
 }
 
 // Appends the DIO drop record of drop d and returns its index.
-int32_t addDioDrop(Conversion& run, int32_t d, const QuantumDrop& drop) {
-  const int32_t index = ++run.DIOdropCount;
-  DioDrop& dio = run.DIOdrop[index];
-  dio.dropnumber = d;
-  dio.droptype = drop.dropType;
+int32_t addDioDrop(Extraction& step, int32_t d, const QuantumDrop& drop) {
+  DioDrop& dio = step.plant.dioDrops.add();
+  const int32_t index = step.plant.dioDrops.count();
+  dio.dropNumber = d;
+  dio.dropType = drop.dropType;
   dio.paramRWforDIO = drop.paramRWforDIO;
-  dio.HoldupTime = drop.holdUpTime;
-  dio.HeadSlotLocation = drop.headSlotLocation;
-  dio.StartAddressStatus = drop.startAddressStatus;
-  dio.Family = drop.family;
-  dio.PartNumber = drop.partNumber;
-  dio.HealthBlockStart = 0;
-  dio.InBlockCount = drop.BlockInputWordCount;
-  dio.OutBlockCount = drop.BlockOutputWordCount;
+  dio.holdUpTime = drop.holdUpTime;
+  dio.headSlotLocation = drop.headSlotLocation;
+  dio.startAddressStatus = drop.startAddressStatus;
+  dio.family = drop.family;
+  dio.partNumber = drop.partNumber;
+  dio.healthBlockStart = 0;
+  dio.inBlockCount = drop.blockInputWordCount;
+  dio.outBlockCount = drop.blockOutputWordCount;
 
-  common::LineSink& notes = run.notes;
+  common::LineSink& notes = step.notes;
   notes.line("-------------- DIO Drop(" + to_string(index) + ") --------------");
-  notes.line("           dropnumber = " + to_string(dio.dropnumber));
-  notes.line("             droptype = " + to_string(dio.droptype));
+  notes.line("           dropnumber = " + to_string(dio.dropNumber));
+  notes.line("             droptype = " + to_string(dio.dropType));
   notes.line("        paramRWforDIO = " + to_string(dio.paramRWforDIO));
-  notes.line("           HoldupTime = " + to_string(dio.HoldupTime));
-  notes.line("     HeadSlotLocation = " + to_string(dio.HeadSlotLocation) + "  " +
-             run.slotLabel[dio.HeadSlotLocation]);
-  notes.line("   StartAddressStatus = " + to_string(dio.StartAddressStatus));
-  notes.line("               Family = " + inQuotes(dio.Family));
-  notes.line("           PartNumber = " + inQuotes(dio.PartNumber));
-  notes.line("         InBlockCount = " + to_string(dio.InBlockCount));
-  notes.line("        OutBlockCount = " + to_string(dio.OutBlockCount));
+  notes.line("           HoldupTime = " + to_string(dio.holdUpTime));
+  notes.line("     HeadSlotLocation = " + to_string(dio.headSlotLocation) + "  " +
+             step.plant.slotLabels[dio.headSlotLocation]);
+  notes.line("   StartAddressStatus = " + to_string(dio.startAddressStatus));
+  notes.line("               Family = " + inQuotes(dio.family));
+  notes.line("           PartNumber = " + inQuotes(dio.partNumber));
+  notes.line("         InBlockCount = " + to_string(dio.inBlockCount));
+  notes.line("        OutBlockCount = " + to_string(dio.outBlockCount));
   notes.line("");
   return index;
 }
 
-void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
-  const int32_t index = ++run.moduleCount;
-  Module& m = run.module[index];
+void addModule(Extraction& step, int32_t d, int32_t dioDrop, const QuantumSlot& slot) {
+  Module& m = step.plant.modules.add();
+  const int32_t index = step.plant.modules.count();
   m.family = slot.family;
-  m.partnumber = slot.partNumber;
+  m.partNumber = slot.partNumber;
   m.description = slot.description;
-  m.qlistentry = slot.qlistentry;
-  m.vendorname = slot.vendorName;
+  m.catalogIndex = slot.catalogIndex;
+  m.vendorName = slot.vendorName;
   m.version = slot.version;
-  m.topoaddress = slot.topoAddress;
+  m.topoAddress = slot.topoAddress;
   m.position = slot.position;
-  m.inputrefoffset = slot.inputRefOffset;
-  m.outputrefoffset = slot.outputRefOffset;
-  m.inputisregister = slot.inputIsRegister;
-  m.outputisregister = slot.outputIsRegister;
-  m.quantumtask = slot.quantumTask;
-  m.lengthofmodparamwords = slot.lengthOfModParamWords;
+  m.inputRefOffset = slot.inputRefOffset;
+  m.outputRefOffset = slot.outputRefOffset;
+  m.inputIsRegister = slot.inputIsRegister;
+  m.outputIsRegister = slot.outputIsRegister;
+  m.quantumTask = slot.quantumTask;
+  m.lengthOfModParamWords = slot.lengthOfModParamWords;
   for (int32_t j = 1; j <= slot.lengthOfModParamWords; ++j) {
-    m.parameterwords[j] = slot.parameterWords[j];
+    m.parameterWords[j] = slot.parameterWords[j];
   }
-  m.DIOdropnum = d;
+  m.dioDropNumber = d;
   m.dioDropRecord = dioDrop;
   m.inputFormatDPM = slot.inputFormatDPM;
   m.inputFormatSimple = slot.inputFormatSimple;
@@ -245,26 +252,26 @@ void addModule(Conversion& run, int32_t d, int32_t dioDrop, const QuantumSlot& s
   m.inputNumber = slot.inputNumber;
   m.outputNumber = slot.outputNumber;
   m.moduleID = slot.moduleID;
-  m.DioInBlockCount = wordsOf(slot.inputNumber);
-  m.DioOutBlockCount = wordsOf(slot.outputNumber);
-  m.DioInBlockStart = slot.BlockInputStart;
-  m.DioOutBlockStart = slot.BlockOutputStart;
-  PRINTMODULE(run, index, run.notes);
+  m.dioInBlockCount = wordsOf(slot.inputNumber);
+  m.dioOutBlockCount = wordsOf(slot.outputNumber);
+  m.dioInBlockStart = slot.blockInputStart;
+  m.dioOutBlockStart = slot.blockOutputStart;
+  listModule(m, index, step.notes);
 }
 
 // Every rack 1 of a drop becomes a DIO drop record; every module of its
 // racks (the adapter's slot included) a module record, which remembers the
 // record of its drop (none for a drop without rack 1).
-void extractDioDrops(Conversion& run, const QuantumBus& bus) {
+void extractDioDrops(Extraction& step, const QuantumBus& bus) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
     const QuantumDrop& drop = bus.drop[d];
     int32_t record = 0;
     for (int32_t r = 1; r <= kMaxRack; ++r) {
       const QuantumRack& rack = drop.rack[r];
       if (rack.partNumber.empty()) continue;
-      if (r == 1) record = addDioDrop(run, d, drop);
+      if (r == 1) record = addDioDrop(step, d, drop);
       for (int32_t s = 1; s <= kMaxSlot; ++s) {
-        if (!rack.slot[s].partNumber.empty()) addModule(run, d, record, rack.slot[s]);
+        if (!rack.slot[s].partNumber.empty()) addModule(step, d, record, rack.slot[s]);
       }
     }
   }
@@ -272,8 +279,7 @@ void extractDioDrops(Conversion& run, const QuantumBus& bus) {
 
 }  // namespace
 
-int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
-  QuantumDrop& theDrop = run.qbus[bus].drop[drop];
+void placeModulesInDrop(QuantumDrop& theDrop) {
   SideCursor inputs{kInputSide.firstPosition};
   SideCursor outputs{kOutputSide.firstPosition};
   for (int32_t r = 1; r <= kMaxRack; ++r) {
@@ -283,11 +289,9 @@ int32_t SORTQSLOT(Conversion& run, int32_t bus, int32_t drop) {
     placeSide(theDrop, rack, order, kInputSide, inputs);
     placeSide(theDrop, rack, order, kOutputSide, outputs);
   }
-  return 0;
 }
 
-void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
-  const Module& rec = run.module[m];
+void listModule(const Module& rec, int32_t m, common::LineSink& file) {
   const std::string head = "    module(" + to_string(m) + ").";
   auto text = [&](const char* name, const std::string& value) {
     file.line(head + name + " = " + inQuotes(value));
@@ -296,60 +300,61 @@ void PRINTMODULE(const Conversion& run, int32_t m, common::LineSink& file) {
     file.line(head + name + " = " + to_string(value));
   };
   text("family", rec.family);
-  text("partnumber", rec.partnumber);
-  text("fullpartnumber", rec.fullpartnumber);
+  text("partnumber", rec.partNumber);
+  text("fullpartnumber", rec.fullPartNumber);
   text("description", rec.description);
   number("moduleID", rec.moduleID);
-  number("qlistentry", rec.qlistentry);
-  text("vendorname", rec.vendorname);
+  number("qlistentry", rec.catalogIndex);
+  text("vendorname", rec.vendorName);
   text("version", rec.version);
-  text("topoaddress", rec.topoaddress);
+  text("topoaddress", rec.topoAddress);
   number("position", rec.position);
-  number("interruptmodule", rec.interruptmodule);
-  number("fholdlast", rec.fholdlast);
-  number("inputrefoffset", rec.inputrefoffset);
-  number("outputrefoffset", rec.outputrefoffset);
-  number("inputisregister", rec.inputisregister);
-  number("outputisregister", rec.outputisregister);
-  number("conversionmodeinput", rec.conversionmodeinput);
-  number("conversionmodeoutput", rec.conversionmodeoutput);
-  number("quantumtask", rec.quantumtask);
-  number("lengthofmodparamwords", rec.lengthofmodparamwords);
-  for (int32_t j = 1; j <= rec.lengthofmodparamwords; ++j) {
-    file.line(head + "parameterwords(" + to_string(j) + ") = " + to_string(rec.parameterwords[j]));
+  number("interruptmodule", rec.interruptModule);
+  number("fholdlast", rec.fHoldLast);
+  number("inputrefoffset", rec.inputRefOffset);
+  number("outputrefoffset", rec.outputRefOffset);
+  number("inputisregister", rec.inputIsRegister);
+  number("outputisregister", rec.outputIsRegister);
+  number("conversionmodeinput", rec.conversionModeInput);
+  number("conversionmodeoutput", rec.conversionModeOutput);
+  number("quantumtask", rec.quantumTask);
+  number("lengthofmodparamwords", rec.lengthOfModParamWords);
+  for (int32_t j = 1; j <= rec.lengthOfModParamWords; ++j) {
+    file.line(head + "parameterwords(" + to_string(j) + ") = " + to_string(rec.parameterWords[j]));
   }
-  number("DIOdropnum", rec.DIOdropnum);
+  number("DIOdropnum", rec.dioDropNumber);
   number("inputFormatDPM", rec.inputFormatDPM);
   number("inputFormatSimple", rec.inputFormatSimple);
   number("outputFormatDPM", rec.outputFormatDPM);
   number("outputFormatSimple", rec.outputFormatSimple);
   number("inputNumber", rec.inputNumber);
   number("outputNumber", rec.outputNumber);
-  number("DioInBlockStart", rec.DioInBlockStart);
-  number("DioOutBlockStart", rec.DioOutBlockStart);
+  number("DioInBlockStart", rec.dioInBlockStart);
+  number("DioOutBlockStart", rec.dioOutBlockStart);
   file.line("");
 }
 
-void extractHeadsAndDrops(Conversion& run) {
+void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Plant& plant) {
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];  // read only: no drop is made here
+    const QuantumBus& bus = plant.buses[b];  // read only: no drop is made here
     if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
       if (!drop.rack[1].partNumber.empty() || !drop.rack[2].partNumber.empty()) {
-        SORTQSLOT(run, b, d);
+        placeModulesInDrop(plant.buses[b].drop[d]);
       }
     }
   }
+  Extraction step{.plant = plant, .console = console, .notes = notes};
   int32_t nomFound = 0;
   for (int32_t b = 1; b <= kMaxBus; ++b) {
-    const QuantumBus& bus = run.qbus[b];
+    const QuantumBus& bus = plant.buses[b];
     if (bus.partNumber.empty()) continue;
-    run.console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
-    if (bus.busType == kLocalBus) extractHeads(run, bus, nomFound);
-    if (bus.busType == kDioBus) extractDioDrops(run, bus);
+    console.line("   qbusnumber = " + to_string(b) + "   bustype  = " + inQuotes(bus.busType));
+    if (bus.busType == kLocalBus) extractHeads(step, bus, nomFound);
+    if (bus.busType == kDioBus) extractDioDrops(step, bus);
   }
-  run.console.line(" ------------------- Done with extraction from first pass -----------------");
+  console.line(" ------------------- Done with extraction from first pass -----------------");
 }
 
 }  // namespace trevanta

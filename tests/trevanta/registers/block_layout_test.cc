@@ -1,4 +1,4 @@
-#include "trevanta/registers/fixautoregs.h"
+#include "trevanta/registers/block_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing_support::crlf;
 
-class FixAutoRegsTest : public testing::ConversionFixture {
+class FixAutoRegsTest : public testing::StepFixture {
  protected:
   void SetUp() override { openNotes(); }
   void expectOwner(int32_t first, int32_t last, const std::string& name) {
@@ -29,73 +28,71 @@ class FixAutoRegsTest : public testing::ConversionFixture {
 // One head at slot 3 serving drop 5 (an input module at word offset 2, an
 // output module at offset 0) and two more drops without words.
 TEST_F(FixAutoRegsTest, DioBlocksOfAHeadAndItsDrops) {
-  Conversion& run = this->run();
-  run.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
-  NomHead& head = run.NOMhead[0];
+  plant().addressSpaces.totalNum4x = 2011;  // 23 words and 2 spare: the run starts at 1987
+  NomHead& head = plant().heads[0];
   head.position = 3;
-  head.HVX6_Drop = 7;
-  head.DioInBlockCount = 6;
-  head.DioOutBlockCount = 4;
-  QuantumBus& bus = run.qbus[2];
+  head.hvx6Drop = 7;
+  head.dioInBlockCount = 6;
+  head.dioOutBlockCount = 4;
+  QuantumBus& bus = plant().buses[2];
   bus.busType = "DIO bus";
   bus.headSlotLocation = 3;
   QuantumRack& rack = bus.drop[5].rack[1];
   rack.partNumber = "140XBP01000";
-  rack.slot[2].BlockInputCount = 2;
-  rack.slot[2].BlockInputStart = 2;
-  rack.slot[3].BlockOutputCount = 4;
-  rack.slot[3].BlockOutputStart = 0;
-  run.DIOdropCount = 4;
+  rack.slot[2].blockInputCount = 2;
+  rack.slot[2].blockInputStart = 2;
+  rack.slot[3].blockOutputCount = 4;
+  rack.slot[3].blockOutputStart = 0;
+  testing::addEntries(plant().dioDrops, 4);
   const int32_t drops[] = {5, 9, 11, 12};
   for (int32_t d = 1; d <= 4; ++d) {
-    run.DIOdrop[d].dropnumber = drops[d - 1];
-    run.DIOdrop[d].HeadSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
+    plant().dioDrops[d].dropNumber = drops[d - 1];
+    plant().dioDrops[d].headSlotLocation = d == 4 ? 6 : 3;  // record 4 belongs to no head here
   }
-  run.DIOdrop[1].InBlockCount = 6;
-  run.DIOdrop[1].OutBlockCount = 4;
+  plant().dioDrops[1].inBlockCount = 6;
+  plant().dioDrops[1].outBlockCount = 4;
 
-  FIXAUTOREGS(run);
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
 
-  EXPECT_EQ(head.HealthBlockStart, 1987);
-  EXPECT_EQ(head.DioInBlockStart, 2000);
-  EXPECT_EQ(head.DioOutBlockStart, 2006);
-  EXPECT_EQ(bus.BlockInputStart, 2000);
-  EXPECT_EQ(bus.BlockHealthStart, 1987);
-  EXPECT_EQ(bus.BlockOutputStart, 2006);
-  EXPECT_EQ(bus.drop[5].BlockInputStart, 2000);
-  EXPECT_EQ(rack.slot[2].BlockInputStart, 2002);
-  EXPECT_EQ(rack.slot[3].BlockOutputStart, 2006);
-  const DioDrop& first = run.DIOdrop[1];
-  EXPECT_EQ(first.HealthBlockStart, 1987);
-  EXPECT_EQ(first.HVX6_Drop, 7);
-  EXPECT_EQ(first.DioInBlockStart, 2000);
-  EXPECT_EQ(first.DioOutBlockStart, 2006);
-  EXPECT_EQ(run.DIOdrop[1].rowvalue, 11);
-  EXPECT_EQ(run.DIOdrop[2].rowvalue, 22);
-  EXPECT_EQ(run.DIOdrop[3].rowvalue, 34);
-  EXPECT_EQ(run.DIOdrop[4].rowvalue, 0);
+  EXPECT_EQ(head.healthBlockStart, 1987);
+  EXPECT_EQ(head.dioInBlockStart, 2000);
+  EXPECT_EQ(head.dioOutBlockStart, 2006);
+  EXPECT_EQ(bus.blockInputStart, 2000);
+  EXPECT_EQ(bus.blockHealthStart, 1987);
+  EXPECT_EQ(bus.blockOutputStart, 2006);
+  EXPECT_EQ(bus.drop[5].blockInputStart, 2000);
+  EXPECT_EQ(rack.slot[2].blockInputStart, 2002);
+  EXPECT_EQ(rack.slot[3].blockOutputStart, 2006);
+  const DioDrop& first = plant().dioDrops[1];
+  EXPECT_EQ(first.healthBlockStart, 1987);
+  EXPECT_EQ(first.hvx6Drop, 7);
+  EXPECT_EQ(first.dioInBlockStart, 2000);
+  EXPECT_EQ(first.dioOutBlockStart, 2006);
+  EXPECT_EQ(plant().dioDrops[1].rowValue, 11);
+  EXPECT_EQ(plant().dioDrops[2].rowValue, 22);
+  EXPECT_EQ(plant().dioDrops[3].rowValue, 34);
+  EXPECT_EQ(plant().dioDrops[4].rowValue, 0);
   expectOwner(1987, 1999, "HVX6_Hs3_Hn7_Health");
   expectOwner(2000, 2005, "QDIO_Hs3_Hn7_Rn5_DIO_INPUTS");
   expectOwner(2006, 2009, "QDIO_Hs3_Hn7_Rn5_DIO_OUTPUTS");
 }
 
 TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZero) {
-  Conversion& run = this->run();
-  run.totalNum4x = 100;
-  run.NOMcount = 1;
-  run.NOMhead[0].position = 2;
-  run.NOMhead[1].position = 5;
-  run.NOMhead[1].DioInBlockCount = 4;
-  run.DIOdropCount = 1;
-  run.DIOdrop[1].dropnumber = 3;
-  run.DIOdrop[1].HeadSlotLocation = 5;
-  run.DIOdrop[1].InBlockCount = 4;
-  FIXAUTOREGS(run);
+  plant().addressSpaces.totalNum4x = 100;
+  plant().heads.nomCount = 1;
+  plant().heads[0].position = 2;
+  plant().heads[1].position = 5;
+  plant().heads[1].dioInBlockCount = 4;
+  testing::addEntries(plant().dioDrops, 1);
+  plant().dioDrops[1].dropNumber = 3;
+  plant().dioDrops[1].headSlotLocation = 5;
+  plant().dioDrops[1].inBlockCount = 4;
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
   // 30 words and 2 spare below register 100: 69 .. 100.
-  EXPECT_EQ(run.NOMhead[0].HealthBlockStart, 69);
-  EXPECT_EQ(run.NOMhead[1].HealthBlockStart, 82);
-  EXPECT_EQ(run.DIOdrop[1].DioInBlockStart, 95);
-  EXPECT_EQ(run.DIOdrop[1].rowvalue, 0);
+  EXPECT_EQ(plant().heads[0].healthBlockStart, 69);
+  EXPECT_EQ(plant().heads[1].healthBlockStart, 82);
+  EXPECT_EQ(plant().dioDrops[1].dioInBlockStart, 95);
+  EXPECT_EQ(plant().dioDrops[1].rowValue, 0);
   EXPECT_EQ(consoleText(), crlf({
                                "---- findemptyblock(32) = 69",
                                "",
@@ -112,9 +109,9 @@ TEST_F(FixAutoRegsTest, EveryHeadGetsAHealthBlockAndDropsWithoutOutputsKeepRowZe
 }
 
 TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
-  run().totalNum4x = 14;
+  plant().addressSpaces.totalNum4x = 14;
   try {
-    FIXAUTOREGS(run());
+    layOutHeadBlocks(plant(), registers(), console(), files().notes);
     FAIL() << "the layout should end the run";
   } catch (const common::RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
@@ -125,7 +122,7 @@ TEST_F(FixAutoRegsTest, NoFreeRunEndsTheRun) {
                               "\r\n"
                               "ERROR: Unable to find a block of 13 unused %MW registers.\r\n"))
       << consoleText();
-  EXPECT_EQ(run().regUsedCount, 0);
+  EXPECT_EQ(registers().ownerCount(), 0);
 }
 
 // A project of head 0 alone (the CPU in slot 2) with `top` %MW registers,

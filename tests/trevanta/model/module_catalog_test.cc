@@ -1,37 +1,42 @@
-#include "trevanta/model/quantumcards.h"
+#include "trevanta/model/module_catalog.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
+#include "trevanta/model/plant.h"
 
 namespace trevanta {
 namespace {
 
-using CatalogTest = testing::ConversionFixture;
+class CatalogTest : public ::testing::Test {
+ protected:
+  const ModuleCatalog catalog_;
+};
 
 TEST_F(CatalogTest, BuiltInRowsFromRowOneWithEntryZeroEmpty) {
-  const ModuleCatalog& qlist = run().qlist;
+  const ModuleCatalog& qlist = catalog_;
   EXPECT_EQ(qlist.count, 83);
-  EXPECT_EQ(qlist.entry[0].PartNumber, "");
-  EXPECT_EQ(qlist.entry[0].ModuleID, 0);
-  EXPECT_EQ(qlist.entry[1].PartNumber, "140 NOM 2XX 00");
-  EXPECT_EQ(qlist.entry[1].Description, "MN1 MB+");
-  EXPECT_EQ(qlist.entry[1].ModuleID, 268);
-  EXPECT_EQ(qlist.entry[35].PartNumber, "140 DAO 840 00");
-  EXPECT_EQ(qlist.entry[35].Family, "");
-  EXPECT_EQ(qlist.entry[35].OutFlags, 160);
+  EXPECT_EQ(qlist.entry[0].partNumber, "");
+  EXPECT_EQ(qlist.entry[0].moduleID, 0);
+  EXPECT_EQ(qlist.entry[1].partNumber, "140 NOM 2XX 00");
+  EXPECT_EQ(qlist.entry[1].description, "MN1 MB+");
+  EXPECT_EQ(qlist.entry[1].moduleID, 268);
+  EXPECT_EQ(qlist.entry[35].partNumber, "140 DAO 840 00");
+  EXPECT_EQ(qlist.entry[35].family, "");
+  EXPECT_EQ(qlist.entry[35].outFlags, 160);
   const CatalogEntry& dvo = qlist.entry[61];
-  EXPECT_EQ(dvo.PartNumber, "140 DVO 853 00");
-  EXPECT_EQ(dvo.Description, "VERIFIED OUTPUT 10-30V");
-  EXPECT_EQ(dvo.InByteCount, 4);
-  EXPECT_EQ(dvo.InFlags, 160);
-  EXPECT_EQ(dvo.OutByteCount, 4);
-  EXPECT_EQ(dvo.OutFlags, 128);
-  EXPECT_EQ(qlist.entry[78].Description, "Calvessa KX21");
-  EXPECT_EQ(qlist.entry[82].PartNumber, "GENIO");
-  EXPECT_EQ(qlist.entry[82].Family, "Third Party");
-  EXPECT_EQ(qlist.entry[83].PartNumber, "");
+  EXPECT_EQ(dvo.partNumber, "140 DVO 853 00");
+  EXPECT_EQ(dvo.description, "VERIFIED OUTPUT 10-30V");
+  EXPECT_EQ(dvo.inByteCount, 4);
+  EXPECT_EQ(dvo.inFlags, 160);
+  EXPECT_EQ(dvo.outByteCount, 4);
+  EXPECT_EQ(dvo.outFlags, 128);
+  EXPECT_EQ(qlist.entry[78].description, "Calvessa KX21");
+  EXPECT_EQ(qlist.entry[82].partNumber, "GENIO");
+  EXPECT_EQ(qlist.entry[82].family, "Third Party");
+  EXPECT_EQ(qlist.entry[83].partNumber, "");
 }
 
 TEST_F(CatalogTest, CompressedPartNumbers) {
@@ -41,7 +46,8 @@ TEST_F(CatalogTest, CompressedPartNumbers) {
   } cases[] = {
       {7, "140ACI03000"}, {67, "140AMCI1831Q6I/10O"}, {66, "140SERx5300"}, {82, "GENIO"}, {0, ""},
       {6, "140CRA21XX0"}};
-  for (const auto& c : cases) EXPECT_EQ(COMPRESSPN(run().qlist, c.index), c.compressed) << c.index;
+  for (const auto& c : cases)
+    EXPECT_EQ(compressedPartNumber(catalog_, c.index), c.compressed) << c.index;
 }
 
 TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
@@ -59,7 +65,7 @@ TEST_F(CatalogTest, LookupByPartNumberFindsTheFirstMatch) {
       {"140CPU65160", -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FINDMODULEPARTNUMBER(run().qlist, c.partNumber), c.index) << c.partNumber;
+    EXPECT_EQ(findByPartNumber(catalog_, c.partNumber), c.index) << c.partNumber;
   }
 }
 
@@ -70,18 +76,21 @@ TEST_F(CatalogTest, LookupByIdentifierFindsTheFirstMatch) {
   } cases[] = {{320, 63}, {313, 62}, {323, 67}, {324, 69},  {326, 75},
                {293, 10}, {0, 0},    {27, 25},  {1060, 64}, {9999, -1}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FINDMODULEENTRY(run().qlist, c.moduleID), c.index) << c.moduleID;
+    EXPECT_EQ(findByModuleId(catalog_, c.moduleID), c.index) << c.moduleID;
   }
 }
 
 TEST_F(CatalogTest, IndexOutsideTheCatalogIsFatal) {
-  EXPECT_THROW(COMPRESSPN(run().qlist, 256), common::FatalError);
-  EXPECT_THROW(COMPRESSPN(run().qlist, -1), common::FatalError);
-  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 1, 1, 256), common::FatalError);
-  EXPECT_THROW(FILLMODULEQUANTUM(run(), 11, 1, 1, 1, 1), common::FatalError);
-  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 65, 1, 1, 1), common::FatalError);
-  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 3, 1, 1), common::FatalError);
-  EXPECT_THROW(FILLMODULEQUANTUM(run(), 1, 1, 1, 17, 1), common::FatalError);
+  EXPECT_THROW(compressedPartNumber(catalog_, 256), common::FatalError);
+  EXPECT_THROW(compressedPartNumber(catalog_, -1), common::FatalError);
+  QuantumSlot slot;
+  EXPECT_THROW(completeFromCatalog(catalog_, 256, slot), common::FatalError);
+  // The module to complete is found in the plant's checked tables.
+  const auto plant = std::make_unique<Plant>();
+  EXPECT_THROW(plant->buses[11], common::FatalError);
+  EXPECT_THROW(plant->buses[1].drop[65], common::FatalError);
+  EXPECT_THROW(plant->buses[1].drop[1].rack[3], common::FatalError);
+  EXPECT_THROW(plant->buses[1].drop[1].rack[1].slot[17], common::FatalError);
 }
 
 TEST_F(CatalogTest, AppendingBeyondIndex255IsFatal) {
@@ -92,15 +101,15 @@ TEST_F(CatalogTest, AppendingBeyondIndex255IsFatal) {
 }
 
 TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
-  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[3];
+  QuantumSlot slot;
   slot.family = "Communication";
   slot.partNumber = "140NOM21200";
   slot.moduleID = 268;
   slot.inputFormatDPM = 1;
   slot.outputFormatSimple = 1;
-  const int32_t index = FINDMODULEENTRY(run().qlist, slot.moduleID);
+  const int32_t index = findByModuleId(catalog_, slot.moduleID);
   ASSERT_EQ(index, 1);
-  EXPECT_EQ(FILLMODULEQUANTUM(run(), 1, 1, 1, 3, index), 0);
+  completeFromCatalog(catalog_, index, slot);
   EXPECT_EQ(slot.partNumber, "140 NOM 2XX 00");
   EXPECT_EQ(slot.family, "Communication");
   EXPECT_EQ(slot.moduleID, 268);
@@ -112,11 +121,11 @@ TEST_F(CatalogTest, NomFoundByIdentifierTakesTheCatalogPartNumber) {
 }
 
 TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
-  QuantumSlot& slot = run().qbus[2].drop[4].rack[2].slot[9];
+  QuantumSlot slot;
   slot.partNumber = "140DAI34000";
-  const int32_t index = FINDMODULEPARTNUMBER(run().qlist, slot.partNumber);
+  const int32_t index = findByPartNumber(catalog_, slot.partNumber);
   ASSERT_EQ(index, 25);
-  FILLMODULEQUANTUM(run(), 2, 4, 2, 9, index);
+  completeFromCatalog(catalog_, index, slot);
   EXPECT_EQ(slot.partNumber, "140DAI34000");  // found by part number: kept
   EXPECT_EQ(slot.family, "Discrete");
   EXPECT_EQ(slot.moduleID, 27);
@@ -130,12 +139,12 @@ TEST_F(CatalogTest, ModuleWithoutIdentifierIsCompletedFromItsRow) {
 }
 
 TEST_F(CatalogTest, ProjectValuesThatAreSetStay) {
-  QuantumSlot& slot = run().qbus[1].drop[1].rack[1].slot[1];
+  QuantumSlot slot;
   slot.family = "Custom";
   slot.partNumber = "140DDM39000";
   slot.inputNumber = 6;
   slot.description = "old";
-  FILLMODULEQUANTUM(run(), 1, 1, 1, 1, FINDMODULEPARTNUMBER(run().qlist, slot.partNumber));
+  completeFromCatalog(catalog_, findByPartNumber(catalog_, slot.partNumber), slot);
   EXPECT_EQ(slot.family, "Custom");
   EXPECT_EQ(slot.inputNumber, 6);
   EXPECT_EQ(slot.outputNumber, 1);  // 0 in the project: the catalog's

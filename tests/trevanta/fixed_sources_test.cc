@@ -1,4 +1,4 @@
-#include "trevanta/generate/fixed_sources.h"
+#include "trevanta/fixed_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "common/fatal.h"
@@ -35,19 +33,12 @@ class FixedSourcesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A run whose working folder is `folder` under the test's root.
-  std::unique_ptr<Conversion> runIn(const std::string& folder) {
-    auto run = std::make_unique<Conversion>(console_);
-    run->names.powershellpath = (root_ / folder).string() + "/";
-    run->workFolder = root_ / folder;
-    return run;
+  // The working folder `folder` under the test's root.
+  WorkFolder folderIn(const std::string& folder) const {
+    return WorkFolder(root_ / folder, (root_ / folder).string() + "/");
   }
 
   fs::path root_;
-  std::ostringstream out_;
-  std::istringstream in_;
-  std::ostringstream err_;
-  common::Console console_{out_, in_, err_};
 };
 
 TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
@@ -55,9 +46,7 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
   // Leftovers of an earlier run are emptied or replaced.
   std::ofstream(root_ / "PLANT" / "QDIO_VARS.xml") << "old variables\r\n";
   std::ofstream(root_ / "PLANT" / "QDIO_FB.xml") << "old blocks\r\n";
-  auto run = runIn("PLANT");
-  writeFixedSources(*run);
-  EXPECT_FALSE(run->aux.isOpen());
+  writeFixedSources(folderIn("PLANT"));
 
   for (const char* file :
        {"QDIO_CONFIG.xml", "QDIO_VARS.xml", "QDIO_INPUTS.xml", "QDIO_OUTPUTS.xml"}) {
@@ -65,9 +54,9 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
     EXPECT_EQ(fs::file_size(root_ / "PLANT" / file), 0u) << file;
   }
   common::StringSink ddts;
-  PUSH_ALL_DDTS(ddts);
+  writeAllDataTypes(ddts);
   common::StringSink fbs;
-  PUSH_ALL_FBS(fbs);
+  writeAllFunctionBlocks(fbs);
   EXPECT_EQ(contentOf(root_ / "PLANT" / "QDIO_DDT.xml"), ddts.text());
   EXPECT_EQ(contentOf(root_ / "PLANT" / "QDIO_FB.xml"), fbs.text());
   const std::string fb = contentOf(root_ / "PLANT" / "QDIO_FB.xml");
@@ -79,17 +68,16 @@ TEST_F(FixedSourcesTest, SectionFilesEmptyAndSourcesWritten) {
 TEST_F(FixedSourcesTest, TwoRunsWriteTheSameBytes) {
   fs::create_directories(root_ / "ONE");
   fs::create_directories(root_ / "TWO");
-  writeFixedSources(*runIn("ONE"));
-  writeFixedSources(*runIn("TWO"));
+  writeFixedSources(folderIn("ONE"));
+  writeFixedSources(folderIn("TWO"));
   for (const char* file : {"QDIO_DDT.xml", "QDIO_FB.xml"}) {
     EXPECT_EQ(contentOf(root_ / "ONE" / file), contentOf(root_ / "TWO" / file)) << file;
   }
 }
 
 TEST_F(FixedSourcesTest, MissingFolderEndsTheRunWithTheFatalReport) {
-  auto run = runIn("MISSING");
   try {
-    writeFixedSources(*run);
+    writeFixedSources(folderIn("MISSING"));
     FAIL() << "no fatal report";
   } catch (const common::FatalError& error) {
     EXPECT_EQ(error.kind(), common::FatalKind::FileNotFound);

@@ -1,6 +1,4 @@
-#include "trevanta/model/quantumcards.h"
-
-#include "trevanta/conversion.h"
+#include "trevanta/model/module_catalog.h"
 
 namespace trevanta {
 namespace {
@@ -103,47 +101,44 @@ void ModuleCatalog::add(const CatalogEntry& row) {
   ++count;
 }
 
-std::string COMPRESSPN(const ModuleCatalog& qlist, int32_t index) {
+std::string compressedPartNumber(const ModuleCatalog& qlist, int32_t index) {
   std::string compressed;
-  for (char c : qlist.entry[index].PartNumber) {
+  for (char c : qlist.entry[index].partNumber) {
     if (c != ' ') compressed.push_back(c);
   }
   return compressed;
 }
 
-int32_t FINDMODULEPARTNUMBER(const ModuleCatalog& qlist, std::string_view partNumber) {
+int32_t findByPartNumber(const ModuleCatalog& qlist, std::string_view partNumber) {
   for (int32_t i = 0; i < qlist.count; ++i) {
-    if (COMPRESSPN(qlist, i) == partNumber) return i;
+    if (compressedPartNumber(qlist, i) == partNumber) return i;
   }
   return -1;
 }
 
-int32_t FINDMODULEENTRY(const ModuleCatalog& qlist, int32_t moduleID) {
+int32_t findByModuleId(const ModuleCatalog& qlist, int32_t moduleID) {
   for (int32_t i = 0; i < qlist.count; ++i) {
-    if (qlist.entry[i].ModuleID == moduleID) return i;
+    if (qlist.entry[i].moduleID == moduleID) return i;
   }
   return -1;
 }
 
-int32_t FILLMODULEQUANTUM(Conversion& run, int32_t bus, int32_t drop, int32_t rack, int32_t slot,
-                          int32_t index) {
-  QuantumSlot& target = run.qbus[bus].drop[drop].rack[rack].slot[slot];
-  const CatalogEntry& row = run.qlist.entry[index];
+void completeFromCatalog(const ModuleCatalog& qlist, int32_t index, QuantumSlot& target) {
+  const CatalogEntry& row = qlist.entry[index];
   auto bit = [](int32_t flags, int32_t value) { return (flags & value) != 0 ? 1 : 0; };
 
-  if (target.family.empty()) target.family = row.Family;
-  if (target.partNumber != COMPRESSPN(run.qlist, index)) target.partNumber = row.PartNumber;
+  if (target.family.empty()) target.family = row.family;
+  if (target.partNumber != compressedPartNumber(qlist, index)) target.partNumber = row.partNumber;
   if (target.moduleID == 0) {
-    target.moduleID = row.ModuleID;
-    target.inputFormatDPM = bit(row.InFlags, 8);
-    target.inputFormatSimple = bit(row.InFlags, 32);
-    target.outputFormatDPM = bit(row.OutFlags, 8);
-    target.outputFormatSimple = bit(row.OutFlags, 32);
+    target.moduleID = row.moduleID;
+    target.inputFormatDPM = bit(row.inFlags, 8);
+    target.inputFormatSimple = bit(row.inFlags, 32);
+    target.outputFormatDPM = bit(row.outFlags, 8);
+    target.outputFormatSimple = bit(row.outFlags, 32);
   }
-  if (target.inputNumber == 0) target.inputNumber = row.InByteCount;
-  if (target.outputNumber == 0) target.outputNumber = row.OutByteCount;
-  target.description = row.Description;
-  return 0;
+  if (target.inputNumber == 0) target.inputNumber = row.inByteCount;
+  if (target.outputNumber == 0) target.outputNumber = row.outByteCount;
+  target.description = row.description;
 }
 
 }  // namespace trevanta

@@ -1,4 +1,4 @@
-#include "trevanta/model/extraction.h"
+#include "trevanta/extraction.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "common/fatal.h"
-#include "trevanta/conversion_fixture.h"
-#include "trevanta/model/nodeconfig.h"
+#include "trevanta/model/node_config.h"
 #include "trevanta/passes/io_config_pass.h"
+#include "trevanta/step_fixture.h"
 
 namespace trevanta {
 namespace {
 
 using testing::crlf;
 
-class SortSlotTest : public testing::ConversionFixture {
+class SortSlotTest : public testing::StepFixture {
  protected:
-  QuantumDrop& drop() { return run().qbus[2].drop[3]; }
+  QuantumDrop& drop() { return plant().buses[2].drop[3]; }
   QuantumSlot& slot(int32_t s, int32_t r = 1) { return drop().rack[r].slot[s]; }
 
   // A module as the first pass leaves it in rack r: its part number and the
@@ -30,9 +30,9 @@ class SortSlotTest : public testing::ConversionFixture {
     QuantumSlot& m = slot(s, r);
     m.partNumber = partNumber;
     m.position = s;
-    m.PlcInputsStart = inStart;
+    m.plcInputsStart = inStart;
     m.inputNumber = inBytes;
-    m.PlcOutputsStart = outStart;
+    m.plcOutputsStart = outStart;
     m.outputNumber = outBytes;
     return m;
   }
@@ -41,7 +41,7 @@ class SortSlotTest : public testing::ConversionFixture {
                    const std::string& partNumber = "140XXX00000") {
     return putIn(1, s, inStart, inBytes, outStart, outBytes, partNumber);
   }
-  void sort() { EXPECT_EQ(SORTQSLOT(run(), 2, 3), 0); }
+  void sort() { placeModulesInDrop(drop()); }
 };
 
 TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
@@ -49,11 +49,11 @@ TEST_F(SortSlotTest, BitInputsOnWordBoundaries) {
   put(2, "%I000001", 2, "%MW000000", 0);
   put(3, "%I000017", 2, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(3).BlockInputStart, 3);
-  EXPECT_EQ(slot(4).BlockInputStart, 4);
-  EXPECT_EQ(slot(4).BlockInputCount, 2);
-  EXPECT_EQ(drop().BlockInputWordCount, 6);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(3).blockInputStart, 3);
+  EXPECT_EQ(slot(4).blockInputStart, 4);
+  EXPECT_EQ(slot(4).blockInputCount, 2);
+  EXPECT_EQ(drop().blockInputWordCount, 6);
 }
 
 TEST_F(SortSlotTest, BitModuleContinuesTheWordOfThePreviousOne) {
@@ -61,61 +61,61 @@ TEST_F(SortSlotTest, BitModuleContinuesTheWordOfThePreviousOne) {
   put(2, "%I000009", 1, "%MW000000", 0);
   put(3, "%I000017", 2, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(3).BlockInputStart, 3);
-  EXPECT_EQ(slot(2).BlockInputCount, 1);
-  EXPECT_EQ(drop().BlockInputWordCount, 4);
+  EXPECT_EQ(slot(1).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(3).blockInputStart, 3);
+  EXPECT_EQ(slot(2).blockInputCount, 1);
+  EXPECT_EQ(drop().blockInputWordCount, 4);
 }
 
 TEST_F(SortSlotTest, BitModuleAfterAGapStartsANewWord) {
   put(1, "%I000001", 1, "%MW000000", 0);
   put(2, "%I000010", 1, "%MW000000", 0);  // not right after bit 8
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputStart, 3);
-  EXPECT_EQ(drop().BlockInputWordCount, 4);
+  EXPECT_EQ(slot(1).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputStart, 3);
+  EXPECT_EQ(drop().blockInputWordCount, 4);
 }
 
 TEST_F(SortSlotTest, WordInputsOrderedByReference) {
   put(1, "%IW000005", 8, "%MW000000", 0);
   put(2, "%IW000001", 4, "%MW000000", 0);
   sort();
-  EXPECT_EQ(slot(2).BlockInputStart, 2);
-  EXPECT_EQ(slot(2).BlockInputCount, 2);
-  EXPECT_EQ(slot(1).BlockInputStart, 4);
-  EXPECT_EQ(slot(1).BlockInputCount, 4);
-  EXPECT_EQ(drop().BlockInputWordCount, 8);
+  EXPECT_EQ(slot(2).blockInputStart, 2);
+  EXPECT_EQ(slot(2).blockInputCount, 2);
+  EXPECT_EQ(slot(1).blockInputStart, 4);
+  EXPECT_EQ(slot(1).blockInputCount, 4);
+  EXPECT_EQ(drop().blockInputWordCount, 8);
 }
 
 TEST_F(SortSlotTest, AdapterIsNeverPlaced) {
-  drop().BlockInputWordCount = 7;  // the first pass's sum
-  drop().BlockOutputWordCount = 5;
+  drop().blockInputWordCount = 7;  // the first pass's sum
+  drop().blockOutputWordCount = 5;
   put(1, "%IW000003", 4, "%MW000010", 2, "140CRA21XX0");
   sort();
-  EXPECT_EQ(slot(1).BlockInputStart, 0);
-  EXPECT_EQ(slot(1).BlockInputCount, 0);
-  EXPECT_EQ(slot(1).BlockOutputStart, 0);
-  EXPECT_EQ(slot(1).BlockOutputCount, 0);
-  EXPECT_EQ(drop().BlockInputWordCount, 7);  // nothing placed: kept
-  EXPECT_EQ(drop().BlockOutputWordCount, 5);
+  EXPECT_EQ(slot(1).blockInputStart, 0);
+  EXPECT_EQ(slot(1).blockInputCount, 0);
+  EXPECT_EQ(slot(1).blockOutputStart, 0);
+  EXPECT_EQ(slot(1).blockOutputCount, 0);
+  EXPECT_EQ(drop().blockInputWordCount, 7);  // nothing placed: kept
+  EXPECT_EQ(drop().blockOutputWordCount, 5);
 }
 
 TEST_F(SortSlotTest, OutputOnlyWordModulesArePlacedInSlotOrder) {
-  drop().BlockInputWordCount = 9;
+  drop().blockInputWordCount = 9;
   // Both have the input text of reference 0, so the word input round takes
   // them in slot order, whatever their output references.
   put(2, "%IW000000", 0, "%MW000300", 2);
   put(3, "%IW000000", 0, "%MW000100", 4);
   sort();
-  EXPECT_EQ(slot(2).BlockOutputStart, 0);
-  EXPECT_EQ(slot(2).BlockOutputCount, 1);
-  EXPECT_EQ(slot(3).BlockOutputStart, 1);
-  EXPECT_EQ(slot(3).BlockOutputCount, 2);
-  EXPECT_EQ(drop().BlockOutputWordCount, 3);
-  EXPECT_EQ(slot(2).BlockInputStart, 0);
-  EXPECT_EQ(slot(2).BlockInputCount, 0);
-  EXPECT_EQ(drop().BlockInputWordCount, 9);
+  EXPECT_EQ(slot(2).blockOutputStart, 0);
+  EXPECT_EQ(slot(2).blockOutputCount, 1);
+  EXPECT_EQ(slot(3).blockOutputStart, 1);
+  EXPECT_EQ(slot(3).blockOutputCount, 2);
+  EXPECT_EQ(drop().blockOutputWordCount, 3);
+  EXPECT_EQ(slot(2).blockInputStart, 0);
+  EXPECT_EQ(slot(2).blockInputCount, 0);
+  EXPECT_EQ(drop().blockInputWordCount, 9);
 }
 
 TEST_F(SortSlotTest, BitOutputsComeBeforeWordOutputs) {
@@ -125,11 +125,11 @@ TEST_F(SortSlotTest, BitOutputsComeBeforeWordOutputs) {
   put(4, "", 0, "%M000100", 2);  // no input text: only the bit output round
   sort();
   // Order: slot 2, slot 3 (bit inputs), slot 4 (bit outputs), slot 1.
-  EXPECT_EQ(slot(2).BlockOutputStart, 0);
-  EXPECT_EQ(slot(3).BlockOutputStart, 1);
-  EXPECT_EQ(slot(4).BlockOutputStart, 2);
-  EXPECT_EQ(slot(1).BlockOutputStart, 3);
-  EXPECT_EQ(drop().BlockOutputWordCount, 4);
+  EXPECT_EQ(slot(2).blockOutputStart, 0);
+  EXPECT_EQ(slot(3).blockOutputStart, 1);
+  EXPECT_EQ(slot(4).blockOutputStart, 2);
+  EXPECT_EQ(slot(1).blockOutputStart, 3);
+  EXPECT_EQ(drop().blockOutputWordCount, 4);
 }
 
 // Positions of whole drops: a module (rack, slot, addresses, bytes) and
@@ -211,46 +211,46 @@ TEST_F(SortSlotTest, PositionsOfWholeDrops) {
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
-    run().qbus[2].drop[3] = QuantumDrop{};
+    plant().buses[2].drop[3] = QuantumDrop{};
     for (const PlacedModule& m : c.modules) {
       putIn(m.rack, m.slot, m.inStart, m.inBytes, m.outStart, m.outBytes);
     }
     sort();
     for (const PlacedModule& m : c.modules) {
       SCOPED_TRACE("rack " + std::to_string(m.rack) + " slot " + std::to_string(m.slot));
-      EXPECT_EQ(slot(m.slot, m.rack).BlockInputStart, m.inPosition);
-      EXPECT_EQ(slot(m.slot, m.rack).BlockOutputStart, m.outPosition);
+      EXPECT_EQ(slot(m.slot, m.rack).blockInputStart, m.inPosition);
+      EXPECT_EQ(slot(m.slot, m.rack).blockOutputStart, m.outPosition);
     }
-    EXPECT_EQ(drop().BlockInputWordCount, c.inWords);
-    EXPECT_EQ(drop().BlockOutputWordCount, c.outWords);
+    EXPECT_EQ(drop().blockInputWordCount, c.inWords);
+    EXPECT_EQ(drop().blockOutputWordCount, c.outWords);
   }
 }
 
 TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
-  Module& m = run().module[7];
+  Module m;
   m.family = "Analog";
-  m.partnumber = "140ACI03000";
+  m.partNumber = "140ACI03000";
   m.description = "AN IN 8CH UNIPOLAR";
   m.moduleID = 258;
-  m.qlistentry = 7;
-  m.vendorname = "V";
+  m.catalogIndex = 7;
+  m.vendorName = "V";
   m.version = "2.0";
-  m.topoaddress = "\\3.1.4";
+  m.topoAddress = "\\3.1.4";
   m.position = 4;
-  m.inputrefoffset = 101;
-  m.quantumtask = 1;
-  m.lengthofmodparamwords = 3;
-  m.parameterwords[1] = 10;
-  m.parameterwords[2] = -2;
-  m.parameterwords[3] = 300;
-  m.parameterwords[4] = 99;  // beyond the length: not listed
-  m.DIOdropnum = 3;
+  m.inputRefOffset = 101;
+  m.quantumTask = 1;
+  m.lengthOfModParamWords = 3;
+  m.parameterWords[1] = 10;
+  m.parameterWords[2] = -2;
+  m.parameterWords[3] = 300;
+  m.parameterWords[4] = 99;  // beyond the length: not listed
+  m.dioDropNumber = 3;
   m.inputFormatSimple = 1;
   m.inputNumber = 18;
-  m.DioInBlockStart = 2;
-  m.DioOutBlockStart = 5;
+  m.dioInBlockStart = 2;
+  m.dioOutBlockStart = 5;
   common::StringSink sink;
-  PRINTMODULE(run(), 7, sink);
+  listModule(m, 7, sink);
   const std::string expected = crlf({
       "    module(7).family = 'Analog'",
       "    module(7).partnumber = '140ACI03000'",
@@ -292,17 +292,18 @@ TEST_F(SortSlotTest, PrintModuleWithThreeParameterWords) {
 
 // A CPU in slot 2, NOM modules in slots 3 and 5 of the local rack, and one
 // DIO drop served from slot 5 with its adapter and a 16-point input module.
-class ExtractionTest : public testing::ConversionFixture {
+class ExtractionTest : public testing::StepFixture {
  protected:
   std::string runPassAndExtraction() {
     const std::filesystem::path project =
         std::filesystem::path(TEST_SOURCE_DIR) / "trevanta/fixtures/two_noms_one_dio_drop.xef";
     const std::filesystem::path notes = folder() / "convertnotes.txt";
-    EXPECT_TRUE(run().project.open(project));
-    EXPECT_TRUE(run().notes.open(notes));
-    ioConfigurationPass(run());
-    extractHeadsAndDrops(run());
-    run().notes.close();
+    EXPECT_TRUE(files().project.open(project));
+    EXPECT_TRUE(files().notes.open(notes));
+    readIoConfiguration(files().project, console(), files().notes, catalog(), plant(), lines(),
+                        registers());
+    extractHeadsAndDrops(console(), files().notes, plant());
+    files().notes.close();
     return readFile(notes);
   }
 };
@@ -430,31 +431,31 @@ TEST_F(ExtractionTest, NotesListHeadsDropsAndModules) {
 
 TEST_F(ExtractionTest, RecordsAndLabels) {
   runPassAndExtraction();
-  EXPECT_EQ(run().slotLabel[2], "CPU");
-  EXPECT_EQ(run().slotLabel[3], "NOM(1)");
-  EXPECT_EQ(run().slotLabel[5], "NOM(2)");
-  EXPECT_EQ(run().slotLabel[1], "");
-  EXPECT_EQ(run().NOMhead[2].position, 5);
-  EXPECT_EQ(run().NOMhead[3].family, "");
-  EXPECT_EQ(run().DIOdropCount, 1);
-  EXPECT_EQ(run().DIOdrop[1].dropnumber, 1);
-  EXPECT_EQ(run().DIOdrop[1].HealthBlockStart, 0);
-  EXPECT_EQ(run().moduleCount, 2);
-  EXPECT_EQ(run().module[2].DioInBlockCount, 1);
-  EXPECT_EQ(run().module[1].DioInBlockCount, 2);
-  EXPECT_EQ(run().qbus[2].drop[1].BlockInputWordCount, 3);  // adapter's 2 words replaced
-  EXPECT_EQ(run().qbus[2].BlockInputWordCount, 3);
-  EXPECT_EQ(run().qbus[2].InputWordCount, 2);
+  EXPECT_EQ(plant().slotLabels[2], "CPU");
+  EXPECT_EQ(plant().slotLabels[3], "NOM(1)");
+  EXPECT_EQ(plant().slotLabels[5], "NOM(2)");
+  EXPECT_EQ(plant().slotLabels[1], "");
+  EXPECT_EQ(plant().heads[2].position, 5);
+  EXPECT_EQ(plant().heads[3].family, "");
+  EXPECT_EQ(plant().dioDrops.count(), 1);
+  EXPECT_EQ(plant().dioDrops[1].dropNumber, 1);
+  EXPECT_EQ(plant().dioDrops[1].healthBlockStart, 0);
+  EXPECT_EQ(plant().modules.count(), 2);
+  EXPECT_EQ(plant().modules[2].dioInBlockCount, 1);
+  EXPECT_EQ(plant().modules[1].dioInBlockCount, 2);
+  EXPECT_EQ(plant().buses[2].drop[1].blockInputWordCount, 3);  // adapter's 2 words replaced
+  EXPECT_EQ(plant().buses[2].blockInputWordCount, 3);
+  EXPECT_EQ(plant().buses[2].inputWordCount, 2);
 }
 
 // A CPU in slot 2 and a NOM in slot 3. DIO buses 2 and 4 are served from
 // slot 2, bus 3 from slot 3, but its drop 5 names slot 2 itself. The bus
 // sums of the first pass (99) are not what the heads count.
-class HeadDioCountTest : public testing::ConversionFixture {
+class HeadDioCountTest : public testing::StepFixture {
  protected:
   void SetUp() override {
     openNotes();
-    QuantumBus& local = run().qbus[1];
+    QuantumBus& local = plant().buses[1];
     local.partNumber = "LOCALBUS";
     local.busType = kLocalBus;
     QuantumRack& rack = local.drop[1].rack[1];
@@ -469,12 +470,12 @@ class HeadDioCountTest : public testing::ConversionFixture {
     slot.partNumber = partNumber;
   }
   QuantumDrop& drop(int32_t b, int32_t busHeadSlot, int32_t d, int32_t dropHeadSlot) {
-    QuantumBus& bus = run().qbus[b];
+    QuantumBus& bus = plant().buses[b];
     bus.partNumber = "DIOBUS";
     bus.busType = kDioBus;
     bus.headSlotLocation = busHeadSlot;
-    bus.BlockInputWordCount = 99;
-    bus.BlockOutputWordCount = 99;
+    bus.blockInputWordCount = 99;
+    bus.blockOutputWordCount = 99;
     QuantumDrop& theDrop = bus.drop[d];
     theDrop.headSlotLocation = dropHeadSlot;
     return theDrop;
@@ -485,9 +486,9 @@ class HeadDioCountTest : public testing::ConversionFixture {
     QuantumSlot& slot = drop.rack[r].slot[s];
     slot.position = s;
     slot.partNumber = partNumber;
-    slot.PlcInputsStart = inStart;
+    slot.plcInputsStart = inStart;
     slot.inputNumber = inBytes;
-    slot.PlcOutputsStart = outStart;
+    slot.plcOutputsStart = outStart;
     slot.outputNumber = outBytes;
   }
 };
@@ -497,7 +498,7 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   put(a, 1, 1, kCraPartNumber, "", 4, "", 0);
   put(a, 1, 2, "140ACI03000", "%IW000001", 4, "", 0);  // inputs 2 + 2
   QuantumDrop& b = drop(2, 2, 2, 2);
-  b.BlockInputWordCount = 2;  // nothing placed: the first pass's count stays
+  b.blockInputWordCount = 2;  // nothing placed: the first pass's count stays
   put(b, 1, 1, "140ACO02000", "", 0, "%MW000001", 6);  // outputs 3
   QuantumDrop& c = drop(3, 3, 1, 3);
   put(c, 1, 1, "140ACI03000", "%IW000001", 2, "", 0);  // inputs 2 + 1, head 1
@@ -509,42 +510,42 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   QuantumDrop& f = drop(4, 2, 9, 2);                  // no rack 1: no DIO drop record
   put(f, 2, 1, "140ACI03000", "%IW000001", 20, "", 0);
 
-  extractHeadsAndDrops(run());
+  extractHeadsAndDrops(console(), files().notes, plant());
 
-  const NomHead& cpu = run().NOMhead[0];
-  const NomHead& nom = run().NOMhead[1];
-  EXPECT_EQ(cpu.DioInBlockCount, 4 + 2 + 7 + 3);
-  EXPECT_EQ(cpu.DioOutBlockCount, 3);
-  EXPECT_EQ(nom.DioInBlockCount, 3);
-  EXPECT_EQ(nom.DioOutBlockCount, 0);
+  const NomHead& cpu = plant().heads[0];
+  const NomHead& nom = plant().heads[1];
+  EXPECT_EQ(cpu.dioInBlockCount, 4 + 2 + 7 + 3);
+  EXPECT_EQ(cpu.dioOutBlockCount, 3);
+  EXPECT_EQ(nom.dioInBlockCount, 3);
+  EXPECT_EQ(nom.dioOutBlockCount, 0);
   // The head's counts are the sums of its DIO drop records' counts.
   int64_t in = 0;
   int64_t out = 0;
-  for (int32_t k = 1; k <= run().DIOdropCount; ++k) {
-    const DioDrop& record = run().DIOdrop[k];
-    if (record.HeadSlotLocation != cpu.position) continue;
-    in += record.InBlockCount;
-    out += record.OutBlockCount;
+  for (int32_t k = 1; k <= plant().dioDrops.count(); ++k) {
+    const DioDrop& record = plant().dioDrops[k];
+    if (record.headSlotLocation != cpu.position) continue;
+    in += record.inBlockCount;
+    out += record.outBlockCount;
   }
-  EXPECT_EQ(in, cpu.DioInBlockCount);
-  EXPECT_EQ(out, cpu.DioOutBlockCount);
+  EXPECT_EQ(in, cpu.dioInBlockCount);
+  EXPECT_EQ(out, cpu.dioOutBlockCount);
 
   // Records: bus 2 drops 1 and 2, bus 3 drops 1 and 5, bus 4 drop 1. Each
   // module remembers its own; drop 9's module has none.
-  ASSERT_EQ(run().DIOdropCount, 5);
-  ASSERT_EQ(run().moduleCount, 8);
+  ASSERT_EQ(plant().dioDrops.count(), 5);
+  ASSERT_EQ(plant().modules.count(), 8);
   const int32_t records[] = {1, 1, 2, 3, 4, 5, 5, 0};
-  for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(run().module[m].dioDropRecord, records[m - 1]) << m;
+  for (int32_t m = 1; m <= 8; ++m) EXPECT_EQ(plant().modules[m].dioDropRecord, records[m - 1]) << m;
   NodeConfig rack;
-  LOADNODECONFIG(run(), rack, 5);  // bus 4's drop 1, not bus 2's
-  EXPECT_EQ(rack.TargetDrop, 1);
-  EXPECT_EQ(rack.Slot[1].PartNumber, "140DAI34000");
-  EXPECT_EQ(rack.Slot[2].PartNumber, "140DAI34000");
-  EXPECT_EQ(rack.DioInBlockCount, 3);
+  fillNodeConfig(plant(), rack, 5);  // bus 4's drop 1, not bus 2's
+  EXPECT_EQ(rack.targetDrop, 1);
+  EXPECT_EQ(rack.slot[1].partNumber, "140DAI34000");
+  EXPECT_EQ(rack.slot[2].partNumber, "140DAI34000");
+  EXPECT_EQ(rack.dioInBlockCount, 3);
 }
 
 TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {
-  QuantumBus& bus = run().qbus[1];
+  QuantumBus& bus = plant().buses[1];
   bus.partNumber = "LOCALBUS";
   bus.busType = kLocalBus;
   QuantumRack& rack = bus.drop[1].rack[1];
@@ -554,7 +555,7 @@ TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {
     rack.slot[s].partNumber = kNomPartNumber;
     rack.slot[s].position = s;
   }
-  EXPECT_THROW(extractHeadsAndDrops(run()), common::FatalError);
+  EXPECT_THROW(extractHeadsAndDrops(console(), files().notes, plant()), common::FatalError);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The converter's revision text, shown in its generated headers.
+// The converter's revision text, shown in the sources and files it generates.
 #pragma once
 
 namespace trevanta {

@@ -1,0 +1,29 @@
+#include "trevanta/review/rewrite_log.h"
+
+namespace trevanta {
+
+RewriteLog::RewriteLog(common::LineSink& csv) : csv_(csv) { csv_.line(kRelocationsHeader); }
+
+void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view group,
+                     int64_t line, std::string_view before, std::string_view after) {
+  const std::string number = std::to_string(line);
+  csv_.line(csvRecord({place, number, before, after}));
+  const auto k = static_cast<size_t>(kind);
+  ++counts_[k];
+  ++total_;
+  auto [at, added] = groupIndex_.try_emplace(std::string(group), groups_.size());
+  if (added) groups_.push_back({std::string(group), {}});
+  ++groups_[at->second].counts[k];
+  if (first_.size() < kShownRewrites) {
+    first_.push_back({std::string(place), line, std::string(before), std::string(after)});
+  }
+}
+
+void RewriteLog::fill(ReportData& data) const {
+  data.rewriteCounts = counts_;
+  data.rewriteTotal = total_;
+  data.rewritePlaces = groups_;
+  data.firstRewrites = first_;
+}
+
+}  // namespace trevanta

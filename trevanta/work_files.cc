@@ -1,0 +1,11 @@
+#include "trevanta/work_files.h"
+
+#include "trevanta/hostpath.h"
+
+namespace trevanta {
+
+std::filesystem::path WorkFolder::hostFile(std::string_view file) const {
+  return hostEntry(host_, file);
+}
+
+}  // namespace trevanta
