@@ -167,12 +167,21 @@ TEST(ArchiveTest, UnchangedMembersKeepTheirCompressedData) {
 }
 
 // Whether the input's data are copied when the working file or the input
-// archive changed after the expansion. Changes of a file's content without
-// a change of its time (a rewrite in place with the time set back) go
-// unseen; nothing in a run makes them. The archive is read through the
-// handle it was expanded from, so another file given its name is not read.
+// archive changed after the expansion. A change of the file's size or of
+// its time alone is enough to deflate it again. Changes of a file's content
+// without a change of its size or time (a rewrite in place with the time
+// set back) go unseen; nothing in a run makes them. The archive is read
+// through the handle it was expanded from, so another file given its name
+// is not read.
 TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
-  enum class Change { FileRewritten, FileReplaced, ArchiveRewritten, ArchiveRenamedOver };
+  enum class Change {
+    FileRewritten,
+    FileReplaced,
+    FileGrown,
+    FileTouched,
+    ArchiveRewritten,
+    ArchiveRenamedOver
+  };
   struct Case {
     const char* what;
     Change change;
@@ -182,6 +191,8 @@ TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
   const Case cases[] = {
       {"the project rewritten in place later", Change::FileRewritten, false, true},
       {"the project replaced by a file of the same size", Change::FileReplaced, false, true},
+      {"the project grown by a byte, its time set back", Change::FileGrown, false, true},
+      {"the project's time alone moved on", Change::FileTouched, false, true},
       {"the archive rewritten in place later", Change::ArchiveRewritten, false, false},
       {"another archive renamed over the input", Change::ArchiveRenamedOver, true, true},
   };
@@ -210,6 +221,15 @@ TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
       case Change::FileReplaced:
         writeFile(run.folder / "new.xef", other);
         fs::rename(run.folder / "new.xef", kept);
+        break;
+      case Change::FileGrown: {
+        const auto written = fs::last_write_time(kept);
+        rewriteInPlace(kept, project + "\n");
+        fs::last_write_time(kept, written);
+        break;
+      }
+      case Change::FileTouched:
+        touchLater(kept);
         break;
       case Change::ArchiveRewritten:
         writeFile(run.input, readFile(another));  // emptied and written: the same file
