@@ -55,6 +55,16 @@ std::string zipErrorText(int code) {
   return text;
 }
 
+// libzip's text for `code` with the system's or zlib's reason `detail`.
+std::string zipErrorText(int code, int detail) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_error_set(&error, code, detail);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
 bool isAbsoluteName(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '/' || name[0] == '\\') return true;
@@ -78,11 +88,168 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The archive being expanded, open for libzip through one handle that
+// stays open until the working folder is packed. libzip reads a member's
+// local header and data again only when it copies them into the new
+// archive; they then come from this very file, whatever the archive's name
+// names by then, and whether the file is still as it was is asked of this
+// handle.
+class HeldArchive {
+ public:
+  HeldArchive() { zip_error_init(&error_); }
+  ~HeldArchive() {
+    zip_.reset();  // its source calls back into this object
+    zip_error_fini(&error_);
+  }
+  HeldArchive(const HeldArchive&) = delete;
+  HeldArchive& operator=(const HeldArchive&) = delete;
+
+  /// Opens the archive `path` (a path for the system); false with a reason.
+  bool open(const fs::path& path, std::string& error) {
+    int failure = 0;
+    if (!file_.open(path, failure)) {
+      error = zipErrorText(ZIP_ER_OPEN, failure);
+      return false;
+    }
+    if (!file_.identify(identity_) || !identity_.regular) {
+      error = zipErrorText(ZIP_ER_NOZIP);
+      return false;
+    }
+    zip_error_t failed;
+    zip_error_init(&failed);
+    zip_source_t* source = zip_source_function_create(&HeldArchive::callback, this, &failed);
+    if (source != nullptr) {
+      zip_.reset(zip_open_from_source(source, ZIP_RDONLY, &failed));
+      if (!zip_) zip_source_free(source);
+    }
+    if (!zip_) error = zip_error_strerror(&failed);
+    zip_error_fini(&failed);
+    return zip_ != nullptr;
+  }
+
+  zip_t* zip() const { return zip_.get(); }
+
+  /// Whether the archive is still the file it was when it was opened: of
+  /// the same size and last written at the same time.
+  bool unchanged() const {
+    FileIdentity now;
+    return file_.identify(now) && now.sameContentAs(identity_);
+  }
+
+ private:
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    return static_cast<HeldArchive*>(state)->command(data, length, cmd);
+  }
+
+  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        position_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+        if (st == nullptr) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = identity_.size;
+        st->mtime = identity_.mtime;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at =
+            zip_source_seek_compute_offset(position_, identity_.size, data, length, &error_);
+        if (at < 0) return -1;
+        position_ = static_cast<uint64_t>(at);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(position_);
+      case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;  // an empty file is no archive
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;  // the archive ends before this object
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK,
+            ZIP_SOURCE_TELL, ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+            ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  zip_int64_t read(char* out, zip_uint64_t wanted) {
+    zip_uint64_t done = 0;
+    while (done < wanted) {
+      int failure = 0;
+      const size_t length = static_cast<size_t>(std::min<zip_uint64_t>(wanted - done, 1u << 30));
+      const int64_t got = file_.readAt(position_, out + done, length, failure);
+      if (got < 0) {
+        zip_error_set(&error_, ZIP_ER_READ, failure);
+        return -1;
+      }
+      if (got == 0) break;
+      position_ += static_cast<uint64_t>(got);
+      done += static_cast<zip_uint64_t>(got);
+    }
+    return static_cast<zip_int64_t>(done);
+  }
+
+  ReadOnlyFile file_;
+  FileIdentity identity_;  // when it was opened
+  uint64_t position_ = 0;
+  zip_error_t error_;
+  ZipHandle zip_;  // last: it ends first
+};
+
+// Buffers of the expansion, kept from entry to entry.
+struct ExpandBuffers {
+  std::vector<char> data = std::vector<char>(size_t{1} << 18);    // as read from the archive
+  std::vector<char> plain = std::vector<char>(size_t{1} << 20);   // inflated
+};
+
+struct InflateEnder {
+  void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
+
+bool isPlain(const zip_stat_t& stat, zip_uint16_t method) {
+  constexpr zip_uint64_t kKnown = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  return (stat.valid & kKnown) == kKnown && stat.comp_method == method &&
+         stat.encryption_method == ZIP_EM_NONE;
+}
+
+// How an entry's data, as the archive holds them, may go into another
+// archive.
+enum class CopyAs { Nothing, Deflated, Stored };
+
 // Writes the entry `index` to the file `target`; a failure to write names
-// the file as `shown`.
+// the file as `shown`. `copy` tells whether the entry's data, as the
+// archive holds them, make a sound member of another archive: they are
+// stored, or they are one deflate stream that ends exactly where the data
+// end; either way they gave the bytes written, of the CRC and size that the
+// central directory records. A deflated entry is inflated here, and not by
+// libzip, to know where its stream ends; anything else libzip decodes. Both
+// accept and refuse the same entries: a wrong CRC or size is refused, bytes
+// after the end of the stream are ignored, and data that end before the
+// stream does are taken when what they gave has the right CRC and size.
 bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const fs::path& shown,
-               std::vector<char>& chunk, std::string& error) {
-  std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive, index, 0));
+               ExpandBuffers& buffers, CopyAs& copy, std::string& error) {
+  copy = CopyAs::Nothing;
+  zip_stat_t stat;
+  if (zip_stat_index(archive, index, 0, &stat) < 0) {
+    error = zip_strerror(archive);
+    return false;
+  }
+  const bool deflated = isPlain(stat, ZIP_CM_DEFLATE);
+  std::unique_ptr<zip_file_t, ZipFileCloser> entry(
+      zip_fopen_index(archive, index, deflated ? ZIP_FL_COMPRESSED : 0));
   if (!entry) {
     error = zip_strerror(archive);
     return false;
@@ -96,16 +263,72 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb"));
   if (!out) return cannotWrite();
-  for (;;) {
-    const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
-    if (got < 0) {
-      error = zip_file_strerror(entry.get());
+  auto put = [&](const char* bytes, size_t size) {
+    errno = 0;
+    return std::fwrite(bytes, 1, size, out.get()) == size;
+  };
+  auto readData = [&] {
+    return zip_fread(entry.get(), buffers.data.data(), buffers.data.size());
+  };
+
+  if (!deflated) {
+    for (;;) {
+      const zip_int64_t got = readData();
+      if (got < 0) {
+        error = zip_file_strerror(entry.get());
+        return false;
+      }
+      if (got == 0) break;
+      if (!put(buffers.data.data(), static_cast<size_t>(got))) return cannotWrite();
+    }
+    // libzip checked the CRC and the size of what it read.
+    if (isPlain(stat, ZIP_CM_STORE)) copy = CopyAs::Stored;
+  } else {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+      error = zipErrorText(ZIP_ER_ZLIB, Z_MEM_ERROR);
       return false;
     }
-    if (got == 0) break;
-    errno = 0;
-    const auto size = static_cast<size_t>(got);
-    if (std::fwrite(chunk.data(), 1, size, out.get()) != size) return cannotWrite();
+    std::unique_ptr<z_stream, InflateEnder> inflating(&z);
+    uLong crc = crc32(0, nullptr, 0);
+    uint64_t size = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      const zip_int64_t got = readData();
+      if (got < 0) {
+        error = zip_file_strerror(entry.get());
+        return false;
+      }
+      if (got == 0) break;  // the data end before the stream does
+      z.next_in = reinterpret_cast<Bytef*>(buffers.data.data());
+      z.avail_in = static_cast<uInt>(got);
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(buffers.plain.data());
+        z.avail_out = static_cast<uInt>(buffers.plain.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+          error = zipErrorText(ZIP_ER_ZLIB, status == Z_NEED_DICT ? Z_DATA_ERROR : status);
+          return false;
+        }
+        const size_t made = buffers.plain.size() - z.avail_out;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffers.plain.data()),
+                    static_cast<uInt>(made));
+        size += made;
+        if (made > 0 && !put(buffers.plain.data(), made)) return cannotWrite();
+      } while (status != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
+    }
+    if ((stat.valid & ZIP_STAT_CRC) && crc != stat.crc) {
+      error = zipErrorText(ZIP_ER_CRC);
+      return false;
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) && size != stat.size) {
+      error = zipErrorText(ZIP_ER_INCONS);
+      return false;
+    }
+    const bool endsWithTheData = status == Z_STREAM_END && z.avail_in == 0 && readData() == 0;
+    if (endsWithTheData && (stat.valid & ZIP_STAT_CRC) && (stat.valid & ZIP_STAT_SIZE)) {
+      copy = CopyAs::Deflated;
+    }
   }
   errno = 0;
   if (std::fclose(out.release()) != 0) return cannotWrite();
@@ -139,26 +362,44 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeBits) == kLinkType;
 }
 
+// The components of the entry or file `name` as the host finds them: "DTM/
+// TOPOLOGY.XML" in upper case, as the host matches names ignoring case.
+std::vector<std::string> placeComponents(std::string_view name) {
+  std::vector<std::string> components;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string_view::npos) stop = name.size();
+    const std::string_view component = name.substr(start, stop - start);
+    if (!component.empty() && component != ".") {
+      components.push_back(archive_host::nameKey(component));
+    }
+    start = stop + 1;
+  }
+  return components;
+}
+
+// The place of the file `name` in the working folder: its components as the
+// host finds them, joined by "/".
+std::string placeOf(std::string_view name) {
+  std::string place;
+  for (const std::string& component : placeComponents(name)) {
+    if (!place.empty()) place += '/';
+    place += component;
+  }
+  return place;
+}
+
 // The places that the entries take in the working folder, named by their
-// components as the host finds them ("DTM/TOPOLOGY.XML": in upper case,
-// as the host matches names ignoring case): two files must not take one
-// place, nor a file and a folder (a folder entry, or a folder on the way to
-// an entry). One would replace the other, and its content would be lost
-// from the new archive.
+// components as the host finds them: two files must not take one place, nor
+// a file and a folder (a folder entry, or a folder on the way to an entry).
+// One would replace the other, and its content would be lost from the new
+// archive.
 class Places {
  public:
   // Takes the places of entry `name`; why it cannot, or empty.
   std::string take(const std::string& name) {
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start <= name.size()) {
-      size_t stop = name.find_first_of("/\\", start);
-      if (stop == std::string::npos) stop = name.size();
-      const std::string component = name.substr(start, stop - start);
-      if (!component.empty() && component != ".")
-        components.push_back(archive_host::nameKey(component));
-      start = stop + 1;
-    }
+    const std::vector<std::string> components = placeComponents(name);
     const bool isFolder = isSeparatorChar(name.back());
     if (components.empty() && !isFolder) return "the entry '" + name + "' names no file";
     std::string place;
@@ -301,10 +542,10 @@ class PieceDeflater {
 // deflater. Without any thread the pieces are deflated when asked for.
 class PieceDeflaters {
  public:
-  // One thread for each core, or `count`.
-  explicit PieceDeflaters(unsigned count = std::max(1u, std::thread::hardware_concurrency())) {
+  PieceDeflaters() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     try {
-      for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+      for (unsigned i = 0; i < cores; ++i) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {  // fewer threads than cores
     }
   }
@@ -369,82 +610,23 @@ class PieceDeflaters {
   bool stopping_ = false;
 };
 
-}  // namespace
-
-class PackAhead {
- public:
-  explicit PackAhead(const fs::path& path) : deflaters_(1) {
-    int failure = 0;
-    if (!file_.open(systemPath(path), failure)) return;
-    if (!file_.identify(identity_) || !identity_.regular) {
-      file_.close();
-      return;
-    }
-    const uint64_t size = identity_.size;
-    while (pieces_.size() < kPieces && next_ < size) {
-      const size_t length = static_cast<size_t>(std::min<uint64_t>(kPieceBytes, size - next_));
-      pieces_.push_back(deflaters_.deflate(file_, next_, length, next_ + length == size));
-      next_ += length;
-    }
-  }
-  ~PackAhead() { wait(); }  // the pieces read the file
-
-  void wait() {
-    for (auto& piece : pieces_) piece.wait();
-  }
-  PackAhead(const PackAhead&) = delete;
-  PackAhead& operator=(const PackAhead&) = delete;
-
-  /// Hands the pieces over to the packing of the file that is `now` when
-  /// it is the file they were made of, unchanged: they cover it up to
-  /// `next`. The pieces are handed over once; otherwise `pending` and
-  /// `next` stay.
-  void take(const FileIdentity& now, std::deque<std::future<Piece>>& pending, uint64_t& next) {
-    if (!file_.isOpen() || pieces_.empty() || !now.sameContentAs(identity_)) return;
-    pending = std::move(pieces_);
-    pieces_.clear();
-    next = next_;
-  }
-
- private:
-  static constexpr size_t kPieces = 16;
-
-  ReadOnlyFile file_;  // open until every piece has been read
-  FileIdentity identity_;
-  PieceDeflaters deflaters_;  // after the file: its threads end first
-  std::deque<std::future<Piece>> pieces_;
-  uint64_t next_ = 0;  // where the pieces end
-};
-
-void PackAheadDeleter::operator()(PackAhead* ahead) const { delete ahead; }
-
-PackAheadHandle startPackAhead(const fs::path& file) {
-  return PackAheadHandle(new PackAhead(file));
-}
-
-void waitForPackAhead(PackAhead& ahead) { ahead.wait(); }
-
-namespace {
-
 // A zip source that hands libzip a regular file already deflated, piece by
 // piece as the entry's data, while the next pieces are deflated on other
 // threads. Only as many pieces as there are cores, and two more, are held.
 // An empty file is one empty piece that ends the stream.
 class DeflatedFile {
  public:
-  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, PackAhead* ahead,
-                              const fs::path& path, const FileIdentity& identity) {
-    auto* file = new DeflatedFile(deflaters, ahead, path, identity);
+  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
+                              const FileIdentity& identity) {
+    auto* file = new DeflatedFile(deflaters, path, identity);
     zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
     if (source == nullptr) delete file;
     return source;
   }
 
  private:
-  DeflatedFile(PieceDeflaters& deflaters, PackAhead* ahead, const fs::path& path,
-               const FileIdentity& identity)
+  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const FileIdentity& identity)
       : deflaters_(deflaters),
-        packAhead_(ahead),
         path_(path),
         size_(identity.size),
         mtime_(identity.mtime),
@@ -515,7 +697,6 @@ class DeflatedFile {
     complete_ = false;
     current_ = Piece();
     served_ = 0;
-    if (packAhead_ != nullptr) packAhead_->take(now, pending_, next_);
     if (size_ == 0) pending_.push_back(deflaters_.deflate(file_, 0, 0, true));
     while (pending_.size() < ahead_ && next_ < size_) launch();
     return 0;
@@ -590,7 +771,6 @@ class DeflatedFile {
   }
 
   PieceDeflaters& deflaters_;
-  PackAhead* packAhead_;  // pieces deflated before the packing, or none
   fs::path path_;
   uint64_t size_;
   std::time_t mtime_;
@@ -607,10 +787,82 @@ class DeflatedFile {
   bool complete_ = false;
 };
 
+}  // namespace
+
+// What a complete expansion holds until the packing: the archive, open, and
+// for every member whose data can be copied as they are, the file that the
+// member became.
+struct ExpandedArchive::Held {
+  struct Member {
+    zip_uint64_t index = 0;
+    bool stored = false;  // its data are stored, not deflated
+    FileIdentity made;    // the file as the expansion left it
+  };
+
+  /// The member of which the file at `place` was made, when the file is
+  /// still as it was then (`now`); otherwise none.
+  const Member* unchangedMember(const std::string& place, const FileIdentity& now) const {
+    const auto found = members.find(place);
+    if (found == members.end() || !now.sameContentAs(found->second.made)) return nullptr;
+    return &found->second;
+  }
+
+  /// The file `from` was renamed to `to`.
+  void moved(const fs::path& from, const fs::path& to) {
+    auto member = members.extract(placeIn(from));
+    const std::string place = placeIn(to);
+    members.erase(place);
+    if (member && !place.empty()) {
+      member.key() = place;
+      members.insert(std::move(member));
+    }
+  }
+
+  /// The place of `path` in the working folder; empty outside it.
+  std::string placeIn(const fs::path& path) const {
+    const fs::path relative = path.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..") return std::string();
+    return placeOf(common::genericUtf8Of(relative));
+  }
+
+  fs::path folder;  // the working folder, as the expansion was given it
+  HeldArchive archive;
+  std::unordered_map<std::string, Member> members;  // by the place of the file
+};
+
+namespace {
+
+// Adds the file `path` of `identity` to `archive` as `name`: deflated, or
+// with the data of `member` of the expanded archive `expanded` as they are.
+// A copied member is recorded as a deflated one is, with the file's time
+// and permissions; stored data stay stored.
+bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
+             const FileIdentity& identity, PieceDeflaters& deflaters,
+             const ExpandedArchive::Held* expanded, const ExpandedArchive::Held::Member* member) {
+  zip_source_t* source =
+      member != nullptr
+          ? zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1)
+          : DeflatedFile::create(archive, deflaters, path, identity);
+  if (source == nullptr) return false;
+  const zip_int64_t index =
+      zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+  if (index < 0) {
+    zip_source_free(source);
+    return false;
+  }
+  if (member == nullptr) return true;
+  const auto added = static_cast<zip_uint64_t>(index);
+  return zip_file_set_mtime(archive, added, identity.mtime, 0) == 0 &&
+         zip_file_set_external_attributes(archive, added, 0, ZIP_OPSYS_UNIX,
+                                          (identity.unixMode & 0xffff) << 16) == 0 &&
+         (!member->stored || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0);
+}
+
 // Packs what `folder` holds (a path for the system) into the zip
-// `archivePath`.
-bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ahead,
-              std::string& error) {
+// `archivePath`, with the data of the members of `expanded` (if any) for
+// the files still made of them.
+bool writeZip(const fs::path& folder, const fs::path& archivePath,
+              const ExpandedArchive::Held* expanded, std::string& error) {
   std::vector<archive_host::TreeEntry> entries;
   if (!archive_host::listTree(folder, entries, error)) return false;
   std::sort(entries.begin(), entries.end(),
@@ -645,14 +897,9 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ah
       return false;
     }
     file.close();
-    zip_source_t* source = DeflatedFile::create(archive.get(), deflaters, ahead, path, identity);
-    if (source == nullptr) {
-      error = zip_strerror(archive.get());
-      return false;
-    }
-    if (zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) <
-        0) {
-      zip_source_free(source);
+    const ExpandedArchive::Held::Member* member =
+        expanded != nullptr ? expanded->unchangedMember(placeOf(name), identity) : nullptr;
+    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member)) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -665,16 +912,8 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath, PackAhead* ah
   return true;
 }
 
-}  // namespace
-
-bool isRegularFile(const fs::path& path) {
-  ReadOnlyFile file;
-  FileIdentity identity;
-  int failure = 0;
-  return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
-}
-
-bool moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+// Renames the file `from` to `to`, replacing it.
+bool renameFile(const fs::path& from, const fs::path& to, std::string& error) {
   const fs::path source = systemPath(from);
   if (!isRegularFile(from)) {
     error = "no such file";
@@ -682,10 +921,6 @@ bool moveFileOver(const fs::path& from, const fs::path& to, std::string& error) 
   }
   return archive_host::renameOver(source, systemPath(to), error);
 }
-
-void removeQuietly(const fs::path& path) { archive_host::removeTree(systemPath(path)); }
-
-namespace {
 
 // Runs the work of an archive step; an exception (no memory, a name the
 // host cannot take) fails the step with its reason.
@@ -699,25 +934,23 @@ bool guarded(std::string& error, Work work) {
   }
 }
 
-bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string& error) {
-  int code = 0;
-  ZipHandle archive(zip_open(zipPath(systemPath(archivePath)).c_str(), ZIP_RDONLY, &code));
-  if (!archive) {
-    error = zipErrorText(code);
-    return false;
-  }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+// Expands the archive into `held.folder`, recording in `held` the members
+// that can be copied.
+bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, std::string& error) {
+  if (!held.archive.open(systemPath(archivePath), error)) return false;
+  zip_t* archive = held.archive.zip();
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::vector<std::string> names;
   Places places;
   bool hasProject = false;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
     if (name == nullptr) {
-      error = zip_strerror(archive.get());
+      error = zip_strerror(archive);
       return false;
     }
     error = refusal(name);
-    if (error.empty() && isSymbolicLink(archive.get(), static_cast<zip_uint64_t>(i))) {
+    if (error.empty() && isSymbolicLink(archive, static_cast<zip_uint64_t>(i))) {
       error = "the entry '" + std::string(name) + "' is a symbolic link";
     }
     if (error.empty()) error = places.take(name);
@@ -729,7 +962,7 @@ bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string
     error = "the archive holds no unitpro.xef";
     return false;
   }
-  const fs::path root = systemPath(folder);
+  const fs::path root = systemPath(held.folder);
   if (!archive_host::makeFolders(root, error)) return false;
   HostTree tree(root);
   std::unordered_set<fs::path::string_type> madeFolders;  // folders known to exist
@@ -739,15 +972,24 @@ bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string
     madeFolders.insert(path.native());
     return true;
   };
-  std::vector<char> chunk(1 << 16);
+  ExpandBuffers buffers;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const bool isFolder = isSeparatorChar(name.back());
     const fs::path target = tree.resolve(name);
     if (!makeFolder(isFolder ? target : target.parent_path())) return false;
-    if (!isFolder &&
-        !copyEntry(archive.get(), i, target, folder / common::pathFromUtf8(name), chunk, error)) {
+    if (isFolder) continue;
+    CopyAs copy = CopyAs::Nothing;
+    if (!copyEntry(archive, i, target, held.folder / common::pathFromUtf8(name), buffers, copy,
+                   error)) {
       return false;
+    }
+    // The file as it was made, to know later whether it still is.
+    ReadOnlyFile file;
+    FileIdentity made;
+    int failure = 0;
+    if (copy != CopyAs::Nothing && file.open(target, failure) && file.identify(made)) {
+      held.members[placeOf(name)] = {i, copy == CopyAs::Stored, made};
     }
   }
   return true;
@@ -756,15 +998,23 @@ bool expandInto(const fs::path& archivePath, const fs::path& folder, std::string
 // The zip is made under its own name in a new folder beside the archive and
 // moved over `archivePath` when complete. It is renamed over no file before
 // that: replacing a file would make the file system write it out at once.
+// The expanded archive's data are copied only while it is as it was
+// expanded: when it changed before the packing ended, the folder is packed
+// again from its files alone.
 bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                  PackAhead* ahead) {
+                  const ExpandedArchive::Held* expanded) {
   const fs::path beside =
       systemPath(archivePath.has_parent_path() ? archivePath.parent_path() : fs::path("."));
   const fs::path name = archivePath.filename();
   const fs::path workspace = createUniqueFolder(beside, "." + common::utf8Of(name), error);
   if (workspace.empty()) return false;
   const fs::path made = workspace / name;
-  bool complete = writeZip(systemPath(folder), made, ahead, error);
+  const fs::path root = systemPath(folder);
+  if (expanded != nullptr && !expanded->archive.unchanged()) expanded = nullptr;
+  bool complete = writeZip(root, made, expanded, error);
+  if (expanded != nullptr && !expanded->archive.unchanged()) {
+    complete = writeZip(root, made, nullptr, error);
+  }
   if (complete) complete = archive_host::renameOver(made, beside / name, error);
   archive_host::removeTree(workspace);
   return complete;
@@ -772,13 +1022,44 @@ bool compressInto(const fs::path& folder, const fs::path& archivePath, std::stri
 
 }  // namespace
 
+bool isRegularFile(const fs::path& path) {
+  ReadOnlyFile file;
+  FileIdentity identity;
+  int failure = 0;
+  return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
+}
+
+void removeQuietly(const fs::path& path) { archive_host::removeTree(systemPath(path)); }
+
+ExpandedArchive::ExpandedArchive() = default;
+ExpandedArchive::~ExpandedArchive() = default;
+
+bool ExpandedArchive::expand(const fs::path& archivePath, const fs::path& folder,
+                             std::string& error) {
+  held_.reset();
+  auto held = std::make_unique<Held>();
+  held->folder = folder;
+  if (!guarded(error, [&] { return expandInto(archivePath, *held, error); })) return false;
+  held_ = std::move(held);
+  return true;
+}
+
+bool ExpandedArchive::moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+  if (!renameFile(from, to, error)) return false;
+  if (held_) held_->moved(from, to);
+  return true;
+}
+
 bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
-  return guarded(error, [&] { return expandInto(archivePath, folder, error); });
+  ExpandedArchive expanded;
+  return expanded.expand(archivePath, folder, error);
 }
 
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                    PackAhead* ahead) {
-  return guarded(error, [&] { return compressInto(folder, archivePath, error, ahead); });
+                    const ExpandedArchive* expanded) {
+  return guarded(error, [&] {
+    return compressInto(folder, archivePath, error, expanded != nullptr ? expanded->held() : nullptr);
+  });
 }
 
 }  // namespace trevanta

@@ -10,58 +10,71 @@
 
 namespace trevanta {
 
-/// Moves the file `from` to `to` in the same folder, replacing it: a rename,
-/// so the file is never copied and `to` is either the old or the new file.
-/// False with a reason on failure.
-bool moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
-                  std::string& error);
-
 /// Whether `path` is a regular file (or a link to one).
 bool isRegularFile(const std::filesystem::path& path);
 
 /// Removes a file or folder tree; a missing one is no failure.
 void removeQuietly(const std::filesystem::path& path);
 
-/// Expands the zip archive `archive` into `folder` (created when missing),
-/// adding and overwriting files; entry names match existing files and
-/// folders ignoring case. Every entry is checked before anything is
-/// written: an empty name, an absolute name, a ".." component, a character
-/// that Windows file names cannot hold (":", "*", "?"...), a symbolic link
-/// and an entry that would land where an earlier one does (ignoring case:
-/// two files, or a file and a folder) are refused, and the archive must
-/// hold a unitpro.xef at its top level (any case).
-/// The work grows linearly with the number of entries. False with a reason.
-bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
-                   std::string& error);
-
-/// The first pieces of a file deflated ahead of its packing, on one thread,
-/// while the run goes on with its other work. Packing uses them for the file
-/// they were made of when it is still that file and unchanged (renamed is
-/// fine); otherwise they are left unused. At most 16 MiB of the file is
-/// deflated ahead, so memory stays bounded.
-class PackAhead;
-struct PackAheadDeleter {
-  void operator()(PackAhead* ahead) const;
-};
-using PackAheadHandle = std::unique_ptr<PackAhead, PackAheadDeleter>;
-
-/// Starts deflating the first pieces of `file`; a file that cannot be
-/// opened gives pieces that packing never uses.
-PackAheadHandle startPackAhead(const std::filesystem::path& file);
-
-/// Waits until every piece of `ahead` is deflated, which is when the file
-/// has been read for them.
-void waitForPackAhead(PackAhead& ahead);
+class ExpandedArchive;
 
 /// Compresses the content of `folder` (its files and subfolders, with names
-/// relative to it) into the zip `archive`, deflated at the fastest level,
-/// using the pieces of `ahead` (if any) for the file they were made of.
+/// relative to it) into the zip `archive`. A file that `expanded` made of a
+/// member of its archive, and that is still that file as it was made (the
+/// same file, size and modification time; renamed through `expanded` is
+/// fine), gets the member's compressed data copied from that archive as
+/// they are, provided the archive too is as it was when it was expanded;
+/// every other file is deflated at the fastest level.
 /// The zip is written in a new folder of a unique name in the archive's
 /// folder and renamed to `archive` only when complete, so an earlier
 /// `archive` is replaced only by a complete one and no other file there is
 /// touched.
 /// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                    std::string& error, PackAhead* ahead = nullptr);
+                    std::string& error, const ExpandedArchive* expanded = nullptr);
+
+/// A zip archive expanded into a working folder. The archive stays open,
+/// through the one handle it was expanded from, until this object ends, and
+/// for each member whose data can be copied as they are it remembers the
+/// file that the member became, for compressFolder.
+class ExpandedArchive {
+ public:
+  ExpandedArchive();
+  ~ExpandedArchive();
+  ExpandedArchive(const ExpandedArchive&) = delete;
+  ExpandedArchive& operator=(const ExpandedArchive&) = delete;
+
+  /// Expands the zip archive `archive` into `folder` (created when missing),
+  /// adding and overwriting files; entry names match existing files and
+  /// folders ignoring case. Every entry is checked before anything is
+  /// written: an empty name, an absolute name, a ".." component, a character
+  /// that Windows file names cannot hold (":", "*", "?"...), a symbolic link
+  /// and an entry that would land where an earlier one does (ignoring case:
+  /// two files, or a file and a folder) are refused, and the archive must
+  /// hold a unitpro.xef at its top level (any case).
+  /// The work grows linearly with the number of entries. False with a
+  /// reason; nothing is held open then.
+  bool expand(const std::filesystem::path& archive, const std::filesystem::path& folder,
+              std::string& error);
+
+  /// Moves the file `from` of the working folder to `to` in the same
+  /// folder, replacing it: a rename, so the file is never copied and `to`
+  /// is either the old or the new file. A member that `from` was made of
+  /// goes with it; `to` no longer holds a member. False with a reason.
+  bool moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
+                    std::string& error);
+
+  /// What a complete expansion holds (archive.cc); none before.
+  struct Held;
+  const Held* held() const { return held_.get(); }
+
+ private:
+  std::unique_ptr<Held> held_;
+};
+
+/// Expands `archive` into `folder` as ExpandedArchive::expand does and
+/// closes it again.
+bool expandArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   std::string& error);
 
 }  // namespace trevanta

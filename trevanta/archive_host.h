@@ -51,7 +51,6 @@ class ReadOnlyFile {
   /// Opens `path`; false with an errno value in `error`.
   bool open(const std::filesystem::path& path, int& error);
   void close();
-  bool isOpen() const { return handle_ != kClosed; }
 
   /// Reads up to `length` bytes at `offset`: the count read, 0 at the end,
   /// or -1 with an errno value in `error`.

@@ -133,8 +133,9 @@ fs::path systemPath(const fs::path& path) {
 
 bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
-  // Others may read, write and rename the file meanwhile: the run renames
-  // the project that is deflated ahead.
+  // Others may read, write, rename and remove the file meanwhile: the input
+  // archive stays open from its expansion to the packing, and it is the
+  // user's file all along.
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

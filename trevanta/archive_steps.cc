@@ -48,8 +48,7 @@ bool ArchiveSteps::expand(const ExpandStep& step, const ShowLine& show, std::str
     return false;
   }
   show(step.expand);
-  if (!expandArchive(step.archive, step.workFolder, error)) return false;
-  packAhead_ = startPackAhead(hostEntry(step.workFolder, "unitpro.xef"));
+  if (!expanded_.expand(step.archive, step.workFolder, error)) return false;
   show(step.deleteZip);
   return true;
 }
@@ -58,12 +57,11 @@ bool ArchiveSteps::repack(const RepackStep& step, std::string& error) {
   auto file = [&](std::string_view name) { return hostEntry(step.workFolder, name); };
   for (const std::string& source : step.sources) removeQuietly(file(source));
   // Each copy the repack's commands make is followed by the removal of the
-  // file it copied from: here that is a rename.
-  if (!moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
-  if (!moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
-  const bool packed = compressFolder(step.workFolder, step.packed, error, packAhead_.get());
-  packAhead_.reset();
-  return packed;
+  // file it copied from: here that is a rename, so the original project
+  // stays the file expanded from the archive.
+  if (!expanded_.moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
+  if (!expanded_.moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
+  return compressFolder(step.workFolder, step.packed, error, &expanded_);
 }
 
 }  // namespace trevanta

@@ -61,9 +61,10 @@ class ArchiveSteps {
   bool repack(const RepackStep& step, std::string& error);
 
  private:
-  // The original project goes into the new archive as it is: its first
-  // pieces are deflated on the second core while the run reads it.
-  PackAheadHandle packAhead_;
+  // The input archive, held from its expansion to the packing: the members
+  // that the run leaves as they were go into the new archive with their
+  // compressed data as the input archive holds them.
+  ExpandedArchive expanded_;
 };
 
 }  // namespace trevanta

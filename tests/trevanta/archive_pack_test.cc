@@ -1,11 +1,20 @@
 // Packing a folder: every file comes back from the archive byte for byte,
 // whatever its size against the pieces it is deflated in, and the archive
-// is a standard zip.
+// is a standard zip. A file that is still the one expanded from a member of
+// the input archive gets that member's data as the input holds them; any
+// change to the file or to the input archive since the expansion, and data
+// that would not make a sound member, make it deflated again.
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
+#include "common/host_file.h"
 #include "program_support.h"
 #include "trevanta/archive.h"
 
@@ -14,13 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::projectLikeText;
+using testing_support::rawMember;
+using testing_support::readFile;
 using testing_support::readZip;
 using testing_support::ScratchDir;
 using testing_support::writeFile;
+using testing_support::writeZip;
 using testing_support::ZipEntries;
 
+constexpr size_t kMiB = size_t{1} << 20;
+
+std::string randomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(random()));
+  return bytes;
+}
+
 TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
-  constexpr size_t kMiB = size_t{1} << 20;
   ScratchDir dir;
   const fs::path folder = dir.path() / "PLANT";
   ZipEntries files = {
@@ -28,11 +48,8 @@ TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
       {"one.txt", "x"},
       {"unitpro.xef", projectLikeText(5 * kMiB + 123, 1)},  // several pieces and a short one
       {"orig_unitpro.xef", projectLikeText(2 * kMiB, 2)},   // whole pieces only
-      {"DTM/binary.bin", std::string()},
+      {"DTM/binary.bin", randomBytes(kMiB + 7, 3)},         // does not deflate at all
   };
-  std::mt19937 random(3);
-  std::string& binary = files.back().second;  // does not deflate at all
-  for (size_t i = 0; i < kMiB + 7; ++i) binary.push_back(static_cast<char>(random()));
   for (const auto& [name, content] : files) {
     fs::create_directories((folder / name).parent_path());
     writeFile(folder / name, content);
@@ -54,6 +71,316 @@ TEST(ArchiveTest, FilesOfEverySizeComeBackWhole) {
   EXPECT_LT(fs::file_size(archive), 4 * kMiB);  // the text is deflated
 
   testing_support::expectStandardZip(archive);
+}
+
+// Every member of `archive` is the file of its name in `folder`, and every
+// file is a member.
+void expectFolderPacked(const fs::path& archive, const fs::path& folder) {
+  size_t files = 0;
+  for (const auto& [name, content] : readZip(archive)) {
+    if (name.back() == '/') continue;
+    ++files;
+    EXPECT_TRUE(content == readFile(folder / name)) << name;
+  }
+  size_t inFolder = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) ++inFolder;
+  }
+  EXPECT_EQ(files, inFolder);
+  testing_support::expectStandardZip(archive);
+}
+
+// Makes the member `name` of the zip at `path` a stored one.
+void storeMember(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* archive = zip_open(common::utf8Of(path).c_str(), 0, &error);
+  ASSERT_NE(archive, nullptr);
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0),
+            0);
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Moves the time the file was last written 10 s on, as any later write on a
+// file system of coarse times would.
+void touchLater(const fs::path& path) {
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+}
+
+// Writes `content` over the file's own bytes: the same file, changed.
+void rewriteInPlace(const fs::path& path, const std::string& content) {
+  std::FILE* file = common::openHostFile(path, "r+b");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+  std::fclose(file);
+}
+
+// A run's working folder beside its input archive.
+struct Expansion {
+  ScratchDir dir;
+  fs::path input = dir.path() / "plant.zef";
+  fs::path folder = dir.path() / "PLANT";
+  fs::path output = dir.path() / "PLANT_MBP.zef";
+  ExpandedArchive expanded;
+  std::string error;
+};
+
+// The members that the run leaves as they were (the original project under
+// its new name, the other members) are written with the input's data: the
+// same bytes, CRC and method (a stored one stays stored); the files that the
+// run writes are deflated.
+TEST(ArchiveTest, UnchangedMembersKeepTheirCompressedData) {
+  Expansion run;
+  writeZip(run.input, {{"unitpro.xef", projectLikeText(300 << 10, 6)},
+                       {"props.xml", projectLikeText(20 << 10, 7)},
+                       {"DTM/", ""},
+                       {"DTM/picture.bin", randomBytes(64 << 10, 8)}});
+  storeMember(run.input, "DTM/picture.bin");
+  ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
+                                        run.folder / "orig_unitpro.xef", run.error))
+      << run.error;
+  writeFile(run.folder / "m_unitpro.xef", projectLikeText(310 << 10, 9));
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "m_unitpro.xef", run.folder / "unitpro.xef",
+                                        run.error))
+      << run.error;
+  writeFile(run.folder / "convertnotes.txt", projectLikeText(30 << 10, 10));
+  ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded)) << run.error;
+
+  const std::pair<const char*, const char*> copied[] = {
+      {"orig_unitpro.xef", "unitpro.xef"},
+      {"props.xml", "props.xml"},
+      {"DTM/picture.bin", "DTM/picture.bin"},
+  };
+  for (const auto& [packedName, inputName] : copied) {
+    const auto packed = rawMember(run.output, packedName);
+    const auto input = rawMember(run.input, inputName);
+    EXPECT_TRUE(packed.data == input.data) << packedName;
+    EXPECT_EQ(packed.crc, input.crc) << packedName;
+    EXPECT_EQ(packed.method, input.method) << packedName;
+  }
+  EXPECT_EQ(rawMember(run.output, "DTM/picture.bin").method, ZIP_CM_STORE);
+  EXPECT_EQ(rawMember(run.output, "unitpro.xef").method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(rawMember(run.output, "convertnotes.txt").method, ZIP_CM_DEFLATE);
+  expectFolderPacked(run.output, run.folder);
+}
+
+// Whether the input's data are copied when the working file or the input
+// archive changed after the expansion. A change of the file's size or of
+// its time alone is enough to deflate it again. Changes of a file's content
+// without a change of its size or time (a rewrite in place with the time
+// set back) go unseen; nothing in a run makes them. The archive is read
+// through the handle it was expanded from, so another file given its name
+// is not read.
+TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
+  enum class Change {
+    FileRewritten,
+    FileReplaced,
+    FileGrown,
+    FileTouched,
+    ArchiveRewritten,
+    ArchiveRenamedOver
+  };
+  struct Case {
+    const char* what;
+    Change change;
+    bool projectCopied;
+    bool propsCopied;
+  };
+  const Case cases[] = {
+      {"the project rewritten in place later", Change::FileRewritten, false, true},
+      {"the project replaced by a file of the same size", Change::FileReplaced, false, true},
+      {"the project grown by a byte, its time set back", Change::FileGrown, false, true},
+      {"the project's time alone moved on", Change::FileTouched, false, true},
+      {"the archive rewritten in place later", Change::ArchiveRewritten, false, false},
+      {"another archive renamed over the input", Change::ArchiveRenamedOver, true, true},
+  };
+  const std::string project = projectLikeText(200 << 10, 11);
+  const std::string other = projectLikeText(200 << 10, 12);
+  const std::string props = projectLikeText(10 << 10, 13);
+  for (const Case& c : cases) {
+    Expansion run;
+    writeZip(run.input, {{"unitpro.xef", project}, {"props.xml", props}});
+    const fs::path original = run.dir.path() / "original.zef";
+    fs::copy_file(run.input, original);
+    const fs::path another = run.dir.path() / "another.zef";
+    writeZip(another, {{"props.xml", other}, {"unitpro.xef", other}});
+    storeMember(another, "unitpro.xef");
+    ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
+    ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
+                                          run.folder / "orig_unitpro.xef", run.error))
+        << run.error;
+
+    const fs::path kept = run.folder / "orig_unitpro.xef";
+    switch (c.change) {
+      case Change::FileRewritten:
+        rewriteInPlace(kept, other);
+        touchLater(kept);
+        break;
+      case Change::FileReplaced:
+        writeFile(run.folder / "new.xef", other);
+        fs::rename(run.folder / "new.xef", kept);
+        break;
+      case Change::FileGrown: {
+        const auto written = fs::last_write_time(kept);
+        rewriteInPlace(kept, project + "\n");
+        fs::last_write_time(kept, written);
+        break;
+      }
+      case Change::FileTouched:
+        touchLater(kept);
+        break;
+      case Change::ArchiveRewritten:
+        writeFile(run.input, readFile(another));  // emptied and written: the same file
+        touchLater(run.input);
+        break;
+      case Change::ArchiveRenamedOver: {
+        // Windows may refuse to give the name of an open file to another;
+        // the archive that packing reads is the same either way.
+        std::error_code ignored;
+        fs::rename(another, run.input, ignored);
+        break;
+      }
+    }
+    ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded))
+        << c.what << ": " << run.error;
+    EXPECT_EQ(rawMember(run.output, "orig_unitpro.xef").data ==
+                  rawMember(original, "unitpro.xef").data,
+              c.projectCopied)
+        << c.what;
+    EXPECT_EQ(rawMember(run.output, "props.xml").data == rawMember(original, "props.xml").data,
+              c.propsCopied)
+        << c.what;
+    SCOPED_TRACE(c.what);
+    expectFolderPacked(run.output, run.folder);
+  }
+}
+
+// `text` deflated as one raw stream, ended with `flush`.
+std::string deflated(const std::string& text, int flush) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, flush), flush == Z_FINISH ? Z_STREAM_END : Z_OK);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A member's data written as they are, recorded as deflated with the given
+// CRC and size.
+class RawDeflated {
+ public:
+  static zip_source_t* create(zip_t* archive, std::string data, uint32_t crc, uint64_t size) {
+    auto* raw = new RawDeflated{std::move(data), crc, size};
+    zip_source_t* source = zip_source_function(archive, &RawDeflated::callback, raw);
+    if (source == nullptr) delete raw;
+    return source;
+  }
+
+ private:
+  RawDeflated(std::string data, uint32_t crc, uint64_t size)
+      : data_(std::move(data)), crc_(crc), size_(size) {}
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* raw = static_cast<RawDeflated*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        raw->at_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const size_t n = std::min<size_t>(length, raw->data_.size() - raw->at_);
+        std::memcpy(data, raw->data_.data() + raw->at_, n);
+        raw->at_ += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        st->size = raw->size_;
+        st->crc = raw->crc_;
+        st->comp_method = ZIP_CM_DEFLATE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_FREE:
+        delete raw;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        return -1;
+    }
+  }
+
+  std::string data_;
+  uint32_t crc_;
+  uint64_t size_;
+  size_t at_ = 0;
+};
+
+// Deflated data of the input as a hostile or broken writer may leave them.
+// Those that expand as the text go into the new archive only when they are
+// exactly one deflate stream; otherwise the text is deflated again, so the
+// new archive never holds data that a reader could take for less or more.
+// Those whose CRC, size or stream is wrong are refused as before.
+TEST(ArchiveTest, DeflatedDataThatMakeNoSoundMemberAreDeflatedAgain) {
+  const std::string text = projectLikeText(100 << 10, 14);
+  const std::string stream = deflated(text, Z_FINISH);
+  const auto crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+  struct Case {
+    const char* what;
+    std::string data;
+    uint32_t crc;
+    uint64_t size;
+    const char* refusal;  // empty: expanded
+    bool copied;
+  };
+  const Case cases[] = {
+      {"one deflate stream", stream, crc, text.size(), "", true},
+      {"bytes after the end of the stream", stream + "trailing bytes", crc, text.size(), "",
+       false},
+      {"a stream without its end", deflated(text, Z_SYNC_FLUSH), crc, text.size(), "", false},
+      {"a wrong CRC", stream, crc ^ 1u, text.size(), "CRC error", false},
+      {"a wrong size", stream, crc, text.size() + 1, "Zip archive inconsistent", false},
+      {"no deflate stream", std::string(4, '\xff') + stream, crc, text.size(),
+       "Zlib error: data error", false},
+  };
+  for (const Case& c : cases) {
+    Expansion run;
+    writeZip(run.input, {{"unitpro.xef", "<project/>"}});
+    int error = 0;
+    zip_t* archive = zip_open(common::utf8Of(run.input).c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = RawDeflated::create(archive, c.data, c.crc, c.size);
+    ASSERT_GE(zip_file_add(archive, "raw.xml", source, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    const bool expanded = run.expanded.expand(run.input, run.folder, run.error);
+    if (*c.refusal != '\0') {
+      EXPECT_FALSE(expanded) << c.what;
+      EXPECT_EQ(run.error, c.refusal) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(expanded) << c.what << ": " << run.error;
+    EXPECT_TRUE(readFile(run.folder / "raw.xml") == text) << c.what;
+    ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded))
+        << c.what << ": " << run.error;
+    EXPECT_EQ(rawMember(run.output, "raw.xml").data == c.data, c.copied) << c.what;
+    EXPECT_EQ(rawMember(run.output, "raw.xml").crc, crc) << c.what;
+    SCOPED_TRACE(c.what);
+    expectFolderPacked(run.output, run.folder);
+  }
 }
 
 }  // namespace

@@ -141,6 +141,33 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
   }
 }
 
+// The new archive holds the members that the run leaves as they were (the
+// original project as orig_unitpro.xef, the archive's other members) with
+// the input's own data and CRC, and is a standard zip.
+TEST_F(RunTest, MembersTheRunLeavesAloneKeepTheInputsData) {
+  ZipEntries entries = testing_support::exampleEntries();
+  entries.emplace_back("DTM/Topology.xml", testing_support::projectLikeText(40 << 10, 1));
+  writeZip(at("plant.zef"), entries);
+  const auto result = trevanta(testing_support::exampleArguments("plant.zef"));
+  ASSERT_EQ(result.status, 0) << result.out;
+
+  const std::pair<const char*, const char*> kept[] = {
+      {"orig_unitpro.xef", "unitpro.xef"},
+      {"props.xml", "props.xml"},
+      {"DTM/Topology.xml", "DTM/Topology.xml"},
+  };
+  for (const auto& [packedName, inputName] : kept) {
+    const auto packed = testing_support::rawMember(at("PLANT_MBP.zef"), packedName);
+    const auto input = testing_support::rawMember(at("plant.zef"), inputName);
+    EXPECT_TRUE(packed.data == input.data) << packedName;
+    EXPECT_EQ(packed.crc, input.crc) << packedName;
+  }
+  const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
+  EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), contentOf(entries, "unitpro.xef"));
+  EXPECT_EQ(contentOf(packed, "unitpro.xef"), readFile(at("PLANT/unitpro.xef")));
+  testing_support::expectStandardZip(at("PLANT_MBP.zef"));
+}
+
 TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
   fs::create_directories(at("PLANT"));
   writeFile(at("PLANT/unitpro.xef"), "stale\r\n");

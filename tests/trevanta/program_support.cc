@@ -88,6 +88,29 @@ ZipEntries readZip(const fs::path& path) {
   return entries;
 }
 
+RawMember rawMember(const fs::path& path, const std::string& name) {
+  int error = 0;
+  zip_t* archive = zip_open(common::utf8Of(path).c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) throw std::runtime_error("cannot open " + path.string());
+  RawMember member;
+  zip_stat_t stat;
+  if (zip_stat(archive, name.c_str(), 0, &stat) == 0) {
+    member.method = stat.comp_method;
+    member.crc = stat.crc;
+    member.size = stat.size;
+    if (zip_file_t* file = zip_fopen(archive, name.c_str(), ZIP_FL_COMPRESSED)) {
+      char chunk[4096];
+      zip_int64_t got;
+      while ((got = zip_fread(file, chunk, sizeof chunk)) > 0) {
+        member.data.append(chunk, static_cast<size_t>(got));
+      }
+      zip_fclose(file);
+    }
+  }
+  zip_discard(archive);
+  return member;
+}
+
 ProgramResult runConverter(const std::vector<std::string>& args, const fs::path& cwd,
                            const std::string& input) {
   return runProgram(TREVANTA_EXE, args, cwd, input);

@@ -5,6 +5,7 @@
 // program_win32_support.cc.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,6 +45,20 @@ void replaceBytes(const std::filesystem::path& path, const std::string& from,
 
 /// The entries of a zip archive (name, content), in archive order.
 ZipEntries readZip(const std::filesystem::path& path);
+
+/// A member of a zip archive as the archive holds it: its data as they are
+/// (compressed or stored), their method, and the CRC and size recorded for
+/// its content.
+struct RawMember {
+  std::string data;
+  int method = -1;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+};
+
+/// The member `name` of the zip archive at `path`; the method is -1 when
+/// there is no such member.
+RawMember rawMember(const std::filesystem::path& path, const std::string& name);
 
 /// The bundled example project's files (props.xml, unitpro.xef) as entries.
 ZipEntries exampleEntries();
