@@ -266,11 +266,23 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   return data;
 }
 
+std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers) {
+  return std::async(std::launch::async, [host = folder.host(), &registers] {
+    LayoutFacts facts = readGeneratedOutputs(
+        host, {kVariablesFile, kConfigSectionsFile, kInputSectionsFile, kOutputSectionsFile});
+    for (const LocatedVariable& v : facts.variables) {
+      const int64_t last = std::min<int64_t>(v.first + v.words - 1, kMaxRegister);
+      for (int64_t r = std::max<int64_t>(v.first, 1); r <= last; ++r) {
+        if (registers.ownerOf(r) != 0) facts.owners[r] = registers.ownerName(registers.ownerOf(r));
+      }
+    }
+    return checkLayout(facts);
+  });
+}
+
 void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
-                           const RegisterMap& registers, const ReviewRecorder& recorder) {
-  const Findings layout =
-      checkLayout(readConversionOutputs(folder.host(), {kVariablesFile, kConfigSectionsFile,
-                                                        kInputSectionsFile, kOutputSectionsFile}));
+                           const RegisterMap& registers, const ReviewRecorder& recorder,
+                           const Findings& layout) {
   const ReportData data = gatherReviewReport(archive, plant, registers, recorder, layout);
   common::OutFile page;
   common::openOrFail(page, folder.hostFile(kReviewReportFile));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,16 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
                               const Findings& layout);
 
-/// Checks the layout from the generated sources, the register list and the
-/// restore files in `folder`, and writes the review report there.
+/// Starts the layout check on a thread of its own, so that it runs beside
+/// the merge: it reads the generated sources and the partial restore files
+/// of `folder` and takes the owners of their words from `registers`. None
+/// of them may change until its findings are taken.
+std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers);
+
+/// Writes the review report into `folder`; `layout` holds the findings of
+/// the layout check.
 void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
-                           const RegisterMap& registers, const ReviewRecorder& recorder);
+                           const RegisterMap& registers, const ReviewRecorder& recorder,
+                           const Findings& layout);
 
 }  // namespace trevanta

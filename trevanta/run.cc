@@ -155,6 +155,9 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
               run.sections)
       .mapHeads();
   reopenProject(run.files);
+  // The layout check reads only what the per-head step wrote: it runs
+  // beside the merge.
+  std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
   ReviewRecorder review(csv, relocations);
@@ -163,7 +166,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   csv.close();
   writeReports(console, run.files, run.plant, run.registers);
   writeConversionReport(run.files.folder, run.names.baseName + "." + run.names.zefExtension,
-                        run.plant, run.registers, review);
+                        run.plant, run.registers, review, layout.get());
   repack(console, run.names, run.files, archive);
   console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
 }

@@ -517,23 +517,39 @@ Findings checkLayout(const LayoutFacts& facts) {
   return findings;
 }
 
+namespace {
+
+// Calls `each` with every line of `path`; notes a file that cannot be read.
+template <typename Each>
+void readLines(LayoutFacts& facts, const std::filesystem::path& path, Each each) {
+  common::LineReader reader;
+  if (!reader.open(path)) {
+    facts.noted.push_back({path.filename().string(), "", "cannot be read"});
+    return;
+  }
+  std::string line;
+  while (reader.next(line)) each(line);
+}
+
+}  // namespace
+
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
                                   const std::vector<std::string>& sourceFiles) {
+  LayoutFacts facts = readGeneratedOutputs(folder, sourceFiles);
+  readLines(facts, folder / "MW_Register_List.txt",
+            [&](const std::string& l) { facts.readRegisterListLine(l); });
+  return facts;
+}
+
+LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& sourceFiles) {
   LayoutFacts facts;
-  std::string line;
   auto readAll = [&](const std::filesystem::path& path, auto each) {
-    common::LineReader reader;
-    if (!reader.open(path)) {
-      facts.noted.push_back({path.filename().string(), "", "cannot be read"});
-      return;
-    }
-    while (reader.next(line)) each(line);
+    readLines(facts, path, each);
   };
   for (const std::string& file : sourceFiles) {
     readAll(folder / file, [&](const std::string& l) { facts.readSourceLine(l); });
   }
-  readAll(folder / "MW_Register_List.txt",
-          [&](const std::string& l) { facts.readRegisterListLine(l); });
   std::vector<std::filesystem::path> restoreFiles;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();

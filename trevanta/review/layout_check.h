@@ -126,4 +126,9 @@ Findings checkLayout(const LayoutFacts& facts);
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
                                   const std::vector<std::string>& sourceFiles);
 
+/// The same without the register list: the owners are then for the caller
+/// to give (as `owners`, for the words of the generated variables).
+LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& sourceFiles);
+
 }  // namespace trevanta

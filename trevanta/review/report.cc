@@ -110,9 +110,10 @@ struct MapGeometry {
   int64_t height() const { return rows * (kRowHeight + kGap) + kGap; }
 };
 
-// One run of words as rectangles, a row at a time; a generated block is at
-// least a few pixels wide, however short.
-void runShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
+// Calls `piece(x, y, width)` for every row piece of a run of words; a
+// generated block is at least a few pixels wide, however short.
+template <typename Piece>
+void forEachPiece(const MapGeometry& g, const MapRun& run, Piece piece) {
   const bool generated = isGenerated(run.use);
   const int64_t last = std::min(run.first + run.count - 1, g.end);
   for (int64_t first = run.first; first <= last;) {
@@ -122,11 +123,46 @@ void runShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
     int64_t width = (rowLast - first + 1) * g.scale;
     if (generated) width = std::max(width, MapGeometry::kMinBlockWidth);
     const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap);
+    piece(x, y, width);
+    first = rowLast + 1;
+  }
+}
+
+// A generated block: its own group, named with its owner and range.
+void blockShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
+  const std::string title = run.owner + ": " + range("%MW", run.first, run.count) + " (" +
+                            to_string(run.count) + (run.count == 1 ? " word)" : " words)");
+  out.line(std::string("<g class=\"block ") + styleOf(run.use).css + "\" data-owner=\"" +
+           escapeHtml(run.owner) + "\" data-first=\"" + to_string(run.first) + "\" data-last=\"" +
+           to_string(run.first + run.count - 1) + "\"><title>" + escapeHtml(title) + "</title>");
+  forEachPiece(g, run, [&](int64_t x, int64_t y, int64_t width) {
     out.line("<rect x=\"" + to_string(x) + "\" y=\"" + to_string(y) + "\" width=\"" +
              to_string(width) + "\" height=\"" + to_string(MapGeometry::kRowHeight) + "\" fill=\"" +
              styleOf(run.use).color + "\"/>");
-    first = rowLast + 1;
+  });
+  out.line("</g>");
+}
+
+// The project's words and the free runs, one path for each use: a project
+// has thousands of them, which the register list names one by one.
+void useShapes(const MapGeometry& g, const std::vector<MapRun>& map, WordUse use,
+               common::LineSink& out) {
+  std::string path;
+  int64_t words = 0;
+  for (const MapRun& run : map) {
+    if (run.use != use || run.first > g.end) continue;
+    words += std::min(run.count, g.end - run.first + 1);
+    forEachPiece(g, run, [&](int64_t x, int64_t y, int64_t width) {
+      if (!path.empty()) path += ' ';
+      path += "M" + to_string(x) + " " + to_string(y) + "h" + to_string(width) + "v" +
+              to_string(MapGeometry::kRowHeight) + "h-" + to_string(width) + "z";
+    });
   }
+  if (path.empty()) return;
+  const UseStyle& style = styleOf(use);
+  out.line(std::string("<path class=\"run ") + style.css + "\" fill=\"" + style.color + "\" d=\"" +
+           path + "\"><title>" + escapeHtml(style.label) + ": " + to_string(words) +
+           (words == 1 ? " word" : " words") + "</title></path>");
 }
 
 void mapSection(const ReportData& data, common::LineSink& out) {
@@ -139,7 +175,8 @@ void mapSection(const ReportData& data, common::LineSink& out) {
   out.line("<h2>The new %MW layout</h2>");
   out.line("<p>%MW1 to %MW" + to_string(g.end) + " (the CPU has " + to_string(data.topRegister) +
            " %MW words), " + to_string(g.perRow) +
-           " words a row. Point at a block to see its owner and range.</p>");
+           " words a row. Point at a block to see its owner and range; the project's own words "
+           "are drawn by kind, and MW_Register_List.txt names their owners.</p>");
   out.line("<p class=\"legend\">");
   for (const UseStyle& style : kStyles) {
     out.line(std::string("<span><i style=\"background:") + style.color + "\"></i>" +
@@ -155,20 +192,12 @@ void mapSection(const ReportData& data, common::LineSink& out) {
              "</text>");
   }
   // Generated blocks last, so that the smallest stays on top.
-  for (const bool generated : {false, true}) {
-    for (const MapRun& run : data.map) {
-      if (isGenerated(run.use) != generated || run.first > g.end) continue;
-      const std::string title =
-          (run.owner.empty() ? std::string(styleOf(run.use).label) : run.owner) + ": " +
-          range("%MW", run.first, run.count) + " (" + to_string(run.count) +
-          (run.count == 1 ? " word)" : " words)");
-      out.line(std::string("<g class=\"") + (generated ? "block " : "run ") + styleOf(run.use).css +
-               "\" data-owner=\"" + escapeHtml(run.owner) + "\" data-first=\"" +
-               to_string(run.first) + "\" data-last=\"" + to_string(run.first + run.count - 1) +
-               "\"><title>" + escapeHtml(title) + "</title>");
-      runShapes(g, run, out);
-      out.line("</g>");
-    }
+  for (const WordUse use :
+       {WordUse::Free, WordUse::ProjectVariable, WordUse::ProgramWord, WordUse::ProjectOther}) {
+    useShapes(g, data.map, use, out);
+  }
+  for (const MapRun& run : data.map) {
+    if (isGenerated(run.use) && run.first <= g.end) blockShapes(g, run, out);
   }
   out.line("</svg>");
   out.line("</section>");
@@ -305,23 +334,39 @@ std::string escapeHtml(std::string_view text) {
   return escaped;
 }
 
+namespace {
+
+void appendCsvField(std::string& record, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    record += field;
+    return;
+  }
+  record += '"';
+  for (char c : field) {
+    if (c == '"') record += '"';
+    record += c;
+  }
+  record += '"';
+}
+
+}  // namespace
+
 std::string csvRecord(const std::vector<std::string_view>& fields) {
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) record += ',';
-    const std::string_view field = fields[i];
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-      record += field;
-      continue;
-    }
-    record += '"';
-    for (char c : field) {
-      if (c == '"') record += '"';
-      record += c;
-    }
-    record += '"';
+    appendCsvField(record, fields[i]);
   }
   return record;
+}
+
+void appendCsvRecord(std::string& record, std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (std::string_view field : fields) {
+    if (!first) record += ',';
+    first = false;
+    appendCsvField(record, field);
+  }
 }
 
 void writeReviewReport(const ReportData& data, common::LineSink& out) {

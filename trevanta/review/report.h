@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,8 @@ std::string escapeHtml(std::string_view text);
 /// One CSV record (RFC 4180): fields separated by commas, a field with a
 /// comma, a double quote, CR or LF in double quotes with its quotes doubled.
 std::string csvRecord(const std::vector<std::string_view>& fields);
+/// The same appended to `record`.
+void appendCsvRecord(std::string& record, std::initializer_list<std::string_view> fields);
 
 /// The header of relocations.csv.
 inline constexpr const char* kRelocationsHeader = "place,line,before,after";

@@ -4,16 +4,23 @@ namespace trevanta {
 
 RewriteLog::RewriteLog(common::LineSink& csv) : csv_(csv) { csv_.line(kRelocationsHeader); }
 
-void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view group,
-                     int64_t line, std::string_view before, std::string_view after) {
+void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view group, int64_t line,
+                     std::string_view before, std::string_view after) {
   const std::string number = std::to_string(line);
-  csv_.line(csvRecord({place, number, before, after}));
+  record_.clear();
+  appendCsvRecord(record_, {place, number, before, after});
+  csv_.line(record_);
   const auto k = static_cast<size_t>(kind);
   ++counts_[k];
   ++total_;
-  auto [at, added] = groupIndex_.try_emplace(std::string(group), groups_.size());
-  if (added) groups_.push_back({std::string(group), {}});
-  ++groups_[at->second].counts[k];
+  // Rewrites come a section at a time: the group of the last one is looked
+  // up only when the group changes.
+  if (groups_.empty() || groups_[lastGroup_].place != group) {
+    auto [at, added] = groupIndex_.try_emplace(std::string(group), groups_.size());
+    if (added) groups_.push_back({std::string(group), {}});
+    lastGroup_ = at->second;
+  }
+  ++groups_[lastGroup_].counts[k];
   if (first_.size() < kShownRewrites) {
     first_.push_back({std::string(place), line, std::string(before), std::string(after)});
   }

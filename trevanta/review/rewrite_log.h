@@ -35,6 +35,8 @@ class RewriteLog {
   int64_t total_ = 0;
   std::vector<PlaceCount> groups_;
   std::unordered_map<std::string, size_t> groupIndex_;
+  size_t lastGroup_ = 0;  // the group of the last rewrite
+  std::string record_;    // the CSV record being made
   std::vector<Rewrite> first_;
 };
 

@@ -24,7 +24,7 @@ TEST(ReviewReportTest, TextIsEscaped) {
 
 // A map of 1040 words: 64 words a row at 16 pixels a word. Every generated
 // block is one group with its owner and range, and a block that crosses a
-// row is drawn in two pieces.
+// row is drawn in two pieces; the project's words are one path a kind.
 TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   ReportData data;
   data.archive = "PLANT.ZEF";
@@ -55,7 +55,10 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
                       "QDIO_Hs2_Hn7_Node2_Specific_INPUTS: %MW1033 (1 word)</title>\r\n"
                       "<rect x=\"198\" y=\"292\" width=\"16\""),
             std::string::npos);
-  EXPECT_NE(page.find("Located variable: &lt;Level&gt;: %MW60..%MW69 (10 words)"),
+  // The project's words by kind, in as many pieces as rows.
+  EXPECT_NE(page.find("<path class=\"run var\" fill=\"#7f7f7f\" d=\"M1014 4h80v14h-80z "
+                      "M70 22h80v14h-80z\"><title>Project&#39;s located variables: 10 "
+                      "words</title></path>"),
             std::string::npos);
   EXPECT_NE(page.find("<tr class=\"attention\" data-line=\"120\"><td>ST_Main</td><td "
                       "class=\"n\">120</td><td><code>%IW\\2.9\\1.3.1</code></td>"),
@@ -74,9 +77,10 @@ TEST(ReviewReportTest, TheRewriteLogStreamsAndCounts) {
   log.add(RewriteKind::StatusWord, "Main, \"A\"", "Main, \"A\"", 120, "%SW409", "%MW3948");
   ReportData data;
   log.fill(data);
-  EXPECT_TRUE(csv.text().starts_with("place,line,before,after\r\n"
-                                     "OvenTemp,12,%IW\\3.6\\1.3.2,%IW101\r\n"
-                                     "\"Main, \"\"A\"\"\",40,%Q\\3.7\\1.2.3,%M35\r\n"));
+  EXPECT_TRUE(
+      csv.text().starts_with("place,line,before,after\r\n"
+                             "OvenTemp,12,%IW\\3.6\\1.3.2,%IW101\r\n"
+                             "\"Main, \"\"A\"\"\",40,%Q\\3.7\\1.2.3,%M35\r\n"));
   EXPECT_TRUE(csv.text().ends_with("\"Main, \"\"A\"\"\",120,%SW409,%MW3948\r\n"));
   EXPECT_EQ(data.rewriteTotal, 62);
   EXPECT_EQ(data.rewriteCounts, (std::array<int64_t, kRewriteKinds>{0, 1, 60, 0, 1}));
