@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/fatal.h"
 #include "common/number.h"
 #include "common/textfile.h"
 #include "trevanta/generate/source_files.h"
@@ -132,9 +131,9 @@ void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string 
       !isValid(entry)
           ? "not a word or bit reference with a number and a word count: not mapped"
           : "a reference of this kind is not copied by the generated sections: not mapped";
-  g.data.attention.push_back({head.label + " Peer Cop " + kind +
-                                  (node > 0 ? " from node " + to_string(node) : std::string()),
-                              entry.line, entry.written, why});
+  g.data.attention.push_back(
+      {head.label + " Peer Cop " + kind + (node > 0 ? ", node " + to_string(node) : std::string()),
+       entry.line, entry.written, why});
 }
 
 HeadReport headReport(Gathering& g, int32_t h) {

@@ -163,7 +163,7 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
       described(data.attention),
       (Texts{"SpareInput|235|%IW\\3.9\\1.5.1|left as written in the converted project: no module "
              "of the DIO drops has this topological address",
-             "NOM(1) Peer Cop Specific output from node 5|78|%Q9|a reference of this kind is not "
+             "NOM(1) Peer Cop Specific output, node 5|78|%Q9|a reference of this kind is not "
              "copied by the generated sections: not mapped",
              "NOM(1) Peer Cop Global output|80|%M70|not a word or bit reference with a number and "
              "a word count: not mapped",
