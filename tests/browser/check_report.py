@@ -48,6 +48,7 @@ def chromium():
 def browser(arguments, folder):
     """Runs Chromium headless, as offline as it can be, in a fresh profile."""
     command = [chromium(), "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+               "--disable-dev-shm-usage",
                "--no-first-run", "--disable-background-networking", "--disable-component-update",
                "--disable-sync", "--disable-extensions", "--hide-scrollbars",
                "--user-data-dir=" + os.path.join(folder, "profile"),
