@@ -66,7 +66,7 @@ struct Merge {
   const ProjectLines& lines;
   const SectionHeaders& sections;
   const GeneratedSources& sources;
-  RelocationSink* relocations;  // told of every rewrite of located I/O, when given
+  RelocationSink* relocations;  // told of every rewrite and unresolved reference, when given
   const TopoIndex topo;
   ScanRecord scan;
   int64_t lineNumber = 0;
