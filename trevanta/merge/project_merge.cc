@@ -96,10 +96,9 @@ struct Merge {
     relocated.push_back({kind, std::string(before), std::string(after), why});
   };
   // Where the line stands, for the sink: the program section, else the
-  // variable, else the element the line opens.
+  // variable, else the element of the line.
   std::string section;
   std::string variable;
-  std::string element;
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -108,6 +107,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // one is neither looked at nor copied for them.
 bool mayHoldReferences(std::string_view line) {
   return std::memchr(line.data(), '%', line.size()) != nullptr;
+}
+
+// Only a line with a topological reference or a status word may have a
+// rewrite to tell: the others are not copied for the sink.
+bool mayBeRewritten(std::string_view line) {
+  return mayHoldReferences(line) &&
+         (std::memchr(line.data(), '\\', line.size()) != nullptr ||
+          common::findIgnoringCase(line, "%SW") != std::string_view::npos);
 }
 
 // A line for the modified project, behind any held lines.
@@ -330,7 +337,8 @@ bool opensElement(std::string_view line, const std::string& name) {
 void followPlace(Merge& m) {
   const ScanRecord& r = m.scan;
   const std::string& name = r.openName;
-  if (name.empty()) return;
+  // Most lines open other elements: one character tells.
+  if (name.empty() || (name[0] != 'i' && name[0] != 'v' && name[0] != '/')) return;
   if (name == "identProgram") {
     m.section = attributeValue(r, "name", r.valCount);
   } else if (name == "/program") {
@@ -340,7 +348,6 @@ void followPlace(Merge& m) {
   } else if (name == "/variables") {
     m.variable.clear();
   }
-  if (name[0] != '/') m.element = name;
 }
 
 // After the line: a variable element closed on its own line ends there.
@@ -354,8 +361,10 @@ void leaveVariable(Merge& m, std::string_view line) {
 
 // Tells the sink of the references the line written last holds.
 void tellRelocations(Merge& m) {
-  std::string_view place = m.element;
-  std::string_view group = m.element;
+  std::string_view element = m.scan.openName;
+  if (!element.empty() && element[0] == '/') element.remove_prefix(1);
+  std::string_view place = element;
+  std::string_view group = element;
   if (!m.section.empty()) {
     place = group = m.section;
   } else if (!m.variable.empty()) {
@@ -375,7 +384,7 @@ void tellRelocations(Merge& m) {
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
   m.relocated.clear();
-  const bool telling = m.relocations != nullptr && mayHoldReferences(line);
+  const bool telling = m.relocations != nullptr && mayBeRewritten(line);
   if (telling) m.original = line;
   scanLine(m.scan, line);
   if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
