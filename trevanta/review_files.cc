@@ -221,6 +221,41 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
   }
 }
 
+// The generated pieces that the project had no place for: they are not in
+// the converted project.
+void missingPieces(Gathering& g, const MergeOutcome& merged) {
+  bool generated = false;
+  for (int32_t h = 0; h <= g.plant.heads.nomCount; ++h) {
+    const NomHead& head = g.plant.heads[h];
+    generated = generated || (!head.partNumber.empty() && head.healthBlockStart > 0);
+  }
+  if (!generated) return;
+  auto missing = [&](const char* place, const char* text, const char* why) {
+    g.data.attention.push_back({place, 0, text, why});
+  };
+  if (!merged.variables) {
+    missing("dataBlock", kVariablesFile,
+            "the project has no data block that closes: the generated variables are not in the "
+            "converted project");
+  }
+  if (!merged.configAndInputSections) {
+    missing("logicConf", "QDIO_CONFIG.xml, QDIO_INPUTS.xml",
+            "the project has no logicConf: the generated configuration and input sections are "
+            "not in the converted project");
+  }
+  if (!merged.sectionHeaders) {
+    missing("MAST task", "sectionDesc",
+            "the project has no MAST task description: no task lists the generated sections, "
+            "so they do not run");
+  }
+  if (!merged.outputSections) {
+    missing("program sections", kOutputSectionsFile,
+            "no subroutine, screen, animation table, documentation, settings or end of the "
+            "file's root element follows the program sections: the generated output sections "
+            "are not in the converted project");
+  }
+}
+
 }  // namespace
 
 void ReviewRecorder::relocated(const Relocation& relocation) {
@@ -242,13 +277,15 @@ void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
 
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
-                              const Findings& layout) {
+                              const Findings& layout, const MergeOutcome& merged) {
   ReportData data;
   data.archive = archive;
   data.topRegister = topRegister(plant.addressSpaces);
-  data.attention = recorder.unresolved();
-  data.attentionNotListed = recorder.unresolvedNotListed();
   Gathering g{data, plant};
+  missingPieces(g, merged);
+  data.attention.insert(data.attention.end(), recorder.unresolved().begin(),
+                        recorder.unresolved().end());
+  data.attentionNotListed = recorder.unresolvedNotListed();
 
   std::vector<int32_t> headOf;  // the reported heads' numbers
   for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
@@ -281,8 +318,8 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
 
 void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
-                           const Findings& layout) {
-  const ReportData data = gatherReviewReport(archive, plant, registers, recorder, layout);
+                           const Findings& layout, const MergeOutcome& merged) {
+  const ReportData data = gatherReviewReport(archive, plant, registers, recorder, layout, merged);
   common::OutFile page;
   common::openOrFail(page, folder.hostFile(kReviewReportFile));
   writeReviewReport(data, page);

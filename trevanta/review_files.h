@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/line_sink.h"
+#include "trevanta/merge/project_merge.h"
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/registers/register_map.h"
@@ -49,10 +50,10 @@ class ReviewRecorder final : public RelocationSink {
 };
 
 /// What the report shows, from the finished conversion: `layout` holds the
-/// findings of the layout check.
+/// findings of the layout check, `merged` what the merge found a place for.
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
-                              const Findings& layout);
+                              const Findings& layout, const MergeOutcome& merged);
 
 /// Starts the layout check on a thread of its own, so that it runs beside
 /// the merge: it reads the generated sources and the partial restore files
@@ -61,9 +62,9 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers);
 
 /// Writes the review report into `folder`; `layout` holds the findings of
-/// the layout check.
+/// the layout check, `merged` what the merge found a place for.
 void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
-                           const Findings& layout);
+                           const Findings& layout, const MergeOutcome& merged);
 
 }  // namespace trevanta

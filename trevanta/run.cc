@@ -161,12 +161,13 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
   ReviewRecorder review(csv, relocations);
-  mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines, run.sections,
-               generatedSources(run.files.folder), &review);
+  const MergeOutcome merged =
+      mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,
+                   run.sections, generatedSources(run.files.folder), &review);
   csv.close();
   writeReports(console, run.files, run.plant, run.registers);
   writeConversionReport(run.files.folder, run.names.baseName + "." + run.names.zefExtension,
-                        run.plant, run.registers, review, layout.get());
+                        run.plant, run.registers, review, layout.get(), merged);
   repack(console, run.names, run.files, archive);
   console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
 }

@@ -46,6 +46,11 @@ using Texts = std::vector<std::string>;
 // the project's words and the head's blocks.
 class ReviewGatherTest : public testing::StepFixture {
  protected:
+  static constexpr MergeOutcome kAllInPlace{.sectionHeaders = true,
+                                            .variables = true,
+                                            .configAndInputSections = true,
+                                            .outputSections = true};
+
   ReviewGatherTest() {
     Plant& p = plant();
     p.addressSpaces.totalNum4x = 1100;
@@ -126,7 +131,7 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
                           "SpareInput"});
   const ReportData data = gatherReviewReport(
       "REVIEW.ZEF", plant(), registers(), recorder,
-      {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}});
+      {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}}, kAllInPlace);
 
   EXPECT_EQ(data.archive, "REVIEW.ZEF");
   EXPECT_EQ(data.topRegister, 1100);
@@ -171,6 +176,30 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
              "DIO drop 6 rack 2 slot 5|90|140DDO35300|the module catalog does not know this part "
              "number: its description and I/O sizes are the project's own, unchecked",
              "QDIO_Hs3_Hn2_SI_Assign|0|%IW101|is also written by another section"}));
+}
+
+// Generated pieces that the project had no place for come first: they are
+// not in the converted project at all.
+TEST_F(ReviewGatherTest, PiecesWithoutAPlaceComeFirst) {
+  StringSink csv;
+  const ReviewRecorder recorder(csv, nullptr);
+  const ReportData data = gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {},
+                                             {.sectionHeaders = true,
+                                              .variables = false,
+                                              .configAndInputSections = false,
+                                              .outputSections = true});
+  ASSERT_GE(data.attention.size(), 2u);
+  EXPECT_EQ(data.attention[0].place + "|" + data.attention[0].text, "dataBlock|QDIO_VARS.xml");
+  EXPECT_EQ(data.attention[1].place + "|" + data.attention[1].text,
+            "logicConf|QDIO_CONFIG.xml, QDIO_INPUTS.xml");
+  EXPECT_NE(data.attention[2].place, "MAST task");
+
+  // Without any generated block there is nothing to miss.
+  plant().heads[1].healthBlockStart = 0;
+  EXPECT_EQ(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {})
+                .attention.front()
+                .place,
+            "NOM(1) Peer Cop Specific output, node 5");
 }
 
 // Rewrites go to the CSV as they come; references left as written are

@@ -99,6 +99,7 @@ struct Merge {
   // variable, else the element of the line.
   std::string section;
   std::string variable;
+  MergeOutcome outcome;
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -163,6 +164,7 @@ void writeHeaders(Merge& m, const char* progress, const SectionHeaderList& list)
 
 void insertOutputSections(Merge& m) {
   copySource(m, "   Insert Output sections...      ", m.sources.outputSections, true);
+  m.outcome.outputSections = true;
 }
 
 // Rescans a changed line, so that the scanner record describes it.
@@ -245,6 +247,7 @@ void dataBlock(Merge& m) {
   }
   if ((r.openName == "/dataBlock" || r.closeName == "/dataBlock") && m.region >= kData) {
     copySource(m, "   Insert variables...            ", m.sources.variables, false);
+    m.outcome.variables = true;
     if (m.region == kOneLineData) {
       emit(m, "\t</dataBlock>");
       m.writing = kDropLine;
@@ -308,6 +311,7 @@ void logic(Merge& m, std::string& line) {
   if ((name == "FMDesc" || name == "SRDesc" || name == "/taskDesc") && m.region == kMastTask) {
     m.region = kAfterOutputHeaders;
     writeHeaders(m, "   Insert Output Section Headers... ", m.sections.output);
+    m.outcome.sectionHeaders = true;
   }
   if (m.region == kMastTask && m.writing == kWrite) {
     line = renumberSection(m.sectionOrder, line);
@@ -318,6 +322,7 @@ void logic(Merge& m, std::string& line) {
     emit(m, line);
     copySource(m, "   Insert Config sections...      ", m.sources.configSections, true);
     copySource(m, "   Insert Input sections...       ", m.sources.inputSections, true);
+    m.outcome.configAndInputSections = true;
     m.writing = kDropLine;
   }
   if (m.region == kAfterLogic) programSections(m, line);
@@ -472,13 +477,15 @@ std::string renumberSection(int64_t& counter, std::string_view line) {
          std::string(line.substr(close));
 }
 
-void mergeProject(common::LineReader& project, common::LineSink& modified, common::Console& console,
-                  const Plant& plant, const ProjectLines& lines, const SectionHeaders& sections,
-                  const GeneratedSources& sources, RelocationSink* relocations) {
+MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
+                          common::Console& console, const Plant& plant, const ProjectLines& lines,
+                          const SectionHeaders& sections, const GeneratedSources& sources,
+                          RelocationSink* relocations) {
   auto m = std::make_unique<Merge>(modified, console, plant, lines, sections, sources, relocations);
   std::string line;
   while (project.next(line)) mergeLine(*m, line);
   release(*m);
+  return m->outcome;
 }
 
 }  // namespace trevanta

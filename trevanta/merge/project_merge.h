@@ -33,16 +33,26 @@ struct GeneratedSources {
       outputSections;  // in front of the first subroutine or what follows the programs
 };
 
+/// Which generated pieces the merge found a place for in the project.
+struct MergeOutcome {
+  bool sectionHeaders = false;  // the MAST task lists the generated sections
+  bool variables = false;       // at the end of the data block
+  bool configAndInputSections = false;
+  bool outputSections = false;
+};
+
 /// Reads the open `project` to its end and writes the modified project to
 /// `modified`: the lines that the first pass noted in `lines` are changed or
 /// dropped, the section header lists go into the MAST task, the generated
 /// sources are copied in, and status words and located I/O are rewritten
 /// by the plant's heads, QDIO racks and modules. Prints a progress line for
 /// every insertion; tells `relocations`, when given, of every rewrite and of
-/// every topological reference left as written.
-void mergeProject(common::LineReader& project, common::LineSink& modified, common::Console& console,
-                  const Plant& plant, const ProjectLines& lines, const SectionHeaders& sections,
-                  const GeneratedSources& sources, RelocationSink* relocations = nullptr);
+/// every topological reference left as written. Returns which generated
+/// pieces found their place.
+MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
+                          common::Console& console, const Plant& plant, const ProjectLines& lines,
+                          const SectionHeaders& sections, const GeneratedSources& sources,
+                          RelocationSink* relocations = nullptr);
 
 /// `line` with every reference to a Modbus Plus node status word (%SW341 to
 /// %SW404 for the CPU's port, %SW406 to %SW469 and %SW471 to %SW534 for the
