@@ -5,6 +5,7 @@
 
 #include "common/number.h"
 #include "common/textfile.h"
+#include "trevanta/generate/qdio_sections.h"
 #include "trevanta/generate/source_files.h"
 #include "trevanta/registers/block_layout.h"
 #include "trevanta/review/layout_check.h"
@@ -71,13 +72,6 @@ std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top) {
   return runs;
 }
 
-// "%IW101" or "%IW101..%IW116".
-std::string flatRange(std::string_view prefix, int64_t first, int64_t count) {
-  std::string text = std::string(prefix) + to_string(first);
-  if (count > 1) text += ".." + std::string(prefix) + to_string(first + count - 1);
-  return text;
-}
-
 // One direction of a module: its topological address with the prefix of
 // its data, and the flat range its references now take.
 ModuleIo moduleIo(const Module& module, bool input) {
@@ -89,7 +83,7 @@ ModuleIo moduleIo(const Module& module, bool input) {
   const char* after = input ? (bits ? "%I" : "%IW") : (bits ? "%M" : "%MW");
   ModuleIo io;
   io.before = before + module.topoAddress;
-  if (offset >= 1) io.after = flatRange(after, offset, bits ? bytes * 8 : (bytes + 1) / 2);
+  if (offset >= 1) io.after = addressRange(after, offset, bits ? bytes * 8 : (bytes + 1) / 2);
   return io;
 }
 
@@ -105,14 +99,6 @@ int64_t rackOf(const Module& module) {
   return rack;
 }
 
-// Whether a Peer Cop reference is one the generated sections copy.
-bool isCopied(const std::string& reference) {
-  const size_t first = reference.find_first_not_of(' ');
-  const std::string_view kind =
-      first == std::string::npos ? std::string_view() : std::string_view(reference).substr(first);
-  return kind == "%I" || kind == "%M" || kind == "%IW" || kind == "%MW";
-}
-
 struct Gathering {
   ReportData& data;
   const Plant& plant;
@@ -124,7 +110,7 @@ template <typename Entry>
 void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string kind, int64_t node,
                 int64_t blockFirst) {
   if (entry.written.empty() && entry.words < 1) return;
-  const bool mapped = isValid(entry) && isCopied(entry.reference);
+  const bool mapped = isValid(entry) && isCopiedReference(entry.reference);
   head.peerCop.push_back({kind, node, entry.written, entry.words, mapped ? blockFirst : 0});
   if (mapped) return;
   const std::string why =

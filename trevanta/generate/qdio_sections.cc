@@ -492,4 +492,8 @@ void writeRackOutputSection(SectionHeaders& headers, std::string_view originalSo
   closeStructuredText(out);
 }
 
+bool isCopiedReference(const std::string& reference) {
+  return referenceOf(reference).kind != RefKind::Other;
+}
+
 }  // namespace trevanta

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/line_sink.h"
@@ -29,6 +30,11 @@ namespace trevanta {
 /// head's array into the node's references while the device reports the
 /// node fresh, else zero unless the head maintains its inputs. Nothing when
 /// the head has no specific input words.
+/// Whether the generated sections copy a Peer Cop entry of this reference
+/// kind: "%I" and "%M" bits, "%IW" and "%MW" words (leading blanks do not
+/// count, case does).
+bool isCopiedReference(const std::string& reference);
+
 void writeSpecificInputSection(SectionHeaders& headers, std::string_view originalSource,
                                common::LineSink& out, const NomHead& head);
 

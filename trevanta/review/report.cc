@@ -53,12 +53,6 @@ constexpr const char* kStyleSheet[] = {
     "svg text{font-family:Consolas,monospace;font-size:10px}",
 };
 
-std::string range(std::string_view prefix, int64_t first, int64_t count) {
-  std::string text = std::string(prefix) + to_string(first);
-  if (count > 1) text += ".." + std::string(prefix) + to_string(first + count - 1);
-  return text;
-}
-
 std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
 std::string codeCell(std::string_view text) {
   return "<td><code>" + escapeHtml(text) + "</code></td>";
@@ -130,7 +124,7 @@ void forEachPiece(const MapGeometry& g, const MapRun& run, Piece piece) {
 
 // A generated block: its own group, named with its owner and range.
 void blockShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
-  const std::string title = run.owner + ": " + range("%MW", run.first, run.count) + " (" +
+  const std::string title = run.owner + ": " + addressRange("%MW", run.first, run.count) + " (" +
                             to_string(run.count) + (run.count == 1 ? " word)" : " words)");
   out.line(std::string("<g class=\"block ") + styleOf(run.use).css + "\" data-owner=\"" +
            escapeHtml(run.owner) + "\" data-first=\"" + to_string(run.first) + "\" data-last=\"" +
@@ -216,7 +210,8 @@ void headSection(const HeadReport& head, common::LineSink& out) {
   out.line("<tr><th>Block</th><th>First word</th><th>Words</th><th>Range</th></tr>");
   for (const HeadBlock& block : head.blocks) {
     out.line("<tr>" + cell(styleOf(block.use).label) + codeCell("%MW" + to_string(block.first)) +
-             numberCell(block.count) + codeCell(range("%MW", block.first, block.count)) + "</tr>");
+             numberCell(block.count) + codeCell(addressRange("%MW", block.first, block.count)) +
+             "</tr>");
   }
   out.line("</table>");
   if (!head.peerCop.empty()) {
@@ -228,7 +223,7 @@ void headSection(const HeadReport& head, common::LineSink& out) {
       out.line("<tr>" + cell(row.kind) +
                (row.node > 0 ? numberCell(row.node) : std::string("<td></td>")) +
                codeCell(row.reference) + numberCell(row.words) +
-               (row.blockFirst > 0 ? codeCell(range("%MW", row.blockFirst, row.words))
+               (row.blockFirst > 0 ? codeCell(addressRange("%MW", row.blockFirst, row.words))
                                    : cell("not mapped")) +
                "</tr>");
     }
@@ -285,6 +280,12 @@ void relocationSection(const ReportData& data, common::LineSink& out) {
 }
 
 }  // namespace
+
+std::string addressRange(std::string_view prefix, int64_t first, int64_t count) {
+  std::string text = std::string(prefix) + to_string(first);
+  if (count > 1) text += ".." + std::string(prefix) + to_string(first + count - 1);
+  return text;
+}
 
 bool isGenerated(WordUse use) {
   return use != WordUse::Free && use != WordUse::ProjectVariable && use != WordUse::ProgramWord &&

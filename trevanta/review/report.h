@@ -132,6 +132,9 @@ struct ReportData {
 /// The rewrites the page shows; the CSV holds them all.
 constexpr size_t kShownRewrites = 50;
 
+/// "%IW101" for one word or bit, "%IW101..%IW116" for more.
+std::string addressRange(std::string_view prefix, int64_t first, int64_t count);
+
 /// Writes the page.
 void writeReviewReport(const ReportData& data, common::LineSink& out);
 
