@@ -99,6 +99,8 @@ bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab");
   if (file_ == nullptr) return false;
   path_ = path;
+  observer_ = nullptr;
+  written_ = 0;
   pending_.clear();
   pending_.reserve(kWriteBuffer + 256);
   return true;
@@ -113,12 +115,17 @@ void OutFile::line(std::string_view text) {
   if (pending_.size() >= kWriteBuffer) flush();
 }
 
+// A watched file's bytes go on to the system at once, so that what the
+// observer is told can be read.
 void OutFile::flush() {
-  if (!pending_.empty() &&
-      std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
+  if (pending_.empty()) return;
+  if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size() ||
+      (observer_ != nullptr && std::fflush(file_) != 0)) {
     fatal(FatalKind::FileIO, "write " + utf8Of(path_));
   }
+  written_ += pending_.size();
   pending_.clear();
+  if (observer_ != nullptr) observer_->written(written_);
 }
 
 void OutFile::close() {
@@ -127,6 +134,9 @@ void OutFile::close() {
   std::FILE* file = file_;
   file_ = nullptr;
   if (std::fclose(file) != 0) fatal(FatalKind::FileIO, "close " + utf8Of(path_));
+  WriteObserver* observer = observer_;
+  observer_ = nullptr;
+  if (observer != nullptr) observer->closed(written_);
 }
 
 void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {

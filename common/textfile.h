@@ -3,6 +3,7 @@
 // with the fatal report.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,17 @@ class LineReader {
   bool eof_ = false;
 };
 
+/// Told how far a file being written has reached the system, so that
+/// others may read it while it grows.
+class WriteObserver {
+ public:
+  virtual ~WriteObserver() = default;
+  /// The file's first `bytes` bytes are with the system.
+  virtual void written(uint64_t bytes) = 0;
+  /// The file was closed whole at `bytes` bytes.
+  virtual void closed(uint64_t bytes) = 0;
+};
+
 class OutFile : public LineSink {
  public:
   enum class Mode { Write, Append };
@@ -65,6 +77,11 @@ class OutFile : public LineSink {
   void close();
   bool isOpen() const { return file_ != nullptr; }
   const std::filesystem::path& path() const { return path_; }
+  /// Tells `observer` of every write that reaches the system and of the
+  /// close, until the file is closed; for a file opened for writing (not
+  /// appending), before its first line. A run that ends early tells it
+  /// nothing more.
+  void watch(WriteObserver* observer) { observer_ = observer; }
 
  private:
   void flush();
@@ -72,6 +89,8 @@ class OutFile : public LineSink {
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
   std::string pending_;  // lines not yet handed to the file
+  WriteObserver* observer_ = nullptr;
+  uint64_t written_ = 0;  // bytes handed to the file since it was opened
 };
 
 /// A file as the run names it to the operator and where it is on this host.

@@ -463,6 +463,65 @@ struct Piece {
   uLong crc = 0;
   size_t length = 0;  // bytes of the file
   int error = 0;      // errno of a failed read; EIO for a file that got shorter
+  uint64_t spilledAt = 0;  // where a spilled piece's bytes are in the spill
+};
+
+// Deflated pieces kept on disk from when they are made until the packing
+// copies them, so that the memory held does not grow with the files: a
+// file of its own in the new archive's temporary folder, appended to from
+// any thread and read at any offset.
+class Spill {
+ public:
+  Spill() = default;
+  ~Spill() {
+    if (out_ != nullptr) std::fclose(out_);
+    in_.close();
+    if (!path_.empty()) archive_host::removeTree(path_);
+  }
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
+
+  /// Makes the spill `path` (a path for the system), which must not exist.
+  bool open(const fs::path& path) {
+    out_ = common::openHostFile(path, "wbx");
+    if (out_ == nullptr) return false;
+    path_ = path;
+    int failure = 0;
+    return in_.open(path, failure);
+  }
+
+  /// Moves the bytes of `piece` to the spill; false when they could not be
+  /// written whole. The piece holds no bytes afterwards either way.
+  bool keep(Piece& piece) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    piece.spilledAt = end_;
+    const bool kept = out_ != nullptr &&
+                      std::fwrite(piece.deflated.get(), 1, piece.size, out_) == piece.size &&
+                      std::fflush(out_) == 0;
+    piece.deflated.reset();
+    if (kept) end_ += piece.size;
+    return kept;
+  }
+
+  /// Reads the bytes of the spilled `piece` back into it.
+  bool load(Piece& piece) const {
+    piece.deflated.reset(new Bytef[std::max<size_t>(piece.size, 1)]);
+    for (size_t got = 0; got < piece.size;) {
+      int failure = 0;
+      const int64_t n =
+          in_.readAt(piece.spilledAt + got, piece.deflated.get() + got, piece.size - got, failure);
+      if (n <= 0) return false;
+      got += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::FILE* out_ = nullptr;
+  ReadOnlyFile in_;
+  fs::path path_;
+  uint64_t end_ = 0;  // bytes appended so far
 };
 
 // A deflate state and an input buffer, kept from piece to piece.
@@ -540,6 +599,7 @@ class PieceDeflater {
 
 // Threads that deflate pieces, one for each core, each with its own
 // deflater. Without any thread the pieces are deflated when asked for.
+// While the run's own thread is busy elsewhere, one core is left to it.
 class PieceDeflaters {
  public:
   PieceDeflaters() {
@@ -548,11 +608,14 @@ class PieceDeflaters {
       for (unsigned i = 0; i < cores; ++i) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {  // fewer threads than cores
     }
+    working_ = threads_.size();
   }
+  // Pieces not begun yet are dropped: nobody waits for them any more.
   ~PieceDeflaters() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      jobs_.clear();
     }
     wake_.notify_all();
     for (std::thread& thread : threads_) thread.join();
@@ -562,14 +625,28 @@ class PieceDeflaters {
 
   size_t count() const { return std::max<size_t>(1, threads_.size()); }
 
+  /// Every thread but one works (at least one does) until useAllCores.
+  void leaveOneCore() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    working_ = std::max<size_t>(1, threads_.size() - 1);
+  }
+  void useAllCores() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      working_ = threads_.size();
+    }
+    wake_.notify_all();
+  }
+
   /// The piece `length` bytes from `offset` of the open file `file`;
   /// `last` when it ends the file. The file stays open until the piece is
-  /// made.
-  std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
-    Job job{&file, offset, length, last, std::promise<Piece>()};
+  /// made. With a `spill`, the piece's bytes are moved there once made.
+  std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last,
+                             Spill* spill = nullptr) {
+    Job job{&file, offset, length, last, spill, std::promise<Piece>()};
     std::future<Piece> result = job.piece.get_future();
     if (threads_.empty()) {
-      job.piece.set_value(here_.deflate(file, offset, length, last));
+      job.piece.set_value(made(here_, job));
       return result;
     }
     {
@@ -586,19 +663,31 @@ class PieceDeflaters {
     uint64_t offset;
     size_t length;
     bool last;
+    Spill* spill;
     std::promise<Piece> piece;
   };
+
+  static Piece made(PieceDeflater& deflater, const Job& job) {
+    Piece piece = deflater.deflate(*job.file, job.offset, job.length, job.last);
+    if (job.spill != nullptr && piece.error == 0 && !job.spill->keep(piece)) piece.error = EIO;
+    return piece;
+  }
 
   void work() {
     PieceDeflater deflater;
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      wake_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && busy_ < working_); });
       if (jobs_.empty()) break;
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++busy_;
       lock.unlock();
-      job.piece.set_value(deflater.deflate(*job.file, job.offset, job.length, job.last));
+      job.piece.set_value(made(deflater, job));
+      lock.lock();
+      --busy_;
+      lock.unlock();
+      wake_.notify_one();
     }
   }
 
@@ -607,26 +696,109 @@ class PieceDeflaters {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
+  size_t working_ = 0;  // threads that may deflate at once
+  size_t busy_ = 0;     // threads deflating
   bool stopping_ = false;
+};
+
+// A file of the working folder that the run writes, deflated piece by piece
+// on other cores while it is written: each piece as soon as the file has
+// reached its end, the last one when the file is closed. The pieces wait in
+// the spill for the packing, which takes them only for the file as it was
+// closed (the same file, size and time). A piece that could not be made or
+// kept is deflated again from the file when the packing asks for it.
+class WrittenFile final : public common::WriteObserver {
+ public:
+  WrittenFile(PieceDeflaters& deflaters, Spill& spill, fs::path path)
+      : deflaters_(deflaters), spill_(spill), path_(std::move(path)) {}
+
+  void written(uint64_t bytes) override {
+    while (!broken_ && bytes >= launched_ + kPieceBytes) launch(kPieceBytes, false);
+  }
+
+  void closed(uint64_t bytes) override {
+    if (bytes < launched_) broken_ = true;
+    while (!broken_ && bytes > launched_ + kPieceBytes) launch(kPieceBytes, false);
+    if (!broken_) launch(static_cast<size_t>(bytes - launched_), true);
+    broken_ = broken_ || !file_.identify(made_) || made_.size != bytes;
+    closed_ = true;
+  }
+
+  /// Whether the pieces are those of the file that is `now`.
+  bool describes(const FileIdentity& now) const {
+    return closed_ && !broken_ && now.sameContentAs(made_);
+  }
+
+  size_t pieceCount() const { return pieces_.size(); }
+
+  /// Piece `index` with its bytes, once made; deflated again from `file`
+  /// (the same file, open) when it could not be made or kept.
+  Piece piece(size_t index, const ReadOnlyFile& file) const {
+    const Launched& launched = pieces_.at(index);
+    const Piece& made = launched.piece.get();
+    Piece piece;
+    piece.size = made.size;
+    piece.crc = made.crc;
+    piece.length = made.length;
+    piece.spilledAt = made.spilledAt;
+    if (made.error == 0 && spill_.load(piece)) return piece;
+    return deflaters_.deflate(file, launched.offset, launched.length, launched.last).get();
+  }
+
+ private:
+  struct Launched {
+    uint64_t offset;
+    size_t length;
+    bool last;
+    std::shared_future<Piece> piece;
+  };
+
+  void launch(size_t length, bool last) {
+    try {
+      int failure = 0;
+      if (pieces_.empty() && !file_.open(path_, failure)) {
+        broken_ = true;
+        return;
+      }
+      pieces_.push_back(
+          {launched_, length, last, deflaters_.deflate(file_, launched_, length, last, &spill_)});
+      launched_ += length;
+    } catch (const std::exception&) {  // no thread or no memory: packed as any file
+      broken_ = true;
+    }
+  }
+
+  PieceDeflaters& deflaters_;
+  Spill& spill_;
+  fs::path path_;
+  ReadOnlyFile file_;  // open while pieces may be read from it
+  std::vector<Launched> pieces_;
+  uint64_t launched_ = 0;  // bytes of the pieces launched
+  bool broken_ = false;    // no use for the packing
+  bool closed_ = false;
+  FileIdentity made_;  // the file as it was closed
 };
 
 // A zip source that hands libzip a regular file already deflated, piece by
 // piece as the entry's data, while the next pieces are deflated on other
 // threads. Only as many pieces as there are cores, and two more, are held.
-// An empty file is one empty piece that ends the stream.
+// An empty file is one empty piece that ends the stream. The pieces of a
+// file deflated while it was written are taken as they are.
 class DeflatedFile {
  public:
   static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
-                              const FileIdentity& identity) {
-    auto* file = new DeflatedFile(deflaters, path, identity);
+                              const FileIdentity& identity, const WrittenFile* written) {
+    auto* file = new DeflatedFile(deflaters, path, identity, written);
     zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
     if (source == nullptr) delete file;
     return source;
   }
 
  private:
-  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const FileIdentity& identity)
+  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const FileIdentity& identity,
+               const WrittenFile* written)
       : deflaters_(deflaters),
+        written_(written),
         path_(path),
         size_(identity.size),
         mtime_(identity.mtime),
@@ -697,9 +869,25 @@ class DeflatedFile {
     complete_ = false;
     current_ = Piece();
     served_ = 0;
+    taken_ = 0;
+    if (written_ != nullptr) return 0;
     if (size_ == 0) pending_.push_back(deflaters_.deflate(file_, 0, 0, true));
     while (pending_.size() < ahead_ && next_ < size_) launch();
     return 0;
+  }
+
+  // The next piece into current_; false when the file has none left.
+  bool takePiece() {
+    if (written_ != nullptr) {
+      if (taken_ == written_->pieceCount()) return false;
+      current_ = written_->piece(taken_++, file_);
+      return true;
+    }
+    if (pending_.empty()) return false;
+    current_ = pending_.front().get();
+    pending_.pop_front();
+    while (pending_.size() < ahead_ && next_ < size_) launch();
+    return true;
   }
 
   void launch() {
@@ -713,9 +901,7 @@ class DeflatedFile {
     zip_uint64_t done = 0;
     while (done < wanted) {
       if (served_ == current_.size) {
-        if (pending_.empty()) break;
-        current_ = pending_.front().get();
-        pending_.pop_front();
+        if (!takePiece()) break;
         served_ = 0;
         if (current_.error != 0) {
           zip_error_set(&error_, ZIP_ER_READ, current_.error);
@@ -723,7 +909,6 @@ class DeflatedFile {
         }
         crc_ = crc32_combine(crc_, current_.crc, static_cast<z_off_t>(current_.length));
         compressed_ += current_.size;
-        while (pending_.size() < ahead_ && next_ < size_) launch();
         continue;
       }
       const size_t n =
@@ -732,7 +917,10 @@ class DeflatedFile {
       served_ += n;
       done += n;
     }
-    if (pending_.empty() && served_ == current_.size) complete_ = true;
+    if (served_ == current_.size &&
+        (written_ != nullptr ? taken_ == written_->pieceCount() : pending_.empty())) {
+      complete_ = true;
+    }
     return static_cast<zip_int64_t>(done);
   }
 
@@ -771,6 +959,7 @@ class DeflatedFile {
   }
 
   PieceDeflaters& deflaters_;
+  const WrittenFile* written_;  // the pieces made while the file was written
   fs::path path_;
   uint64_t size_;
   std::time_t mtime_;
@@ -780,11 +969,29 @@ class DeflatedFile {
   ReadOnlyFile file_;
   uint64_t next_ = 0;  // where the next piece to launch begins
   std::deque<std::future<Piece>> pending_;
+  size_t taken_ = 0;  // pieces of written_ taken
   Piece current_;
   size_t served_ = 0;  // bytes of the current piece handed on
   uLong crc_ = 0;
   zip_uint64_t compressed_ = 0;
   bool complete_ = false;
+};
+
+// The files deflated while the run writes them, for the packing into one
+// new archive: the threads that deflate, and the spill in the new archive's
+// temporary folder, which goes when this does.
+struct EarlyDeflation {
+  // Removes the folder when the spill in it is closed.
+  struct Folder {
+    fs::path path;
+    ~Folder() { archive_host::removeTree(path); }
+  };
+
+  fs::path archive;  // the new archive, as the packing will name it
+  Folder workspace;  // the temporary folder beside it
+  Spill spill;
+  std::unordered_map<std::string, std::unique_ptr<WrittenFile>> files;  // by place
+  PieceDeflaters deflaters;  // stopped first: its threads use the above
 };
 
 }  // namespace
@@ -807,14 +1014,29 @@ struct ExpandedArchive::Held {
     return &found->second;
   }
 
+  /// The pieces deflated of the file at `place` while it was written, when
+  /// the file is still as it was closed (`now`); otherwise none.
+  const WrittenFile* writtenFile(const std::string& place, const FileIdentity& now) const {
+    if (!early) return nullptr;
+    const auto found = early->files.find(place);
+    if (found == early->files.end() || !found->second->describes(now)) return nullptr;
+    return found->second.get();
+  }
+
   /// The file `from` was renamed to `to`.
   void moved(const fs::path& from, const fs::path& to) {
-    auto member = members.extract(placeIn(from));
     const std::string place = placeIn(to);
-    members.erase(place);
-    if (member && !place.empty()) {
-      member.key() = place;
-      members.insert(std::move(member));
+    movePlace(members, placeIn(from), place);
+    if (early) movePlace(early->files, placeIn(from), place);
+  }
+
+  template <typename Map>
+  static void movePlace(Map& map, const std::string& from, const std::string& to) {
+    auto entry = map.extract(from);
+    map.erase(to);
+    if (entry && !to.empty()) {
+      entry.key() = to;
+      map.insert(std::move(entry));
     }
   }
 
@@ -828,6 +1050,7 @@ struct ExpandedArchive::Held {
   fs::path folder;  // the working folder, as the expansion was given it
   HeldArchive archive;
   std::unordered_map<std::string, Member> members;  // by the place of the file
+  std::unique_ptr<EarlyDeflation> early;  // gone before the archive and the files
 };
 
 namespace {
@@ -838,11 +1061,12 @@ namespace {
 // and permissions; stored data stay stored.
 bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
              const FileIdentity& identity, PieceDeflaters& deflaters,
-             const ExpandedArchive::Held* expanded, const ExpandedArchive::Held::Member* member) {
+             const ExpandedArchive::Held* expanded, const ExpandedArchive::Held::Member* member,
+             const WrittenFile* written) {
   zip_source_t* source =
       member != nullptr
           ? zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1)
-          : DeflatedFile::create(archive, deflaters, path, identity);
+          : DeflatedFile::create(archive, deflaters, path, identity, written);
   if (source == nullptr) return false;
   const zip_int64_t index =
       zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -860,15 +1084,21 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
 
 // Packs what `folder` holds (a path for the system) into the zip
 // `archivePath`, with the data of the members of `expanded` (if any) for
-// the files still made of them.
+// the files still made of them, and the pieces of the files that `early`
+// (if any) deflated while they were written.
 bool writeZip(const fs::path& folder, const fs::path& archivePath,
-              const ExpandedArchive::Held* expanded, std::string& error) {
+              const ExpandedArchive::Held* expanded, const ExpandedArchive::Held* early,
+              std::string& error) {
   std::vector<archive_host::TreeEntry> entries;
   if (!archive_host::listTree(folder, entries, error)) return false;
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.relative < b.relative; });
 
-  PieceDeflaters deflaters;  // outlives the archive, whose sources use it
+  // The deflaters outlive the archive, whose sources use them.
+  std::unique_ptr<PieceDeflaters> own;
+  if (early == nullptr || !early->early) own = std::make_unique<PieceDeflaters>();
+  PieceDeflaters& deflaters = own ? *own : early->early->deflaters;
+  deflaters.useAllCores();
   int code = 0;
   ZipHandle archive(zip_open(zipPath(archivePath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
@@ -899,7 +1129,9 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath,
     file.close();
     const ExpandedArchive::Held::Member* member =
         expanded != nullptr ? expanded->unchangedMember(placeOf(name), identity) : nullptr;
-    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member)) {
+    const WrittenFile* written =
+        early != nullptr ? early->writtenFile(placeOf(name), identity) : nullptr;
+    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member, written)) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -1001,21 +1233,40 @@ bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, std::s
 // The expanded archive's data are copied only while it is as it was
 // expanded: when it changed before the packing ended, the folder is packed
 // again from its files alone.
+// The folder beside `archivePath` where its zip is made.
+fs::path besideArchive(const fs::path& archivePath) {
+  return systemPath(archivePath.has_parent_path() ? archivePath.parent_path() : fs::path("."));
+}
+
+// A new temporary folder beside `archivePath`; empty with a reason.
+fs::path newWorkspace(const fs::path& archivePath, std::string& error) {
+  return createUniqueFolder(besideArchive(archivePath),
+                            "." + common::utf8Of(archivePath.filename()), error);
+}
+
 bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                  const ExpandedArchive::Held* expanded) {
-  const fs::path beside =
-      systemPath(archivePath.has_parent_path() ? archivePath.parent_path() : fs::path("."));
+                  ExpandedArchive::Held* expanded) {
+  // The files deflated while written serve only the archive they were
+  // deflated for, and leave their temporary folder to it.
+  ExpandedArchive::Held* early =
+      expanded != nullptr && expanded->early && expanded->early->archive == archivePath
+          ? expanded
+          : nullptr;
+  const fs::path beside = besideArchive(archivePath);
   const fs::path name = archivePath.filename();
-  const fs::path workspace = createUniqueFolder(beside, "." + common::utf8Of(name), error);
+  const fs::path workspace =
+      early != nullptr ? early->early->workspace.path : newWorkspace(archivePath, error);
   if (workspace.empty()) return false;
   const fs::path made = workspace / name;
   const fs::path root = systemPath(folder);
-  if (expanded != nullptr && !expanded->archive.unchanged()) expanded = nullptr;
-  bool complete = writeZip(root, made, expanded, error);
-  if (expanded != nullptr && !expanded->archive.unchanged()) {
-    complete = writeZip(root, made, nullptr, error);
+  const ExpandedArchive::Held* members = expanded;
+  if (members != nullptr && !members->archive.unchanged()) members = nullptr;
+  bool complete = writeZip(root, made, members, early, error);
+  if (members != nullptr && !members->archive.unchanged()) {
+    complete = writeZip(root, made, nullptr, early, error);
   }
   if (complete) complete = archive_host::renameOver(made, beside / name, error);
+  if (early != nullptr) early->early.reset();  // its spill is in the workspace
   archive_host::removeTree(workspace);
   return complete;
 }
@@ -1056,10 +1307,38 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
 }
 
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                    const ExpandedArchive* expanded) {
+                    ExpandedArchive* expanded) {
   return guarded(error, [&] {
-    return compressInto(folder, archivePath, error, expanded != nullptr ? expanded->held() : nullptr);
+    return compressInto(folder, archivePath, error,
+                        expanded != nullptr ? expanded->held() : nullptr);
   });
+}
+
+// A file not deflated early is packed as any other: nothing here fails the
+// run.
+void ExpandedArchive::deflateAsWritten(common::OutFile& file, const fs::path& archive) {
+  if (!held_ || !file.isOpen()) return;
+  try {
+    std::unique_ptr<EarlyDeflation>& early = held_->early;
+    if (!early) {
+      auto made = std::make_unique<EarlyDeflation>();
+      made->archive = archive;
+      made->deflaters.leaveOneCore();
+      std::string error;
+      made->workspace.path = newWorkspace(archive, error);
+      if (made->workspace.path.empty() || !made->spill.open(made->workspace.path / "spill")) {
+        return;
+      }
+      early = std::move(made);
+    }
+    if (early->archive != archive) return;
+    const std::string place = held_->placeIn(file.path());
+    if (place.empty() || early->files.count(place) != 0) return;
+    auto written = std::make_unique<WrittenFile>(early->deflaters, early->spill, systemPath(file.path()));
+    file.watch(written.get());
+    early->files.emplace(place, std::move(written));
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace trevanta

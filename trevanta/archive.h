@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "common/textfile.h"
+
 namespace trevanta {
 
 /// Whether `path` is a regular file (or a link to one).
@@ -24,6 +26,8 @@ class ExpandedArchive;
 /// same file, size and modification time; renamed through `expanded` is
 /// fine), gets the member's compressed data copied from that archive as
 /// they are, provided the archive too is as it was when it was expanded;
+/// the pieces that `expanded` deflated of a file while it was written
+/// (deflateAsWritten) are taken when the file is still as it was closed;
 /// every other file is deflated at the fastest level.
 /// The zip is written in a new folder of a unique name in the archive's
 /// folder and renamed to `archive` only when complete, so an earlier
@@ -31,7 +35,7 @@ class ExpandedArchive;
 /// touched.
 /// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                    std::string& error, const ExpandedArchive* expanded = nullptr);
+                    std::string& error, ExpandedArchive* expanded = nullptr);
 
 /// A zip archive expanded into a working folder. The archive stays open,
 /// through the one handle it was expanded from, until this object ends, and
@@ -64,9 +68,18 @@ class ExpandedArchive {
   bool moveFileOver(const std::filesystem::path& from, const std::filesystem::path& to,
                     std::string& error);
 
+  /// Has the file that `file` writes in the working folder (open for
+  /// writing, nothing written yet) deflated on other cores while it is
+  /// written, for compressFolder into `archive`. The pieces wait on disk,
+  /// in the temporary folder beside `archive` that compressFolder uses;
+  /// the memory they take does not grow with the file. Does nothing
+  /// before an expansion, or when the disk or the threads are not there.
+  void deflateAsWritten(common::OutFile& file, const std::filesystem::path& archive);
+
   /// What a complete expansion holds (archive.cc); none before.
   struct Held;
   const Held* held() const { return held_.get(); }
+  Held* held() { return held_.get(); }
 
  private:
   std::unique_ptr<Held> held_;

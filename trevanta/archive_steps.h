@@ -59,6 +59,11 @@ class ArchiveSteps {
   /// command's work.
   bool expand(const ExpandStep& step, const ShowLine& show, std::string& error);
   bool repack(const RepackStep& step, std::string& error);
+  /// Has `file`, which the run is about to write into the working folder,
+  /// deflated while it is written, for the repack `step`.
+  void deflateAsWritten(common::OutFile& file, const RepackStep& step) {
+    expanded_.deflateAsWritten(file, step.packed);
+  }
 
  private:
   // The input archive, held from its expansion to the packing: the members

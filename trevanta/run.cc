@@ -156,10 +156,14 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
       .mapHeads();
   reopenProject(run.files);
   // The layout check reads only what the per-head step wrote: it runs
-  // beside the merge.
+  // beside the merge, and so does the deflating of the merge's large
+  // outputs for the new archive.
   std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
+  const RepackStep packing = repackStep(run.names, run.files.folder.host());
+  archive.deflateAsWritten(run.files.modified, packing);
+  archive.deflateAsWritten(csv, packing);
   ReviewRecorder review(csv, relocations);
   const MergeOutcome merged =
       mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "common/host_file.h"
+#include "common/textfile.h"
 #include "program_support.h"
 #include "trevanta/archive.h"
 
@@ -381,6 +382,138 @@ TEST(ArchiveTest, DeflatedDataThatMakeNoSoundMemberAreDeflatedAgain) {
     SCOPED_TRACE(c.what);
     expectFolderPacked(run.output, run.folder);
   }
+}
+
+// Writes `lines` lines of `width` characters (and CR LF) to `path`, told
+// to `expanded` for the packing into `archive` as the file is opened.
+void writeWatched(ExpandedArchive& expanded, const fs::path& archive, const fs::path& path,
+                  size_t lines, size_t width) {
+  common::OutFile file;
+  ASSERT_TRUE(file.open(path));
+  expanded.deflateAsWritten(file, archive);
+  for (size_t i = 0; i < lines; ++i) {
+    std::string line = std::to_string(i) + " <variables name=\"V" + std::to_string(i * 7) + "\">";
+    line.resize(width, static_cast<char>('a' + i % 26));
+    file.line(line);
+  }
+  file.close();
+}
+
+// The files beside the working folder: the input, the folder and the new
+// archive, and no temporary folder left.
+void expectNothingElseBeside(const Expansion& run) {
+  for (const auto& entry : fs::directory_iterator(run.dir.path())) {
+    const fs::path name = entry.path().filename();
+    EXPECT_TRUE(name == "plant.zef" || name == "PLANT" || name == "PLANT_MBP.zef") << name;
+  }
+}
+
+// A file that the run writes can be deflated while it is written: the new
+// archive then holds it whole, whatever its size against the pieces (none,
+// less than one, whole pieces only, several and a short one), also when it
+// was renamed before the packing, and no temporary file stays behind.
+TEST(ArchiveTest, FilesDeflatedWhileWrittenComeBackWhole) {
+  Expansion run;
+  writeZip(run.input, {{"unitpro.xef", projectLikeText(50 << 10, 15)}});
+  ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
+  struct Case {
+    const char* name;
+    size_t lines;
+    size_t width;
+  };
+  const Case cases[] = {
+      {"empty.txt", 0, 0},
+      {"short.txt", 10, 50},
+      {"whole.txt", 2048, 1022},  // 2 MiB with the line ends
+      {"m_unitpro.xef", 3500, 1021},
+  };
+  for (const Case& c : cases) {
+    writeWatched(run.expanded, run.output, run.folder / c.name, c.lines, c.width);
+  }
+  EXPECT_EQ(fs::file_size(run.folder / "whole.txt"), 2 * kMiB);
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
+                                        run.folder / "orig_unitpro.xef", run.error))
+      << run.error;
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "m_unitpro.xef", run.folder / "unitpro.xef",
+                                        run.error))
+      << run.error;
+  ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded)) << run.error;
+  expectFolderPacked(run.output, run.folder);
+  EXPECT_EQ(rawMember(run.output, "unitpro.xef").method, ZIP_CM_DEFLATE);
+  expectNothingElseBeside(run);
+}
+
+// What was deflated while the file was written is taken only for the file
+// as it was closed. A change of its size or time, or another file in its
+// place, has it deflated again. A rewrite in place with its time set back
+// goes unseen, and shows that the pieces are what the packing takes; nothing
+// in a run does that.
+TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
+  enum class Change { None, RewrittenTimeSetBack, RewrittenLater, Replaced };
+  struct Case {
+    const char* what;
+    Change change;
+    bool piecesTaken;
+  };
+  const Case cases[] = {
+      {"unchanged", Change::None, true},
+      {"rewritten in place, its time set back", Change::RewrittenTimeSetBack, true},
+      {"rewritten in place later", Change::RewrittenLater, false},
+      {"replaced by a file of the same size", Change::Replaced, false},
+  };
+  for (const Case& c : cases) {
+    Expansion run;
+    writeZip(run.input, {{"unitpro.xef", "<project/>"}});
+    ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
+    const fs::path notes = run.folder / "notes.txt";
+    writeWatched(run.expanded, run.output, notes, 1500, 1000);
+    const std::string written = readFile(notes);
+    const std::string other = projectLikeText(written.size(), 16);
+    switch (c.change) {
+      case Change::None:
+        break;
+      case Change::RewrittenTimeSetBack: {
+        const auto time = fs::last_write_time(notes);
+        rewriteInPlace(notes, other);
+        fs::last_write_time(notes, time);
+        break;
+      }
+      case Change::RewrittenLater:
+        rewriteInPlace(notes, other);
+        touchLater(notes);
+        break;
+      case Change::Replaced:
+        writeFile(run.folder / "new.txt", other);
+        fs::rename(run.folder / "new.txt", notes);
+        break;
+    }
+    ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded))
+        << c.what << ": " << run.error;
+    std::string packed;
+    for (const auto& [name, content] : readZip(run.output)) {
+      if (name == "notes.txt") packed = content;
+    }
+    EXPECT_EQ(packed == written, c.piecesTaken) << c.what;
+    EXPECT_EQ(packed == readFile(notes), c.change != Change::RewrittenTimeSetBack) << c.what;
+    testing_support::expectStandardZip(run.output);
+    expectNothingElseBeside(run);
+  }
+}
+
+// A run that ends before the packing leaves no temporary folder beside the
+// archive it would have made.
+TEST(ArchiveTest, AnEndedRunLeavesNoTemporaryFolder) {
+  Expansion run;
+  writeZip(run.input, {{"unitpro.xef", "<project/>"}});
+  {
+    ExpandedArchive expanded;
+    ASSERT_TRUE(expanded.expand(run.input, run.folder, run.error)) << run.error;
+    common::OutFile file;
+    ASSERT_TRUE(file.open(run.folder / "m_unitpro.xef"));
+    expanded.deflateAsWritten(file, run.output);
+    for (int i = 0; i < 30000; ++i) file.line(projectLikeText(100, static_cast<unsigned>(i)));
+  }
+  expectNothingElseBeside(run);
 }
 
 }  // namespace
