@@ -110,12 +110,19 @@ bool mayHoldReferences(std::string_view line) {
   return std::memchr(line.data(), '%', line.size()) != nullptr;
 }
 
-// Only a line with a topological reference or a status word may have a
-// rewrite to tell: the others are not copied for the sink.
+// Every topological reference has a backslash after its "%".
+bool mayHoldTopologicalReferences(std::string_view line) {
+  return mayHoldReferences(line) && std::memchr(line.data(), '\\', line.size()) != nullptr;
+}
+
+bool mayHoldStatusWords(std::string_view line) {
+  return mayHoldReferences(line) && common::findIgnoringCase(line, "%SW") != std::string_view::npos;
+}
+
+// Only a line with a topological reference or a status word may be
+// rewritten: the others are neither copied for the sink nor rewritten.
 bool mayBeRewritten(std::string_view line) {
-  return mayHoldReferences(line) &&
-         (std::memchr(line.data(), '\\', line.size()) != nullptr ||
-          common::findIgnoringCase(line, "%SW") != std::string_view::npos);
+  return mayHoldTopologicalReferences(line) || mayHoldStatusWords(line);
 }
 
 // A line for the modified project, behind any held lines.
@@ -396,7 +403,7 @@ void mergeLine(Merge& m, std::string& line) {
     m.rootClose = "/" + m.scan.openName;
   }
   if (m.relocations != nullptr) followPlace(m);
-  if (mayHoldReferences(line)) {
+  if (mayHoldStatusWords(line)) {
     std::string checked = rewriteStatusWords(m.plant, line, telling ? &m.noteRelocation : nullptr);
     if (checked != line) rescan(m, line, std::move(checked));
   }
@@ -406,7 +413,7 @@ void mergeLine(Merge& m, std::string& line) {
   logic(m, line);
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
-  if (mayHoldReferences(line)) {
+  if (mayHoldTopologicalReferences(line)) {
     line = relocateLine(m.plant.modules, m.topo, line, telling ? &m.noteRelocation : nullptr);
   }
   if (m.writing == kWrite) {
