@@ -1,5 +1,11 @@
 #include "trevanta/scan/scanner.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/fatal.h"
 #include "common/number.h"
 
@@ -7,12 +13,43 @@ namespace trevanta {
 namespace {
 
 // Characters that the scanner acts on; every other character, tab included,
-// goes to the work buffer. Runs of them are skipped at once.
+// goes to the work buffer. A blank matters only outside quotes before the
+// element name is closed; elsewhere it is skipped like any other.
 struct SpecialChars {
   std::array<bool, 256> is{};
-  constexpr SpecialChars() { is['<'] = is['>'] = is['"'] = is['='] = is[' '] = true; }
+  constexpr explicit SpecialChars(bool blank) {
+    is['<'] = is['>'] = is['"'] = is['='] = true;
+    is[' '] = blank;
+  }
 };
-constexpr SpecialChars kSpecial;
+constexpr SpecialChars kWithBlank(true);
+constexpr SpecialChars kWithoutBlank(false);
+
+// The first character from `p` on that the scanner acts on; the line's
+// size when none is left. Sixteen characters at a time where the processor
+// can compare them at once.
+size_t nextSpecial(std::string_view line, size_t p, bool blank) {
+  const size_t n = line.size();
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i space = _mm_set1_epi8(blank ? ' ' : '<');
+  for (; p + 16 <= n; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + p));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(chunk, greater)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, equals)),
+                     _mm_cmpeq_epi8(chunk, space)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  const SpecialChars& special = blank ? kWithBlank : kWithoutBlank;
+  while (p < n && !special.is[static_cast<unsigned char>(line[p])]) ++p;
+  return p;
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -49,30 +86,32 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
 
   const size_t n = line.size();
   size_t p = 0;
-  auto take = [&](std::string& field) {
+  // The buffer up to `at` into `field`.
+  auto take = [&held, &start, line](std::string& field, size_t at) {
     if (held.empty()) {
-      field.assign(line.data() + start, p - start);
+      field.assign(line.data() + start, at - start);
     } else {
       field.assign(held);
-      field.append(line.data() + start, p - start);
+      field.append(line.data() + start, at - start);
     }
   };
-  auto clear = [&] {
+  // The buffer emptied; it starts again after `at`.
+  auto clear = [&held, &start](size_t at) {
     held.clear();
-    start = p + 1;
+    start = at + 1;
   };
   for (; p < n; ++p) {
-    while (p < n && !kSpecial.is[static_cast<unsigned char>(line[p])]) ++p;
+    p = nextSpecial(line, p, !inQuotes && !nameClosed);
     if (p == n) break;
     const int32_t position = static_cast<int32_t>(p) + 1;
     switch (line[p]) {
       case '<':
         if (stage == 0) {
-          clear();
+          clear(p);
           stage = 1;
         } else if (stage == 1) {
-          take(r.elementText);
-          clear();
+          take(r.elementText, p);
+          clear(p);
           stage = 2;
         } else {  // dropped; the buffer goes on after it
           held.append(line.data() + start, p - start);
@@ -81,39 +120,39 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
         break;
       case '>':
         if (stage == 1 && valCount == 0) {
-          take(r.openName);
+          take(r.openName, p);
           nameClosed = true;
         } else if (stage == 2) {
-          take(r.closeName);
+          take(r.closeName, p);
         }
-        clear();
+        clear(p);
         break;
       case '"':
         if (inQuotes) {
           if (!overflow) {
             r.attrEnd[valCount] = position;
-            take(r.attrValue[valCount]);
+            take(r.attrValue[valCount], p);
           }
           inQuotes = false;
         } else {
           inQuotes = true;
           if (!overflow) r.attrStart[valCount] = position;
         }
-        clear();
+        clear(p);
         break;
       case '=':
         if (valCount < ScanRecord::kMaxAttributes) {
           ++valCount;
-          take(r.attrName[valCount]);
+          take(r.attrName[valCount], p);
         } else {
           overflow = true;
         }
-        clear();
+        clear(p);
         break;
       default:  // a blank: kept in the buffer inside quotes and after the name
         if (!inQuotes && !nameClosed) {
-          if (valCount == 0) take(r.openName);
-          clear();
+          if (valCount == 0) take(r.openName, p);
+          clear(p);
         }
         break;
     }

@@ -36,6 +36,23 @@ TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
   EXPECT_EQ(r().attrEnd[2], 56);
 }
 
+// Blanks inside a value longer than sixteen characters stay in it, and
+// the positions count from the line's first character.
+TEST_F(ScannerTest, LongValuesKeepTheirBlanksAndPositions) {
+  const std::string line = "\t\t<variables name=\"Press37 Motor092 Limit 185244\" typeName=\"TIME\">";
+  ASSERT_EQ(scan(line), 2);
+  EXPECT_EQ(r().openName, "variables");
+  EXPECT_EQ(r().attrValue[1], "Press37 Motor092 Limit 185244");
+  EXPECT_EQ(r().attrName[2], "typeName");
+  EXPECT_EQ(r().attrValue[2], "TIME");
+  // Two tabs, "<variables name=" (16), the quote at 19; 29 characters of
+  // value, the quote at 49; " typeName=" (10), the quote at 60.
+  EXPECT_EQ(r().attrStart[1], 19);
+  EXPECT_EQ(r().attrEnd[1], 49);
+  EXPECT_EQ(r().attrStart[2], 60);
+  EXPECT_EQ(r().attrEnd[2], 65);
+}
+
 TEST_F(ScannerTest, LineShapes) {
   struct Case {
     const char* line;
@@ -55,6 +72,10 @@ TEST_F(ScannerTest, LineShapes) {
       {"", 0, "", "", ""},
       {"x := a + b;", 1, "x", "", ""},
       {"<a>t<b<c>", 0, "a", "t", "bc"},
+      // Longer lines, whose characters are looked at many at a time.
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t<comment>a long comment text with blanks</comment>",
+       0, "comment", "a long comment text with blanks", "/comment"},
+      {"IF Mixer35_Speed875_Trip_280383 THEN", 0, "Mixer35_Speed875_Trip_280383", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scan(c.line), c.valCount) << c.line;
