@@ -481,9 +481,10 @@ class Spill {
   Spill(const Spill&) = delete;
   Spill& operator=(const Spill&) = delete;
 
-  /// Makes the spill `path` (a path for the system), which must not exist.
+  /// Makes the spill `path` (a path for the system) in a folder of the
+  /// run's own.
   bool open(const fs::path& path) {
-    out_ = common::openHostFile(path, "wbx");
+    out_ = common::openHostFile(path, "wb");
     if (out_ == nullptr) return false;
     path_ = path;
     int failure = 0;
@@ -641,9 +642,10 @@ class PieceDeflaters {
   /// The piece `length` bytes from `offset` of the open file `file`;
   /// `last` when it ends the file. The file stays open until the piece is
   /// made. With a `spill`, the piece's bytes are moved there once made.
+  /// `keep` is let go of when the piece is made.
   std::future<Piece> deflate(const ReadOnlyFile& file, uint64_t offset, size_t length, bool last,
-                             Spill* spill = nullptr) {
-    Job job{&file, offset, length, last, spill, std::promise<Piece>()};
+                             Spill* spill = nullptr, std::shared_ptr<const void> keep = nullptr) {
+    Job job{&file, offset, length, last, spill, std::move(keep), std::promise<Piece>()};
     std::future<Piece> result = job.piece.get_future();
     if (threads_.empty()) {
       job.piece.set_value(made(here_, job));
@@ -664,6 +666,7 @@ class PieceDeflaters {
     size_t length;
     bool last;
     Spill* spill;
+    std::shared_ptr<const void> keep;
     std::promise<Piece> piece;
   };
 
@@ -684,6 +687,7 @@ class PieceDeflaters {
       ++busy_;
       lock.unlock();
       job.piece.set_value(made(deflater, job));
+      job.keep.reset();
       lock.lock();
       --busy_;
       lock.unlock();
@@ -716,12 +720,14 @@ class WrittenFile final : public common::WriteObserver {
     while (!broken_ && bytes >= launched_ + kPieceBytes) launch(kPieceBytes, false);
   }
 
+  // The file is let go of as soon as its last piece is made.
   void closed(uint64_t bytes) override {
     if (bytes < launched_) broken_ = true;
     while (!broken_ && bytes > launched_ + kPieceBytes) launch(kPieceBytes, false);
     if (!broken_) launch(static_cast<size_t>(bytes - launched_), true);
-    broken_ = broken_ || !file_.identify(made_) || made_.size != bytes;
+    broken_ = broken_ || !file_ || !file_->identify(made_) || made_.size != bytes;
     closed_ = true;
+    file_.reset();
   }
 
   /// Whether the pieces are those of the file that is `now`.
@@ -755,13 +761,17 @@ class WrittenFile final : public common::WriteObserver {
 
   void launch(size_t length, bool last) {
     try {
-      int failure = 0;
-      if (pieces_.empty() && !file_.open(path_, failure)) {
-        broken_ = true;
-        return;
+      if (pieces_.empty()) {
+        auto file = std::make_shared<ReadOnlyFile>();
+        int failure = 0;
+        if (!file->open(path_, failure)) {
+          broken_ = true;
+          return;
+        }
+        file_ = std::move(file);
       }
-      pieces_.push_back(
-          {launched_, length, last, deflaters_.deflate(file_, launched_, length, last, &spill_)});
+      pieces_.push_back({launched_, length, last,
+                         deflaters_.deflate(*file_, launched_, length, last, &spill_, file_)});
       launched_ += length;
     } catch (const std::exception&) {  // no thread or no memory: packed as any file
       broken_ = true;
@@ -771,7 +781,7 @@ class WrittenFile final : public common::WriteObserver {
   PieceDeflaters& deflaters_;
   Spill& spill_;
   fs::path path_;
-  ReadOnlyFile file_;  // open while pieces may be read from it
+  std::shared_ptr<ReadOnlyFile> file_;  // open until closed(), and for the pieces in the making
   std::vector<Launched> pieces_;
   uint64_t launched_ = 0;  // bytes of the pieces launched
   bool broken_ = false;    // no use for the packing

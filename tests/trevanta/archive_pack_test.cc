@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "common/host_file.h"
 #include "common/textfile.h"
@@ -399,6 +400,18 @@ void writeWatched(ExpandedArchive& expanded, const fs::path& archive, const fs::
   file.close();
 }
 
+// Renames `from` over `to`. Windows refuses while `to` is open, as a file
+// deflated while written is until its last piece is made.
+void renameOverWhenFree(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  for (int tries = 0; tries < 500; ++tries) {
+    fs::rename(from, to, error);
+    if (!error) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FAIL() << "cannot rename over " << to << ": " << error.message();
+}
+
 // The files beside the working folder: the input, the folder and the new
 // archive, and no temporary folder left.
 void expectNothingElseBeside(const Expansion& run) {
@@ -472,19 +485,16 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
     switch (c.change) {
       case Change::None:
         break;
-      case Change::RewrittenTimeSetBack: {
-        const auto time = fs::last_write_time(notes);
-        rewriteInPlace(notes, other);
-        fs::last_write_time(notes, time);
+      case Change::RewrittenTimeSetBack:
+        testing_support::rewriteKeepingTime(notes, other);
         break;
-      }
       case Change::RewrittenLater:
         rewriteInPlace(notes, other);
         touchLater(notes);
         break;
       case Change::Replaced:
         writeFile(run.folder / "new.txt", other);
-        fs::rename(run.folder / "new.txt", notes);
+        renameOverWhenFree(run.folder / "new.txt", notes);
         break;
     }
     ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded))

@@ -100,6 +100,11 @@ void expectWellFormedXml(const std::filesystem::path& file);
 /// (POSIX hosts; the Windows build packs with the same code).
 void expectStandardZip(const std::filesystem::path& path);
 
+/// Writes `content` over the first bytes of the file at `path` (the same
+/// file) and sets its last write time back to what it was, to the host's
+/// finest unit: a change that only the content shows.
+void rewriteKeepingTime(const std::filesystem::path& path, const std::string& content);
+
 /// Text of `size` bytes that deflates like a project: lines of a few words,
 /// numbered, drawn with `seed`.
 std::string projectLikeText(size_t size, unsigned seed);

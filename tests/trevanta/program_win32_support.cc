@@ -85,6 +85,19 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+void rewriteKeepingTime(const fs::path& path, const std::string& content) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME written{};
+  EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &done, nullptr));
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
+}
+
 void expectStandardZip(const fs::path& path) {
   // No unzip here: the POSIX build packs with the same code and tests it.
   ::testing::Test::RecordProperty("unzip", "not run on Windows: " + path.filename().string());
