@@ -29,7 +29,8 @@ void RegisterMap::reserve(std::string_view name, int64_t first, int64_t count) {
       if (owner_[r] != 0) return;
     }
   }
-  names_.emplace_back(name);
+  if (name != names_.back()) names_.emplace_back(name);
+  nameOf_.push_back(static_cast<int32_t>(names_.size()) - 1);
   const int32_t owner = ownerCount();
   for (int64_t r = first; r < first + count; ++r) owner_[r] = owner;
 }

@@ -56,13 +56,18 @@ class RegisterMap {
   /// The owner of register `r` (1 .. 65535); 0 when it is free.
   int32_t ownerOf(int64_t r) const { return owner_[r]; }
   /// The name of owner `owner`; empty for 0.
-  const std::string& ownerName(int32_t owner) const { return names_[static_cast<size_t>(owner)]; }
+  const std::string& ownerName(int32_t owner) const {
+    return names_[static_cast<size_t>(nameOf_[static_cast<size_t>(owner)])];
+  }
   /// The owners made so far.
-  int32_t ownerCount() const { return static_cast<int32_t>(names_.size()) - 1; }
+  int32_t ownerCount() const { return static_cast<int32_t>(nameOf_.size()) - 1; }
 
  private:
   common::FixedTable<int32_t, kMaxRegister> owner_{"regUsed"};  // 0 = free
-  std::vector<std::string> names_{std::string()};               // by owner number, entry 0 unused
+  // The owners' names, a name that follows itself kept once (the references
+  // of one program section): by owner number, the entry of its name.
+  std::vector<std::string> names_{std::string()};
+  std::vector<int32_t> nameOf_{0};  // entry 0 unused
 };
 
 }  // namespace trevanta
