@@ -205,7 +205,7 @@ void cpuAndNoms(Merge& m, std::string& line) {
 // The DIO bus of the I/O map and the Modbus Plus networks are dropped.
 void configurationAndComm(Merge& m) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openName;
+  const std::string_view name = r.openName;
   if (name == "configQuantum") m.region = kConfig;
   if (name == "/configQuantum") m.region = kOutside;
   if (m.region >= kConfig) {
@@ -242,7 +242,8 @@ void configurationAndComm(Merge& m) {
 // its end.
 void dataBlock(Merge& m) {
   const ScanRecord& r = m.scan;
-  if (r.openName == "dataBlock") {
+  const std::string_view name = r.openName;
+  if (name == "dataBlock") {
     copySource(m, "   Insert Device Data Types...    ", m.sources.dataTypes, false);
     copySource(m, "   Insert Function Blocks...      ", m.sources.functionBlocks, false);
     if (r.closeName != "/dataBlock") {
@@ -252,7 +253,8 @@ void dataBlock(Merge& m) {
       m.region = kOneLineData;
     }
   }
-  if ((r.openName == "/dataBlock" || r.closeName == "/dataBlock") && m.region >= kData) {
+  if ((name == "/dataBlock" || std::string_view(r.closeName) == "/dataBlock") &&
+      m.region >= kData) {
     copySource(m, "   Insert variables...            ", m.sources.variables, false);
     m.outcome.variables = true;
     if (m.region == kOneLineData) {
@@ -265,7 +267,7 @@ void dataBlock(Merge& m) {
 
 // The elements that follow the program sections in an exported project:
 // without a subroutine, the output sections go before the first of them.
-bool followsThePrograms(const Merge& m, const std::string& name) {
+bool followsThePrograms(const Merge& m, std::string_view name) {
   return name == "IOScreen" || name == "animationTable" || name == "Documentation" ||
          name == "settings" || (!m.rootClose.empty() && name == m.rootClose);
 }
@@ -278,7 +280,7 @@ bool followsThePrograms(const Merge& m, const std::string& name) {
 // the sections whose descriptions the MAST task lists are always there.
 void programSections(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openName;
+  const std::string_view name = r.openName;
   const bool afterPrograms = followsThePrograms(m, name);
   if (m.holding && (name == "program" || name == "/program" || afterPrograms)) release(m);
   if (name == "program") m.holding = true;
@@ -302,7 +304,7 @@ void programSections(Merge& m, std::string& line) {
 // Section descriptions into the MAST task, sections after logicConf.
 void logic(Merge& m, std::string& line) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openName;
+  const std::string_view name = r.openName;
   if (name == "logicConf") m.region = kLogic;
   if (m.region < kLogic) return;
   m.writing = kWrite;
@@ -348,7 +350,7 @@ bool opensElement(std::string_view line, const std::string& name) {
 // Follows the program section and the variable that the line stands in.
 void followPlace(Merge& m) {
   const ScanRecord& r = m.scan;
-  const std::string& name = r.openName;
+  const std::string_view name = r.openName;
   // Most lines open other elements: one character tells.
   if (name.empty() || (name[0] != 'i' && name[0] != 'v' && name[0] != '/')) return;
   if (name == "identProgram") {

@@ -181,7 +181,7 @@ void globalOutputLine(SecondPass& pass) {
 }  // namespace
 
 void readPeerCopLine(SecondPass& pass) {
-  const std::string& name = pass.scan.openName;
+  const std::string_view name = pass.scan.openName;
   if (name == "comm") pass.region = SecondPassRegion::Communication;
   if (pass.region < SecondPassRegion::Communication) return;
   if (name == "/comm") pass.region = SecondPassRegion::Outside;

@@ -106,16 +106,17 @@ void sectionHeader(SecondPass& pass) {
 
 void readVariablesLine(SecondPass& pass, std::string_view line) {
   const ScanRecord& r = pass.scan;
-  if (r.openName == "DDTSource") {
+  const std::string_view name = r.openName;
+  if (name == "DDTSource") {
     pass.region = DdtSource;
     pass.ddtName = common::upperCase(r.attrValue[1]);
   }
   if (pass.region >= DdtSource) dataTypeLine(pass);
-  if (r.openName == "/DDTSource") pass.region = Outside;
-  if (r.openName == "dataBlock") pass.region = DataBlock;
-  if (pass.region == DataBlock && r.openName == "variables") locatedVariable(pass);
-  if (r.openName == "/dataBlock") pass.region = Outside;
-  if (r.openName == "program") pass.region = Program;
+  if (name == "/DDTSource") pass.region = Outside;
+  if (name == "dataBlock") pass.region = DataBlock;
+  if (pass.region == DataBlock && name == "variables") locatedVariable(pass);
+  if (name == "/dataBlock") pass.region = Outside;
+  if (name == "program") pass.region = Program;
   if (pass.region == Program) {
     sectionHeader(pass);
     // The owner name is made only for the lines that name a %MW word.
@@ -123,7 +124,7 @@ void readVariablesLine(SecondPass& pass, std::string_view line) {
       pass.registers.reserveReferences(line, "Program Section: " + r.attrValue[1], 1);
     }
   }
-  if (r.openName == "/program") pass.region = Outside;
+  if (name == "/program") pass.region = Outside;
 }
 
 }  // namespace trevanta
