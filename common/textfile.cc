@@ -23,6 +23,8 @@ bool LineReader::open(const std::filesystem::path& path) {
   buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
   eof_ = false;
+  growing_ = nullptr;
+  read_ = 0;
   return true;
 }
 
@@ -40,13 +42,19 @@ bool LineReader::fill() {
     begin_ = 0;
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  // A growing file's end is only where it stands now.
+  while (got == 0 && growing_ != nullptr && !std::ferror(file_) && growing_->waitBeyond(read_)) {
+    std::clearerr(file_);
+    got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  }
   if (got == 0) {
     if (std::ferror(file_)) fatal(FatalKind::FileIO, "read");
     eof_ = true;
     return false;
   }
   end_ += got;
+  read_ += got;
   return true;
 }
 

@@ -19,6 +19,15 @@ namespace common {
 /// endless line could take.
 inline constexpr size_t kMaxLineLength = size_t{16} << 20;
 
+/// A file that is still being written elsewhere: how far it has grown.
+class GrowingFile {
+ public:
+  virtual ~GrowingFile() = default;
+  /// Waits until the file holds more than `bytes` bytes, true, or until it
+  /// will not grow any more, false.
+  virtual bool waitBeyond(uint64_t bytes) = 0;
+};
+
 class LineReader {
  public:
   LineReader() = default;
@@ -33,6 +42,9 @@ class LineReader {
   bool next(std::string& line);
   void close();
   bool isOpen() const { return file_ != nullptr; }
+  /// Reads the open file as `growing` writes it: its end is where the
+  /// writing stops.
+  void follow(GrowingFile* growing) { growing_ = growing; }
 
  private:
   bool fill();
@@ -46,6 +58,8 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
+  GrowingFile* growing_ = nullptr;
+  uint64_t read_ = 0;  // bytes read from the file
 };
 
 /// Told how far a file being written has reached the system, so that

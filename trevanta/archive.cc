@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -239,8 +241,13 @@ enum class CopyAs { Nothing, Deflated, Stored };
 // accept and refuse the same entries: a wrong CRC or size is refused, bytes
 // after the end of the stream are ignored, and data that end before the
 // stream does are taken when what they gave has the right CRC and size.
+// With `grew`, each write reaches the system at once and `grew` is told the
+// bytes written so far; it stops the copy by returning false.
+using Grew = std::function<bool(uint64_t written)>;
+
 bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const fs::path& shown,
-               ExpandBuffers& buffers, CopyAs& copy, std::string& error) {
+               ExpandBuffers& buffers, CopyAs& copy, std::string& error,
+               const Grew& grew = nullptr) {
   copy = CopyAs::Nothing;
   zip_stat_t stat;
   if (zip_stat_index(archive, index, 0, &stat) < 0) {
@@ -263,9 +270,16 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb"));
   if (!out) return cannotWrite();
+  uint64_t written = 0;
   auto put = [&](const char* bytes, size_t size) {
     errno = 0;
-    return std::fwrite(bytes, 1, size, out.get()) == size;
+    if (std::fwrite(bytes, 1, size, out.get()) != size) return false;
+    written += size;
+    if (!grew) return true;
+    if (std::fflush(out.get()) != 0) return false;
+    if (grew(written)) return true;
+    errno = ECANCELED;
+    return false;
   };
   auto readData = [&] {
     return zip_fread(entry.get(), buffers.data.data(), buffers.data.size());
@@ -1004,6 +1018,72 @@ struct EarlyDeflation {
   PieceDeflaters deflaters;  // stopped first: its threads use the above
 };
 
+// The project, written by a thread of its own after the expansion
+// returned, and read meanwhile as far as it is written.
+class ProjectWriter final : public common::GrowingFile {
+ public:
+  ProjectWriter() = default;
+  ~ProjectWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  ProjectWriter(const ProjectWriter&) = delete;
+  ProjectWriter& operator=(const ProjectWriter&) = delete;
+
+  /// Runs `work` on the thread; it ends by calling ended().
+  void start(std::function<void(ProjectWriter&)> work) {
+    thread_ = std::thread([this, work = std::move(work)] { work(*this); });
+  }
+
+  bool waitBeyond(uint64_t bytes) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return written_ > bytes || done_; });
+    return written_ > bytes;
+  }
+
+  /// The first `written` bytes are with the system; false: stop.
+  bool grew(uint64_t written) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_ = written;
+    }
+    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !stopping_;
+  }
+
+  void ended(bool whole, std::string error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+      whole_ = whole;
+      error_ = std::move(error);
+    }
+    changed_.notify_all();
+  }
+
+  /// Waits for the thread; false with the reason when the project is not
+  /// whole.
+  bool finish(std::string& error) {
+    if (thread_.joinable()) thread_.join();
+    if (!whole_) error = error_;
+    return whole_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t written_ = 0;
+  bool done_ = false;
+  bool whole_ = false;
+  bool stopping_ = false;
+  std::string error_;
+  std::thread thread_;
+};
+
 }  // namespace
 
 // What a complete expansion holds until the packing: the archive, open, and
@@ -1061,6 +1141,7 @@ struct ExpandedArchive::Held {
   HeldArchive archive;
   std::unordered_map<std::string, Member> members;  // by the place of the file
   std::unique_ptr<EarlyDeflation> early;  // gone before the archive and the files
+  std::unique_ptr<ProjectWriter> project;  // stopped first: it uses all of the above
 };
 
 namespace {
@@ -1178,7 +1259,22 @@ bool guarded(std::string& error, Work work) {
 
 // Expands the archive into `held.folder`, recording in `held` the members
 // that can be copied.
-bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, std::string& error) {
+// Remembers the member `index` that became the file `target` (`copy`: how
+// its data can go into a new archive) as the file is now.
+void recordMember(ExpandedArchive::Held& held, const std::string& name, zip_uint64_t index,
+                  const fs::path& target, CopyAs copy) {
+  ReadOnlyFile file;
+  FileIdentity made;
+  int failure = 0;
+  if (copy != CopyAs::Nothing && file.open(target, failure) && file.identify(made)) {
+    held.members[placeOf(name)] = {index, copy == CopyAs::Stored, made};
+  }
+}
+
+// With `projectLater`, the project's member is written last, by a thread of
+// its own, and the call returns once it has begun.
+bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, bool projectLater,
+                std::string& error) {
   if (!held.archive.open(systemPath(archivePath), error)) return false;
   zip_t* archive = held.archive.zip();
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -1215,25 +1311,46 @@ bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, std::s
     return true;
   };
   ExpandBuffers buffers;
+  std::optional<size_t> project;  // the member left for later
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const bool isFolder = isSeparatorChar(name.back());
     const fs::path target = tree.resolve(name);
     if (!makeFolder(isFolder ? target : target.parent_path())) return false;
     if (isFolder) continue;
+    if (projectLater && !project && common::equalIgnoringCase(name, "unitpro.xef")) {
+      project = i;
+      continue;
+    }
     CopyAs copy = CopyAs::Nothing;
     if (!copyEntry(archive, i, target, held.folder / common::pathFromUtf8(name), buffers, copy,
                    error)) {
       return false;
     }
     // The file as it was made, to know later whether it still is.
-    ReadOnlyFile file;
-    FileIdentity made;
-    int failure = 0;
-    if (copy != CopyAs::Nothing && file.open(target, failure) && file.identify(made)) {
-      held.members[placeOf(name)] = {i, copy == CopyAs::Stored, made};
-    }
+    recordMember(held, name, i, target, copy);
   }
+  if (!project) return true;
+  const size_t index = *project;
+  const std::string name = names[index];
+  const fs::path target = tree.resolve(name);
+  const fs::path shown = held.folder / common::pathFromUtf8(name);
+  held.project = std::make_unique<ProjectWriter>();
+  held.project->start([&held, index, name, target, shown](ProjectWriter& writer) {
+    std::string failure;
+    bool whole = false;
+    try {
+      ExpandBuffers own;
+      CopyAs copy = CopyAs::Nothing;
+      whole = copyEntry(held.archive.zip(), index, target, shown, own, copy, failure,
+                        [&writer](uint64_t written) { return writer.grew(written); });
+      if (whole) recordMember(held, name, index, target, copy);
+    } catch (const std::exception& caught) {  // no memory
+      failure = caught.what();
+      whole = false;
+    }
+    writer.ended(whole, failure);
+  });
   return true;
 }
 
@@ -1297,12 +1414,30 @@ ExpandedArchive::~ExpandedArchive() = default;
 
 bool ExpandedArchive::expand(const fs::path& archivePath, const fs::path& folder,
                              std::string& error) {
+  return startExpansion(archivePath, folder, false, error);
+}
+
+bool ExpandedArchive::startExpansion(const fs::path& archivePath, const fs::path& folder,
+                                     bool projectLater, std::string& error) {
   held_.reset();
   auto held = std::make_unique<Held>();
   held->folder = folder;
-  if (!guarded(error, [&] { return expandInto(archivePath, *held, error); })) return false;
+  if (!guarded(error, [&] { return expandInto(archivePath, *held, projectLater, error); })) {
+    return false;
+  }
   held_ = std::move(held);
   return true;
+}
+
+common::GrowingFile* ExpandedArchive::project() {
+  return held_ && held_->project ? held_->project.get() : nullptr;
+}
+
+bool ExpandedArchive::finishExpansion(std::string& error) {
+  if (!held_ || !held_->project) return true;
+  if (held_->project->finish(error)) return true;
+  held_.reset();  // as after a failed expansion: nothing held
+  return false;
 }
 
 bool ExpandedArchive::moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {

@@ -60,6 +60,18 @@ class ExpandedArchive {
   /// reason; nothing is held open then.
   bool expand(const std::filesystem::path& archive, const std::filesystem::path& folder,
               std::string& error);
+  /// As expand, but with `projectLater` the project's member is written
+  /// after the call returns, by a thread of its own: project() tells how
+  /// far it is, finishExpansion() waits for it. Until then the archive is
+  /// used by that thread alone.
+  bool startExpansion(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                      bool projectLater, std::string& error);
+  /// The project being written after startExpansion; none when nothing is.
+  common::GrowingFile* project();
+  /// Waits until the project is written; false with the reason when it
+  /// could not be written whole (nothing is held then), as expand would
+  /// have failed.
+  bool finishExpansion(std::string& error);
 
   /// Moves the file `from` of the working folder to `to` in the same
   /// folder, replacing it: a rename, so the file is never copied and `to`

@@ -42,14 +42,23 @@ RepackStep repackStep(const RunNames& names, const fs::path& workFolder) {
 }
 
 bool ArchiveSteps::expand(const ExpandStep& step, const ShowLine& show, std::string& error) {
+  return startExpand(step, show, error) && finishExpand(show, error);
+}
+
+bool ArchiveSteps::startExpand(const ExpandStep& step, const ShowLine& show, std::string& error) {
   show(step.copyToZip);
   if (!isRegularFile(step.archive)) {
     error = "the archive does not exist";
     return false;
   }
   show(step.expand);
-  if (!expanded_.expand(step.archive, step.workFolder, error)) return false;
-  show(step.deleteZip);
+  deleteZip_ = step.deleteZip;
+  return expanded_.startExpansion(step.archive, step.workFolder, true, error);
+}
+
+bool ArchiveSteps::finishExpand(const ShowLine& show, std::string& error) {
+  if (!expanded_.finishExpansion(error)) return false;
+  show(deleteZip_);
   return true;
 }
 

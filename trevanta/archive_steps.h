@@ -58,6 +58,12 @@ class ArchiveSteps {
   /// Calls `show` with each command line of the expansion just before that
   /// command's work.
   bool expand(const ExpandStep& step, const ShowLine& show, std::string& error);
+  /// As expand, but the project goes on being written after the call
+  /// returns (expandingProject() tells how far); finishExpand waits for it
+  /// and then shows the last command line.
+  bool startExpand(const ExpandStep& step, const ShowLine& show, std::string& error);
+  common::GrowingFile* expandingProject() { return expanded_.project(); }
+  bool finishExpand(const ShowLine& show, std::string& error);
   bool repack(const RepackStep& step, std::string& error);
   /// Has `file`, which the run is about to write into the working folder,
   /// deflated while it is written, for the repack `step`.
@@ -70,6 +76,7 @@ class ArchiveSteps {
   // that the run leaves as they were go into the new archive with their
   // compressed data as the input archive holds them.
   ExpandedArchive expanded_;
+  std::string deleteZip_;  // the command line shown when the expansion is finished
 };
 
 }  // namespace trevanta

@@ -1,6 +1,9 @@
 #include "trevanta/run.h"
 
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/fatal.h"
 #include "common/textfile.h"
@@ -63,14 +66,18 @@ RunNames nameArchive(common::Console& console, const std::string& archive) {
   return n;
 }
 
+[[noreturn]] void expansionFailed(common::Console& console, const RunNames& n,
+                                  const std::string& reason) {
+  console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
+  common::endRunAfterKey(console);
+}
+
 // The archive is expanded into the working folder, the subfolder of the
 // archive's folder named by its base name; each command line is shown as
-// its work begins.
+// its work begins. The project goes on being written after the return:
+// finishExpansion waits for it and shows the last command line.
 WorkFolder expandProject(common::Console& console, const RunNames& n, ArchiveSteps& archive) {
-  auto fail = [&](const std::string& reason) {
-    console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
-    common::endRunAfterKey(console);
-  };
+  auto fail = [&](const std::string& reason) { expansionFailed(console, n, reason); };
   // Without a base name the working folder would be the archive's own.
   if (n.baseName.empty()) fail("the archive name has no base name");
 
@@ -80,12 +87,20 @@ WorkFolder expandProject(common::Console& console, const RunNames& n, ArchiveSte
   const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
   WorkFolder folder(hostEntry(archiveFile.parent_path(), n.baseName), n.powershellPath);
   std::string error;
-  if (!archive.expand(
+  if (!archive.startExpand(
           expandStep(n, archiveFile, folder.host()),
           [&](const std::string& line) { console.line(line); }, error)) {
     fail(error);
   }
   return folder;
+}
+
+// The project is whole, or the run ends as when the expansion fails.
+void finishExpansion(common::Console& console, const RunNames& n, ArchiveSteps& archive) {
+  std::string error;
+  if (!archive.finishExpand([&](const std::string& line) { console.line(line); }, error)) {
+    expansionFailed(console, n, error);
+  }
 }
 
 // The project for reading, the notes and the modified project for writing.
@@ -106,6 +121,54 @@ void openWorkingFiles(common::Console& console, WorkFiles& files) {
 // The project again from its first line, for the next pass over it.
 void reopenProject(WorkFiles& files) {
   common::openOrFail(files.project, files.folder.file("unitpro.xef"));
+}
+
+// Lines kept in memory.
+struct KeptLines : common::LineSink {
+  void line(std::string_view text) override { lines.emplace_back(text); }
+  std::vector<std::string> lines;
+};
+
+// The I/O configuration pass, the heads and drops, and the second pass,
+// read while the expansion still writes the project, as far as it is
+// written. What they show and note is held back until the expansion is
+// known to be whole, and comes out then as it would have: after the
+// expansion's last command line and the opened working files. When the
+// expansion fails, they are as if never run. The working files are opened
+// only then, so a failed expansion leaves them as they were.
+void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps& archive) {
+  std::ostringstream shown;
+  std::istringstream noInput;
+  common::Console heldConsole(shown, noInput, shown);  // no terminal: it never waits
+  KeptLines heldNotes;
+  auto release = [&] {
+    finishExpansion(console, run.names, archive);
+    openWorkingFiles(console, run.files);
+    const std::string text = shown.str();
+    console.out().write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (const std::string& line : heldNotes.lines) run.files.notes.line(line);
+  };
+  try {
+    common::LineReader project;
+    auto open = [&] {
+      common::GrowingFile* growing = archive.expandingProject();
+      if (growing != nullptr) growing->waitBeyond(0);  // made, at least
+      common::openOrFail(project, run.files.folder.file("unitpro.xef"));
+      project.follow(growing);
+    };
+    open();
+    readIoConfiguration(project, heldConsole, heldNotes, run.catalog, run.plant, run.lines,
+                        run.registers);
+    extractHeadsAndDrops(heldConsole, heldNotes, run.plant);
+    open();
+    readSecondPass(project, heldConsole, heldNotes, run.plant.heads, run.types, run.registers);
+  } catch (...) {
+    // A failed expansion, or the working files, end the run first; then
+    // what the passes showed and noted comes out before their end.
+    release();
+    throw;
+  }
+  release();
 }
 
 // The register list, the hardware summary and the head summaries.
@@ -142,13 +205,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   giveHeadAddresses(run.options, run.plant.heads);
   run.names = nameArchive(console, run.options.archive);
   run.files.folder = expandProject(console, run.names, archive);
-  openWorkingFiles(console, run.files);
-  readIoConfiguration(run.files.project, console, run.files.notes, run.catalog, run.plant,
-                      run.lines, run.registers);
-  extractHeadsAndDrops(console, run.files.notes, run.plant);
-  reopenProject(run.files);
-  readSecondPass(run.files.project, console, run.files.notes, run.plant.heads, run.types,
-                 run.registers);
+  readWhileExpanding(run, console, archive);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
   HeadMapping(run.options, run.files.folder, console, run.files.notes, run.plant, run.registers,

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "common/fatal.h"
+#include "common/host_file.h"
 
 namespace common {
 namespace {
@@ -39,6 +45,51 @@ TEST_F(TextFileTest, ReadsLinesWithoutTheirEnds) {
   EXPECT_TRUE(readAll().empty());
   write("only\r\n");
   EXPECT_EQ(readAll(), std::vector<std::string>{"only"});
+}
+
+// A file written in pieces by another thread while it is read: every line
+// comes whole, also one cut between two pieces, and the file ends where
+// the writing stops, without a line end too.
+TEST_F(TextFileTest, AGrowingFileIsReadAsItIsWritten) {
+  struct Growing : GrowingFile {
+    bool waitBeyond(uint64_t bytes) override {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return written > bytes || done; });
+      return written > bytes;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t written = 0;
+    bool done = false;
+  } growing;
+  const std::vector<std::string> pieces = {"first line\r\nsec", "ond line\r\n", "", "\r\n",
+                                           std::string(100000, 'y') + "\r\nthe last"};
+  std::FILE* out = openHostFile(path_, "wb");
+  ASSERT_NE(out, nullptr);
+  LineReader reader;
+  ASSERT_TRUE(reader.open(path_));
+  reader.follow(&growing);
+  std::thread writer([&] {
+    for (const std::string& piece : pieces) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::fwrite(piece.data(), 1, piece.size(), out);
+      std::fflush(out);
+      std::lock_guard<std::mutex> lock(growing.mutex);
+      growing.written += piece.size();
+      growing.changed.notify_all();
+    }
+    std::fclose(out);
+    std::lock_guard<std::mutex> lock(growing.mutex);
+    growing.done = true;
+    growing.changed.notify_all();
+  });
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.next(line)) lines.push_back(line);
+  writer.join();
+  const std::vector<std::string> expected = {"first line", "second line", "",
+                                             std::string(100000, 'y'), "the last"};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(TextFileTest, ALineBeyondTheLongestIsFatal) {

@@ -2,6 +2,7 @@
 // program: what they refuse, what they keep, and the names that must not
 // lead them outside the working folder or lose a member.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 
@@ -139,6 +140,41 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
     EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "evil.txt")) << c.what;
   }
+}
+
+// The project is written while the first passes already read it. Data
+// found damaged only at their end (a wrong CRC) still make a failed
+// expansion: nothing that the passes showed comes out, and the working
+// files of an earlier run stay as they were.
+TEST_F(RunTest, AProjectFoundDamagedAtItsEndIsAFailedExpansion) {
+  ZipEntries entries = testing_support::exampleEntries();
+  for (auto& [name, content] : entries) {
+    if (name != "unitpro.xef") continue;
+    // Long enough for the passes to begin before the project is whole.
+    for (int i = 0; i < 100000; ++i) content += "<!-- padding line " + std::to_string(i) + " -->\r\n";
+    const auto crc = static_cast<uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    auto littleEndian = [](uint32_t value) {
+      std::string bytes;
+      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+      return bytes;
+    };
+    writeZip(at("plant.zef"), entries);
+    testing_support::replaceBytes(at("plant.zef"), littleEndian(crc), littleEndian(crc ^ 1u));
+  }
+  fs::create_directories(at("PLANT"));
+  writeFile(at("PLANT/convertnotes.txt"), "notes of an earlier run");
+
+  const auto result = trevanta(testing_support::exampleArguments("plant.zef"));
+  EXPECT_EQ(result.status, 1);
+  const std::string expandLine =
+      "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
+      "-Destination '.\\PLANT\\'\"\r\n";
+  EXPECT_TRUE(endsWith(result.out, expandLine + "  ERROR: Unable to expand 'PLANT.zef': CRC error\r\n"))
+      << result.out;
+  EXPECT_EQ(readFile(at("PLANT/convertnotes.txt")), "notes of an earlier run");
+  EXPECT_FALSE(fs::exists(at("PLANT/m_unitpro.xef")));
+  EXPECT_FALSE(fs::exists(at("PLANT_MBP.zef")));
 }
 
 // The new archive holds the members that the run leaves as they were (the
