@@ -43,9 +43,11 @@ bool LineReader::fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-  // A growing file's end is only where it stands now.
+  // A growing file's end is only where it stands now. The stream is sought
+  // where it stands to read on: that clears its end of file, also in a C
+  // runtime that remembers it below the stream (Windows).
   while (got == 0 && growing_ != nullptr && !std::ferror(file_) && growing_->waitBeyond(read_)) {
-    std::clearerr(file_);
+    if (std::fseek(file_, 0, SEEK_CUR) != 0) fatal(FatalKind::FileIO, "read");
     got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   }
   if (got == 0) {
