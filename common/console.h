@@ -65,7 +65,7 @@ class Utf8ConsoleOutput {
   Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
 
  private:
-  unsigned previous_ = 0;  // the code page to put back; 0: none
+  [[maybe_unused]] unsigned previous_ = 0;  // the code page to put back (Windows); 0: none
 };
 
 /// Waits for a key press (on a terminal) and ends the run with status 1:

@@ -48,8 +48,8 @@ constexpr const char* kStyleSheet[] = {
     ".none{color:#2a7a2a}.count{font-weight:bold}",
     ".attention-count{color:#b00000}",
     ".legend span{display:inline-block;margin-right:14px}",
-    ".legend i{display:inline-block;width:12px;height:12px;margin-right:4px;"
-    "vertical-align:middle;border:1px solid #999}",
+    (".legend i{display:inline-block;width:12px;height:12px;margin-right:4px;"
+     "vertical-align:middle;border:1px solid #999}"),
     "svg text{font-family:Consolas,monospace;font-size:10px}",
 };
 
