@@ -212,9 +212,22 @@ class HeldArchive {
 };
 
 // Buffers of the expansion, kept from entry to entry.
+// Room that is not cleared first: the system pages in only what a copy
+// writes to.
+class Room {
+ public:
+  explicit Room(size_t size) : bytes_(new char[size]), size_(size) {}
+  char* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+};
+
 struct ExpandBuffers {
-  std::vector<char> data = std::vector<char>(size_t{1} << 18);    // as read from the archive
-  std::vector<char> plain = std::vector<char>(size_t{1} << 20);   // inflated
+  Room data{size_t{1} << 18};   // as read from the archive
+  Room plain{size_t{1} << 20};  // inflated
 };
 
 struct InflateEnder {
@@ -1310,7 +1323,9 @@ bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, bool p
     madeFolders.insert(path.native());
     return true;
   };
-  ExpandBuffers buffers;
+  // Kept for the project, whose thread takes them over.
+  auto shared = std::make_shared<ExpandBuffers>();
+  ExpandBuffers& buffers = *shared;
   std::optional<size_t> project;  // the member left for later
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
@@ -1336,13 +1351,12 @@ bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, bool p
   const fs::path target = tree.resolve(name);
   const fs::path shown = held.folder / common::pathFromUtf8(name);
   held.project = std::make_unique<ProjectWriter>();
-  held.project->start([&held, index, name, target, shown](ProjectWriter& writer) {
+  held.project->start([&held, index, name, target, shown, shared](ProjectWriter& writer) {
     std::string failure;
     bool whole = false;
     try {
-      ExpandBuffers own;
       CopyAs copy = CopyAs::Nothing;
-      whole = copyEntry(held.archive.zip(), index, target, shown, own, copy, failure,
+      whole = copyEntry(held.archive.zip(), index, target, shown, *shared, copy, failure,
                         [&writer](uint64_t written) { return writer.grew(written); });
       if (whole) recordMember(held, name, index, target, copy);
     } catch (const std::exception& caught) {  // no memory
