@@ -1153,7 +1153,7 @@ struct ExpandedArchive::Held {
   fs::path folder;  // the working folder, as the expansion was given it
   HeldArchive archive;
   std::unordered_map<std::string, Member> members;  // by the place of the file
-  std::unique_ptr<EarlyDeflation> early;  // gone before the archive and the files
+  std::unique_ptr<EarlyDeflation> early;   // gone before the archive and the files
   std::unique_ptr<ProjectWriter> project;  // stopped first: it uses all of the above
 };
 
@@ -1493,7 +1493,8 @@ void ExpandedArchive::deflateAsWritten(common::OutFile& file, const fs::path& ar
     if (early->archive != archive) return;
     const std::string place = held_->placeIn(file.path());
     if (place.empty() || early->files.count(place) != 0) return;
-    auto written = std::make_unique<WrittenFile>(early->deflaters, early->spill, systemPath(file.path()));
+    auto written =
+        std::make_unique<WrittenFile>(early->deflaters, early->spill, systemPath(file.path()));
     file.watch(written.get());
     early->files.emplace(place, std::move(written));
   } catch (const std::exception&) {

@@ -151,12 +151,16 @@ TEST_F(RunTest, AProjectFoundDamagedAtItsEndIsAFailedExpansion) {
   for (auto& [name, content] : entries) {
     if (name != "unitpro.xef") continue;
     // Long enough for the passes to begin before the project is whole.
-    for (int i = 0; i < 100000; ++i) content += "<!-- padding line " + std::to_string(i) + " -->\r\n";
-    const auto crc = static_cast<uint32_t>(crc32(
-        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    for (int i = 0; i < 100000; ++i) {
+      content += "<!-- padding line " + std::to_string(i) + " -->\r\n";
+    }
+    const auto crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()),
+                                                 static_cast<uInt>(content.size())));
     auto littleEndian = [](uint32_t value) {
       std::string bytes;
-      for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+      for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>(value >> shift));
+      }
       return bytes;
     };
     writeZip(at("plant.zef"), entries);
@@ -170,7 +174,8 @@ TEST_F(RunTest, AProjectFoundDamagedAtItsEndIsAFailedExpansion) {
   const std::string expandLine =
       "powershell.exe -Nop -NonI -Command \"Expand-Archive -Force -LiteralPath 'PLANT.zip' "
       "-Destination '.\\PLANT\\'\"\r\n";
-  EXPECT_TRUE(endsWith(result.out, expandLine + "  ERROR: Unable to expand 'PLANT.zef': CRC error\r\n"))
+  EXPECT_TRUE(
+      endsWith(result.out, expandLine + "  ERROR: Unable to expand 'PLANT.zef': CRC error\r\n"))
       << result.out;
   EXPECT_EQ(readFile(at("PLANT/convertnotes.txt")), "notes of an earlier run");
   EXPECT_FALSE(fs::exists(at("PLANT/m_unitpro.xef")));

@@ -39,7 +39,8 @@ TEST_F(ScannerTest, SelfClosingPartItemWithBlanksInsideValues) {
 // Blanks inside a value longer than sixteen characters stay in it, and
 // the positions count from the line's first character.
 TEST_F(ScannerTest, LongValuesKeepTheirBlanksAndPositions) {
-  const std::string line = "\t\t<variables name=\"Press37 Motor092 Limit 185244\" typeName=\"TIME\">";
+  const std::string line =
+      "\t\t<variables name=\"Press37 Motor092 Limit 185244\" typeName=\"TIME\">";
   ASSERT_EQ(scan(line), 2);
   EXPECT_EQ(r().openName, "variables");
   EXPECT_EQ(r().attrValue[1], "Press37 Motor092 Limit 185244");
