@@ -1350,21 +1350,33 @@ bool expandInto(const fs::path& archivePath, ExpandedArchive::Held& held, bool p
   const std::string name = names[index];
   const fs::path target = tree.resolve(name);
   const fs::path shown = held.folder / common::pathFromUtf8(name);
-  held.project = std::make_unique<ProjectWriter>();
-  held.project->start([&held, index, name, target, shown, shared](ProjectWriter& writer) {
-    std::string failure;
-    bool whole = false;
-    try {
-      CopyAs copy = CopyAs::Nothing;
-      whole = copyEntry(held.archive.zip(), index, target, shown, *shared, copy, failure,
-                        [&writer](uint64_t written) { return writer.grew(written); });
-      if (whole) recordMember(held, name, index, target, copy);
-    } catch (const std::exception& caught) {  // no memory
-      failure = caught.what();
-      whole = false;
-    }
-    writer.ended(whole, failure);
-  });
+  auto writer = std::make_unique<ProjectWriter>();
+  try {
+    writer->start([&held, index, name, target, shown, shared](ProjectWriter& own) {
+      std::string failure;
+      bool whole = false;
+      try {
+        CopyAs copy = CopyAs::Nothing;
+        whole = copyEntry(held.archive.zip(), index, target, shown, *shared, copy, failure,
+                          [&own](uint64_t written) { return own.grew(written); });
+        if (whole) recordMember(held, name, index, target, copy);
+      } catch (const std::exception& caught) {  // no memory
+        failure = caught.what();
+        whole = false;
+      } catch (...) {
+        failure = zipErrorText(ZIP_ER_INTERNAL);
+        whole = false;
+      }
+      own.ended(whole, failure);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the project is written here, before the return.
+    CopyAs copy = CopyAs::Nothing;
+    if (!copyEntry(archive, index, target, shown, buffers, copy, error)) return false;
+    recordMember(held, name, index, target, copy);
+    return true;
+  }
+  held.project = std::move(writer);
   return true;
 }
 
