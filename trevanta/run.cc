@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/held_output.h"
 #include "common/textfile.h"
 #include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
@@ -123,31 +124,26 @@ void reopenProject(WorkFiles& files) {
   common::openOrFail(files.project, files.folder.file("unitpro.xef"));
 }
 
-// Lines kept in memory.
-struct KeptLines : common::LineSink {
-  void line(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
-};
-
 // The I/O configuration pass, the heads and drops, and the second pass,
 // read while the expansion still writes the project, as far as it is
 // written. What they show and note is held back until the expansion is
 // known to be whole, and comes out then as it would have: after the
 // expansion's last command line and the opened working files. When the
 // expansion fails, they are as if never run. The working files are opened
-// only then, so a failed expansion leaves them as they were.
+// only then, so a failed expansion leaves them as they were. Past a few MB
+// of it, the expansion is waited for and the rest goes straight on, so
+// that what is held stays bounded.
 void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps& archive) {
-  std::ostringstream shown;
+  constexpr size_t kHeldBytes = size_t{4} << 20;
+  common::HeldOutput held(
+      [&] {
+        finishExpansion(console, run.names, archive);
+        openWorkingFiles(console, run.files);
+      },
+      console.out(), run.files.notes, kHeldBytes);
   std::istringstream noInput;
-  common::Console heldConsole(shown, noInput, shown);  // no terminal: it never waits
-  KeptLines heldNotes;
-  auto release = [&] {
-    finishExpansion(console, run.names, archive);
-    openWorkingFiles(console, run.files);
-    const std::string text = shown.str();
-    console.out().write(text.data(), static_cast<std::streamsize>(text.size()));
-    for (const std::string& line : heldNotes.lines) run.files.notes.line(line);
-  };
+  // Not a terminal: it never waits for a key.
+  common::Console heldConsole(held.stream(), noInput, held.stream());
   try {
     common::LineReader project;
     auto open = [&] {
@@ -157,18 +153,19 @@ void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps&
       project.follow(growing);
     };
     open();
-    readIoConfiguration(project, heldConsole, heldNotes, run.catalog, run.plant, run.lines,
+    readIoConfiguration(project, heldConsole, held.lines(), run.catalog, run.plant, run.lines,
                         run.registers);
-    extractHeadsAndDrops(heldConsole, heldNotes, run.plant);
+    extractHeadsAndDrops(heldConsole, held.lines(), run.plant);
     open();
-    readSecondPass(project, heldConsole, heldNotes, run.plant.heads, run.types, run.registers);
+    readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types,
+                   run.registers);
   } catch (...) {
     // A failed expansion, or the working files, end the run first; then
     // what the passes showed and noted comes out before their end.
-    release();
+    held.release();
     throw;
   }
-  release();
+  held.release();
 }
 
 // The register list, the hardware summary and the head summaries.
