@@ -211,7 +211,6 @@ class HeldArchive {
   ZipHandle zip_;  // last: it ends first
 };
 
-// Buffers of the expansion, kept from entry to entry.
 // Room that is not cleared first: the system pages in only what a copy
 // writes to.
 class Room {
@@ -225,6 +224,7 @@ class Room {
   size_t size_;
 };
 
+// Buffers of the expansion, kept from entry to entry.
 struct ExpandBuffers {
   Room data{size_t{1} << 18};   // as read from the archive
   Room plain{size_t{1} << 20};  // inflated
