@@ -111,19 +111,26 @@ bool mayHoldReferences(std::string_view line) {
 }
 
 // Every topological reference has a backslash after its "%".
-bool mayHoldTopologicalReferences(std::string_view line) {
-  return mayHoldReferences(line) && std::memchr(line.data(), '\\', line.size()) != nullptr;
+bool hasBackslash(std::string_view line) {
+  return std::memchr(line.data(), '\\', line.size()) != nullptr;
 }
 
-bool mayHoldStatusWords(std::string_view line) {
-  return mayHoldReferences(line) && common::findIgnoringCase(line, "%SW") != std::string_view::npos;
+bool mayHoldTopologicalReferences(std::string_view line) {
+  return mayHoldReferences(line) && hasBackslash(line);
 }
 
 // Only a line with a topological reference or a status word may be
 // rewritten: the others are neither copied for the sink nor rewritten.
-bool mayBeRewritten(std::string_view line) {
-  return mayHoldTopologicalReferences(line) || mayHoldStatusWords(line);
-}
+// A line is looked at once for each.
+struct Rewritable {
+  explicit Rewritable(std::string_view line) {
+    if (!mayHoldReferences(line)) return;
+    statusWords = common::findIgnoringCase(line, "%SW") != std::string_view::npos;
+    any = statusWords || hasBackslash(line);
+  }
+  bool statusWords = false;
+  bool any = false;
+};
 
 // A line for the modified project, behind any held lines.
 void emit(Merge& m, std::string_view line) {
@@ -398,14 +405,15 @@ void tellRelocations(Merge& m) {
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
   m.relocated.clear();
-  const bool telling = m.relocations != nullptr && mayBeRewritten(line);
+  const Rewritable rewritable(line);
+  const bool telling = m.relocations != nullptr && rewritable.any;
   if (telling) m.original = line;
   scanLine(m.scan, line);
   if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
     m.rootClose = "/" + m.scan.openName;
   }
   if (m.relocations != nullptr) followPlace(m);
-  if (mayHoldStatusWords(line)) {
+  if (rewritable.statusWords) {
     std::string checked = rewriteStatusWords(m.plant, line, telling ? &m.noteRelocation : nullptr);
     if (checked != line) rescan(m, line, std::move(checked));
   }
