@@ -337,8 +337,17 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
+// Whether the field must be quoted: it holds a comma, a quote or a line
+// end. One pass over it.
+bool needsQuotes(std::string_view field) {
+  for (char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void appendCsvField(std::string& record, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needsQuotes(field)) {
     record += field;
     return;
   }
