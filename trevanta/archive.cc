@@ -1059,13 +1059,14 @@ class ProjectWriter final : public common::GrowingFile {
 
   /// The first `written` bytes are with the system; false: stop.
   bool grew(uint64_t written) {
+    bool goOn = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       written_ = written;
+      goOn = !stopping_;
     }
     changed_.notify_all();
-    std::lock_guard<std::mutex> lock(mutex_);
-    return !stopping_;
+    return goOn;
   }
 
   void ended(bool whole, std::string error) {
