@@ -216,7 +216,7 @@ void missingPieces(Gathering& g, const MergeOutcome& merged) {
     generated = generated || (!head.partNumber.empty() && head.healthBlockStart > 0);
   }
   if (!generated) return;
-  auto missing = [&](const char* place, const char* text, const char* why) {
+  auto missing = [&](const char* place, const std::string& text, const char* why) {
     g.data.attention.push_back({place, 0, text, why});
   };
   if (!merged.variables) {
@@ -225,7 +225,7 @@ void missingPieces(Gathering& g, const MergeOutcome& merged) {
             "converted project");
   }
   if (!merged.configAndInputSections) {
-    missing("logicConf", "QDIO_CONFIG.xml, QDIO_INPUTS.xml",
+    missing("logicConf", std::string(kConfigSectionsFile) + ", " + kInputSectionsFile,
             "the project has no logicConf: the generated configuration and input sections are "
             "not in the converted project");
   }

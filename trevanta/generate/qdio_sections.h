@@ -26,15 +26,15 @@ namespace trevanta {
 // Every Structured Text section names `originalSource`, the archive as the
 // operator typed it, in its comments.
 
-/// Section "<head>_SI_Assign": each node's specific input words from the
-/// head's array into the node's references while the device reports the
-/// node fresh, else zero unless the head maintains its inputs. Nothing when
-/// the head has no specific input words.
 /// Whether the generated sections copy a Peer Cop entry of this reference
 /// kind: "%I" and "%M" bits, "%IW" and "%MW" words (leading blanks do not
 /// count, case does).
 bool isCopiedReference(const std::string& reference);
 
+/// Section "<head>_SI_Assign": each node's specific input words from the
+/// head's array into the node's references while the device reports the
+/// node fresh, else zero unless the head maintains its inputs. Nothing when
+/// the head has no specific input words.
 void writeSpecificInputSection(SectionHeaders& headers, std::string_view originalSource,
                                common::LineSink& out, const NomHead& head);
 
