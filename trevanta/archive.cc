@@ -1161,17 +1161,23 @@ struct ExpandedArchive::Held {
 namespace {
 
 // Adds the file `path` of `identity` to `archive` as `name`: deflated, or
-// with the data of `member` of the expanded archive `expanded` as they are.
-// A copied member is recorded as a deflated one is, with the file's time
-// and permissions; stored data stay stored.
+// with the data of `member` of the expanded archive `expanded` as they are,
+// or, with `store`, stored as it is. A copied or stored member is recorded
+// as a deflated one is, with the file's time and permissions; copied stored
+// data stay stored.
 bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
              const FileIdentity& identity, PieceDeflaters& deflaters,
              const ExpandedArchive::Held* expanded, const ExpandedArchive::Held::Member* member,
-             const WrittenFile* written) {
-  zip_source_t* source =
-      member != nullptr
-          ? zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1)
-          : DeflatedFile::create(archive, deflaters, path, identity, written);
+             const WrittenFile* written, bool store) {
+  zip_source_t* source = nullptr;
+  if (member != nullptr) {
+    source = zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1);
+  } else if (store) {
+    source = zip_source_file(archive, zipPath(path).c_str(), 0,
+                             static_cast<zip_int64_t>(identity.size));
+  } else {
+    source = DeflatedFile::create(archive, deflaters, path, identity, written);
+  }
   if (source == nullptr) return false;
   const zip_int64_t index =
       zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -1179,21 +1185,23 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
     zip_source_free(source);
     return false;
   }
-  if (member == nullptr) return true;
+  if (member == nullptr && !store) return true;
   const auto added = static_cast<zip_uint64_t>(index);
+  const bool stored = store || member->stored;
   return zip_file_set_mtime(archive, added, identity.mtime, 0) == 0 &&
          zip_file_set_external_attributes(archive, added, 0, ZIP_OPSYS_UNIX,
                                           (identity.unixMode & 0xffff) << 16) == 0 &&
-         (!member->stored || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0);
+         (!stored || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0);
 }
 
 // Packs what `folder` holds (a path for the system) into the zip
 // `archivePath`, with the data of the members of `expanded` (if any) for
-// the files still made of them, and the pieces of the files that `early`
-// (if any) deflated while they were written.
+// the files still made of them, the pieces of the files that `early` (if
+// any) deflated while they were written, and the files named in `stored`
+// as they are.
 bool writeZip(const fs::path& folder, const fs::path& archivePath,
               const ExpandedArchive::Held* expanded, const ExpandedArchive::Held* early,
-              std::string& error) {
+              const std::vector<std::string>& stored, std::string& error) {
   std::vector<archive_host::TreeEntry> entries;
   if (!archive_host::listTree(folder, entries, error)) return false;
   std::sort(entries.begin(), entries.end(),
@@ -1236,7 +1244,9 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath,
         expanded != nullptr ? expanded->unchangedMember(placeOf(name), identity) : nullptr;
     const WrittenFile* written =
         early != nullptr ? early->writtenFile(placeOf(name), identity) : nullptr;
-    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member, written)) {
+    const bool store = std::find(stored.begin(), stored.end(), name) != stored.end();
+    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member, written,
+                 store)) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -1398,7 +1408,8 @@ fs::path newWorkspace(const fs::path& archivePath, std::string& error) {
                             "." + common::utf8Of(archivePath.filename()), error);
 }
 
-bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
+bool compressInto(const fs::path& folder, const fs::path& archivePath,
+                  const std::vector<std::string>& stored, std::string& error,
                   ExpandedArchive::Held* expanded) {
   // The files deflated while written serve only the archive they were
   // deflated for, and leave their temporary folder to it.
@@ -1415,9 +1426,9 @@ bool compressInto(const fs::path& folder, const fs::path& archivePath, std::stri
   const fs::path root = systemPath(folder);
   const ExpandedArchive::Held* members = expanded;
   if (members != nullptr && !members->archive.unchanged()) members = nullptr;
-  bool complete = writeZip(root, made, members, early, error);
+  bool complete = writeZip(root, made, members, early, stored, error);
   if (members != nullptr && !members->archive.unchanged()) {
-    complete = writeZip(root, made, nullptr, early, error);
+    complete = writeZip(root, made, nullptr, early, stored, error);
   }
   if (complete) complete = archive_host::renameOver(made, beside / name, error);
   if (early != nullptr) early->early.reset();  // its spill is in the workspace
@@ -1479,9 +1490,9 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
 }
 
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                    ExpandedArchive* expanded) {
+                    ExpandedArchive* expanded, const std::vector<std::string>& stored) {
   return guarded(error, [&] {
-    return compressInto(folder, archivePath, error,
+    return compressInto(folder, archivePath, stored, error,
                         expanded != nullptr ? expanded->held() : nullptr);
   });
 }

@@ -181,7 +181,8 @@ void writeReports(common::Console& console, WorkFiles& files, const Plant& plant
 
 // The working sources are removed, the modified project replaces the
 // project, and the folder is packed into NAME_MBP.zef.
-void repack(common::Console& console, const RunNames& n, WorkFiles& files, ArchiveSteps& archive) {
+void repack(common::Console& console, const RunNames& n, WorkFiles& files, ArchiveSteps& archive,
+            const RepackStep& packing) {
   common::TeeSink(console, files.notes)
       .line(" *************************** building " + n.zefFileName +
             "_MBP.zip ***************************");
@@ -190,7 +191,7 @@ void repack(common::Console& console, const RunNames& n, WorkFiles& files, Archi
   files.project.close();
 
   std::string error;
-  if (!archive.repack(repackStep(n, files.folder.host()), error)) {
+  if (!archive.repack(packing, error)) {
     console.line("  ERROR: Unable to build '" + n.origZefFileName + "_MBP.zef': " + error);
     common::endRunAfterKey(console);
   }
@@ -210,14 +211,16 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
       .mapHeads();
   reopenProject(run.files);
   // The layout check reads only what the per-head step wrote: it runs
-  // beside the merge, and so does the deflating of the merge's large
-  // outputs for the new archive.
+  // beside the merge, and so does the deflating of the converted project
+  // for the new archive. The list of rewrites is stored as it is: it is
+  // there for a spreadsheet, and deflating it would cost a large project's
+  // run a tenth of its time.
   std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
-  const RepackStep packing = repackStep(run.names, run.files.folder.host());
+  RepackStep packing = repackStep(run.names, run.files.folder.host());
+  packing.stored.push_back(kRelocationsFile);
   archive.deflateAsWritten(run.files.modified, packing);
-  archive.deflateAsWritten(csv, packing);
   ReviewRecorder review(csv, relocations);
   const MergeOutcome merged =
       mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,
@@ -226,7 +229,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   writeReports(console, run.files, run.plant, run.registers);
   writeConversionReport(run.files.folder, run.names.baseName + "." + run.names.zefExtension,
                         run.plant, run.registers, review, layout.get(), merged);
-  repack(console, run.names, run.files, archive);
+  repack(console, run.names, run.files, archive, packing);
   console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
 }
 
