@@ -83,17 +83,22 @@ struct Merge {
   std::vector<std::string> held;
   // For the run's relocation sink: the line as read, and the references
   // rewritten in it (or left as written), told once the line is written.
+  // The texts of a rewrite stand one after the other in notedText.
   struct Noted {
     RewriteKind kind;
-    std::string before;
-    std::string after;  // empty: left as written
+    size_t at;
+    size_t beforeSize;
+    size_t afterSize;  // 0: left as written
     std::string_view why;
   };
   std::string original;
   std::vector<Noted> relocated;
+  std::string notedText;
   const RelocationObserver noteRelocation = [this](RewriteKind kind, std::string_view before,
                                                    std::string_view after, std::string_view why) {
-    relocated.push_back({kind, std::string(before), std::string(after), why});
+    relocated.push_back({kind, notedText.size(), before.size(), after.size(), why});
+    notedText.append(before);
+    notedText.append(after);
   };
   // Where the line stands, for the sink: the program section, else the
   // variable, else the element of the line.
@@ -392,12 +397,15 @@ void tellRelocations(Merge& m) {
     place = m.variable;
     group = "Variables";
   }
+  const std::string_view text = m.notedText;
   for (const Merge::Noted& noted : m.relocated) {
-    if (noted.after.empty()) {
-      m.relocations->leftAsWritten({m.lineNumber, noted.before, noted.why, place});
+    const std::string_view before = text.substr(noted.at, noted.beforeSize);
+    if (noted.afterSize == 0) {
+      m.relocations->leftAsWritten({m.lineNumber, before, noted.why, place});
     } else {
+      const std::string_view after = text.substr(noted.at + noted.beforeSize, noted.afterSize);
       m.relocations->relocated(
-          {m.lineNumber, m.original, noted.before, noted.after, noted.kind, place, group});
+          {m.lineNumber, m.original, before, after, noted.kind, place, group});
     }
   }
 }
@@ -405,6 +413,7 @@ void tellRelocations(Merge& m) {
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
   m.relocated.clear();
+  m.notedText.clear();
   const Rewritable rewritable(line);
   const bool telling = m.relocations != nullptr && rewritable.any;
   if (telling) m.original = line;

@@ -337,13 +337,19 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
+// The characters that make a CSV field quoted.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
 // Whether the field must be quoted: it holds a comma, a quote or a line
-// end. One pass over it.
+// end. One pass over it, with no branch per character.
 bool needsQuotes(std::string_view field) {
-  for (char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return false;
+  bool quoted = false;
+  for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
+  return quoted;
 }
 
 void appendCsvField(std::string& record, std::string_view field) {

@@ -1,14 +1,28 @@
 #include "trevanta/review/rewrite_log.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace trevanta {
 
 RewriteLog::RewriteLog(common::LineSink& csv) : csv_(csv) { csv_.line(kRelocationsHeader); }
 
 void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view group, int64_t line,
                      std::string_view before, std::string_view after) {
-  const std::string number = std::to_string(line);
-  record_.clear();
-  appendCsvRecord(record_, {place, number, before, after});
+  // Rewrites come a place at a time: the place's field is made again only
+  // when the place changes.
+  if (place != place_ || placeField_.empty()) {
+    place_.assign(place);
+    placeField_.clear();
+    appendCsvRecord(placeField_, {place});
+    placeField_ += ',';
+  }
+  record_.assign(placeField_);
+  char digits[24];
+  const std::to_chars_result number = std::to_chars(std::begin(digits), std::end(digits), line);
+  record_.append(std::begin(digits), number.ptr);
+  record_ += ',';
+  appendCsvRecord(record_, {before, after});
   csv_.line(record_);
   const auto k = static_cast<size_t>(kind);
   ++counts_[k];

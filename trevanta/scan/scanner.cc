@@ -162,12 +162,13 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
   return valCount;
 }
 
-std::string attributeValue(const ScanRecord& r, std::string_view name, int32_t valCount) {
+const std::string& attributeValue(const ScanRecord& r, std::string_view name, int32_t valCount) {
+  static const std::string kNone;
   for (int32_t i = 1; i <= valCount; ++i) {
     checkAttributeIndex(i);
     if (r.attrName[i] == name) return r.attrValue[i];
   }
-  return {};
+  return kNone;
 }
 
 std::string withAttributeValue(const ScanRecord& r, std::string_view line, std::string_view name,

@@ -35,8 +35,9 @@ struct ScanRecord {
 int32_t scanLine(ScanRecord& record, std::string_view line);
 
 /// The value of the first of attributes 1..valcount named `name` (case
-/// counts); empty when none is.
-std::string attributeValue(const ScanRecord& record, std::string_view name, int32_t valCount);
+/// counts); empty when none is. It stands in `record` until the next scan.
+const std::string& attributeValue(const ScanRecord& record, std::string_view name,
+                                  int32_t valCount);
 
 /// `line` (the line scanned last) with the value of attribute `name`
 /// replaced by `value`; unchanged when no attribute has that name.
