@@ -1,6 +1,7 @@
 // Where whole lines go: the console, a text file, both, or a test's capture.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ class LineSink {
   virtual ~LineSink() = default;
   /// Writes `text` followed by CR LF.
   virtual void line(std::string_view text) = 0;
+  /// Writes the parts one after the other, followed by CR LF: one line.
+  virtual void lineOf(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    line(text);
+  }
 };
 
 /// Writes every line to two sinks, `first` first: the console and a file.

@@ -1,5 +1,6 @@
 #include "common/textfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/fatal.h"
@@ -100,7 +101,7 @@ bool LineReader::next(std::string& line) {
 // A run that ends early leaves what was written so far in the file.
 OutFile::~OutFile() {
   if (file_ == nullptr) return;
-  std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  if (used_ > 0) std::fwrite(pending_.get(), 1, used_, file_);
   std::fclose(file_);
 }
 
@@ -111,30 +112,51 @@ bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   path_ = path;
   observer_ = nullptr;
   written_ = 0;
-  pending_.clear();
-  pending_.reserve(kWriteBuffer + 256);
+  used_ = 0;
   return true;
 }
 
 // Lines are gathered and written a buffer at a time: one call for many
 // lines instead of two calls for each.
-void OutFile::line(std::string_view text) {
+void OutFile::line(std::string_view text) { lineOf({text}); }
+
+// The parts are copied straight into the room of the buffer, not through a
+// line of their own; the room grows only for a line longer than it.
+void OutFile::lineOf(std::initializer_list<std::string_view> parts) {
   if (file_ == nullptr) fatal(FatalKind::FileIO, "write to a closed file");
-  pending_.append(text);
-  pending_.append("\r\n");
-  if (pending_.size() >= kWriteBuffer) flush();
+  size_t bytes = 2;
+  for (std::string_view part : parts) bytes += part.size();
+  if (room_ - used_ < bytes) makeRoom(bytes);
+  char* out = pending_.get() + used_;
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  }
+  out[0] = '\r';
+  out[1] = '\n';
+  used_ += bytes;
+  if (used_ >= kWriteBuffer) flush();
+}
+
+void OutFile::makeRoom(size_t bytes) {
+  const size_t room = std::max({used_ + bytes, 2 * room_, kWriteBuffer + 256});
+  auto grown = std::make_unique_for_overwrite<char[]>(room);
+  if (used_ > 0) std::memcpy(grown.get(), pending_.get(), used_);
+  pending_ = std::move(grown);
+  room_ = room;
 }
 
 // A watched file's bytes go on to the system at once, so that what the
 // observer is told can be read.
 void OutFile::flush() {
-  if (pending_.empty()) return;
-  if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size() ||
+  if (used_ == 0) return;
+  if (std::fwrite(pending_.get(), 1, used_, file_) != used_ ||
       (observer_ != nullptr && std::fflush(file_) != 0)) {
     fatal(FatalKind::FileIO, "write " + utf8Of(path_));
   }
-  written_ += pending_.size();
-  pending_.clear();
+  written_ += used_;
+  used_ = 0;
   if (observer_ != nullptr) observer_->written(written_);
 }
 

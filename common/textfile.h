@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -87,6 +88,7 @@ class OutFile : public LineSink {
   bool open(const std::filesystem::path& path, Mode mode = Mode::Write);
   /// Writes `text` and CR LF.
   void line(std::string_view text) override;
+  void lineOf(std::initializer_list<std::string_view> parts) override;
   /// Flushes and closes; a failure ends the run with the fatal report.
   void close();
   bool isOpen() const { return file_ != nullptr; }
@@ -102,7 +104,11 @@ class OutFile : public LineSink {
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
-  std::string pending_;  // lines not yet handed to the file
+  void makeRoom(size_t bytes);
+
+  std::unique_ptr<char[]> pending_;  // room for the lines not yet handed to the file
+  size_t room_ = 0;
+  size_t used_ = 0;  // of the room, by those lines
   WriteObserver* observer_ = nullptr;
   uint64_t written_ = 0;  // bytes handed to the file since it was opened
 };

@@ -157,6 +157,28 @@ TEST_F(TextFileTest, EveryLineReachesTheFileInOrder) {
   EXPECT_EQ(readAll(), expected);
 }
 
+// A line given in parts is the parts joined, for a file as for any sink:
+// empty parts, and parts that together outgrow the buffer, after lines
+// that nearly fill it.
+TEST_F(TextFileTest, ALineOfPartsIsThePartsJoined) {
+  const std::string filler(65000, 'f');
+  const std::string big(200000, 'z');
+  OutFile out;
+  common::StringSink sink;
+  ASSERT_TRUE(out.open(path_));
+  for (common::LineSink* to : {static_cast<common::LineSink*>(&out),
+                               static_cast<common::LineSink*>(&sink)}) {
+    to->lineOf({"a", "", "b,", "c"});
+    to->line(filler);
+    to->lineOf({"", big, "!"});
+    to->lineOf({});
+  }
+  out.close();
+  const std::vector<std::string> expected = {"ab,c", filler, big + "!", ""};
+  EXPECT_EQ(readAll(), expected);
+  EXPECT_EQ(sink.text(), "ab,c\r\n" + filler + "\r\n" + big + "!\r\n\r\n");
+}
+
 TEST_F(TextFileTest, AFileThatCannotBeOpenedIsFatalWhereTheRunNeedsIt) {
   OutFile out;
   EXPECT_FALSE(out.open(path_ / "no" / "such" / "folder"));

@@ -337,23 +337,8 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
-// The characters that make a CSV field quoted.
-constexpr std::array<bool, 256> kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
-  return quoted;
-}();
-
-// Whether the field must be quoted: it holds a comma, a quote or a line
-// end. One pass over it, with no branch per character.
-bool needsQuotes(std::string_view field) {
-  bool quoted = false;
-  for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
-  return quoted;
-}
-
 void appendCsvField(std::string& record, std::string_view field) {
-  if (!needsQuotes(field)) {
+  if (!csvFieldNeedsQuotes(field)) {
     record += field;
     return;
   }
@@ -366,6 +351,24 @@ void appendCsvField(std::string& record, std::string_view field) {
 }
 
 }  // namespace
+
+namespace {
+
+// The characters that make a CSV field quoted.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
+}  // namespace
+
+// One pass over the field, with no branch per character.
+bool csvFieldNeedsQuotes(std::string_view field) {
+  bool quoted = false;
+  for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
+  return quoted;
+}
 
 std::string csvRecord(const std::vector<std::string_view>& fields) {
   std::string record;

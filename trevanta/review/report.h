@@ -146,6 +146,8 @@ std::string escapeHtml(std::string_view text);
 std::string csvRecord(const std::vector<std::string_view>& fields);
 /// The same appended to `record`.
 void appendCsvRecord(std::string& record, std::initializer_list<std::string_view> fields);
+/// Whether `field` goes into a CSV record in double quotes.
+bool csvFieldNeedsQuotes(std::string_view field);
 
 /// The header of relocations.csv.
 inline constexpr const char* kRelocationsHeader = "place,line,before,after";

@@ -17,13 +17,19 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
     appendCsvRecord(placeField_, {place});
     placeField_ += ',';
   }
-  record_.assign(placeField_);
   char digits[24];
-  const std::to_chars_result number = std::to_chars(std::begin(digits), std::end(digits), line);
-  record_.append(std::begin(digits), number.ptr);
-  record_ += ',';
-  appendCsvRecord(record_, {before, after});
-  csv_.line(record_);
+  const std::string_view number(
+      digits, static_cast<size_t>(std::to_chars(std::begin(digits), std::end(digits), line).ptr -
+                                  std::begin(digits)));
+  if (!csvFieldNeedsQuotes(before) && !csvFieldNeedsQuotes(after)) {
+    csv_.lineOf({placeField_, number, ",", before, ",", after});
+  } else {
+    record_.assign(placeField_);
+    record_.append(number);
+    record_ += ',';
+    appendCsvRecord(record_, {before, after});
+    csv_.line(record_);
+  }
   const auto k = static_cast<size_t>(kind);
   ++counts_[k];
   ++total_;

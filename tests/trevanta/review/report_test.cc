@@ -18,6 +18,29 @@ TEST(ReviewReportTest, CsvRecordsQuoteWhatNeedsIt) {
             "\"a,b\",\"say \"\"hi\"\"\",,\"x\r\ny\"");
 }
 
+// Fields are looked at eight characters at a time: each of the four
+// characters that quote a field is found at every place of a field longer
+// than two words, and its neighbours, high bytes and zero bytes are not.
+TEST(ReviewReportTest, AFieldIsQuotedForItsFourCharactersWhereverTheyStand) {
+  const std::string quoting = ",\"\r\n";
+  const std::string harmless = std::string("+-!#\x0c\x0e\t\x0b%\\\x80\xff", 12) + '\0';
+  for (size_t size = 0; size <= 19; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      for (char c : quoting) {
+        std::string field(size, 'x');
+        field[at] = c;
+        EXPECT_TRUE(csvFieldNeedsQuotes(field)) << size << " " << at << " " << int(c);
+      }
+      for (char c : harmless) {
+        std::string field(size, 'x');
+        field[at] = c;
+        EXPECT_FALSE(csvFieldNeedsQuotes(field)) << size << " " << at << " " << int(c);
+      }
+    }
+  }
+  EXPECT_FALSE(csvFieldNeedsQuotes({}));
+}
+
 TEST(ReviewReportTest, TextIsEscaped) {
   EXPECT_EQ(escapeHtml("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
 }
