@@ -21,11 +21,15 @@ constexpr int64_t kGlobalTable = 23304;
 // be registers, indices or entries, and stay exact in 64 bits.
 constexpr size_t kMaxDigits = 15;
 
+// The text without blanks and tabs around it, nor a CR at its end.
 std::string_view trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
+  size_t first = 0;
+  size_t end = text.size();
+  while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+  while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) {
+    --end;
+  }
+  return text.substr(first, end - first);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -186,11 +190,12 @@ void checkOwners(const LayoutFacts& facts, Findings& findings) {
     std::string badOwner;
     for (int64_t r = v.first; r < v.first + v.words; ++r) {
       const auto owner = facts.owners.find(r);
-      const std::string name = owner == facts.owners.end() ? std::string() : owner->second;
+      const std::string_view name =
+          owner == facts.owners.end() ? std::string_view() : std::string_view(owner->second);
       if (ownerFits(v.name, name)) continue;
       if (bad++ == 0) {
         firstBad = r;
-        badOwner = name;
+        badOwner = std::string(name);
       }
     }
     if (bad == 0) continue;
@@ -228,12 +233,13 @@ void checkElements(const LayoutFacts& facts, const Variables& byName, Findings& 
     const std::string subject = e.array + "[" + std::to_string(e.index) + "]";
     const auto found = byName.find(e.array);
     if (found == byName.end() || !found->second->isArray) {
-      findings.push_back({e.place, subject, "names an array that no generated variable declares"});
+      findings.push_back(
+          {std::string(e.place), subject, "names an array that no generated variable declares"});
       continue;
     }
     const LocatedVariable& v = *found->second;
     if (e.index < v.low || e.index >= v.low + v.words) {
-      findings.push_back({e.place, subject,
+      findings.push_back({std::string(e.place), subject,
                           "lies outside the array's indices " + std::to_string(v.low) + ".." +
                               std::to_string(v.low + v.words - 1)});
       continue;
@@ -245,8 +251,10 @@ void checkElements(const LayoutFacts& facts, const Variables& byName, Findings& 
 }
 
 // The device of each restore file is the head whose health variable lies
-// where the file puts the health block.
-void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<CellWrite>& writes) {
+// where the file puts the health block. The places of the device's writes
+// go into `places`.
+void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<CellWrite>& writes,
+                  std::deque<std::string>& places) {
   for (const Device& device : facts.devices) {
     const LocatedVariable* health = nullptr;
     for (const LocatedVariable& v : facts.variables) {
@@ -257,8 +265,9 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
                           "no generated health variable lies there"});
       continue;
     }
+    const std::string_view healthPlace = places.emplace_back(device.file + ": health");
     for (int64_t w = 0; w < kHealthWords; ++w) {
-      writes.push_back({{Space::MemoryWord, device.healthStart + w, -1}, device.file + ": health"});
+      writes.push_back({{Space::MemoryWord, device.healthStart + w, -1}, healthPlace});
     }
     const std::string prefix = health->name.substr(0, health->name.size() - 7);
     // The words each of the head's arrays gets from entries, to hold
@@ -284,7 +293,7 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
       }
       covered[home->name] += entry.count;
       if (!deviceWrites(entry.table)) continue;
-      const std::string place = device.file + ": " + subject;
+      const std::string_view place = places.emplace_back(device.file + ": " + subject);
       for (int64_t w = entry.first; w < entry.first + entry.count; ++w) {
         writes.push_back({{Space::MemoryWord, w, -1}, place});
       }
@@ -322,8 +331,9 @@ void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
       const CellWrite& earlier = whole ? writes[i] : writes[j - 1];
       if (!whole && other.cell.bit != earlier.cell.bit) continue;
       findings.push_back(
-          {other.place, cellText(other.cell),
-           "is also written by " + earlier.place + " (" + cellText(earlier.cell) + ")"});
+          {std::string(other.place), cellText(other.cell),
+           "is also written by " + std::string(earlier.place) + " (" + cellText(earlier.cell) +
+               ")"});
     }
     i = end;
   }
@@ -367,25 +377,27 @@ void LayoutFacts::readSourceLine(std::string_view line) {
   }
   if (text.starts_with("<identProgram ")) {
     const std::string_view name = attribute(text, "name");
-    section_ = isGeneratedName(name) ? std::string(name) : std::string();
+    section_ = isGeneratedName(name) ? places.emplace_back(name) : std::string_view();
     statementNo_ = 0;
     return;
   }
   if (text.starts_with("</program>")) {
-    section_.clear();
+    section_ = {};
     return;
   }
   if (section_.empty()) return;
   if (text.find(" := ") != std::string_view::npos) {
     ++statementNo_;
     const std::string_view statement = text.substr(0, text.find(';'));
-    readStatement(statement, section_ + " `" + std::string(statement) + "`");
+    std::string& place = places.emplace_back(section_);
+    place.append(" `").append(statement).append("`");
+    readStatement(statement, place);
   } else {
     readElements(text, section_, false);
   }
 }
 
-void LayoutFacts::readStatement(std::string_view statement, const std::string& place) {
+void LayoutFacts::readStatement(std::string_view statement, std::string_view place) {
   const size_t assign = statement.find(" := ");
   const std::string_view target = trimmed(statement.substr(0, assign));
   const std::string_view value = trimmed(statement.substr(assign + 4));
@@ -399,7 +411,7 @@ void LayoutFacts::readStatement(std::string_view statement, const std::string& p
     size_t end = at;
     if (!referenceAt(statement, end, cell)) continue;
     if (cell.number < 1) {
-      noted.push_back({place, std::string(statement.substr(at, end - at)),
+      noted.push_back({std::string(place), std::string(statement.substr(at, end - at)),
                        "an I/O reference without a number of 1 or more"});
     } else if (at == static_cast<size_t>(target.data() - statement.data()) && !zero) {
       writes.push_back({cell, place});
@@ -409,7 +421,7 @@ void LayoutFacts::readStatement(std::string_view statement, const std::string& p
   readElements(value, place, false);
 }
 
-void LayoutFacts::readElements(std::string_view text, const std::string& place, bool firstWritten) {
+void LayoutFacts::readElements(std::string_view text, std::string_view place, bool firstWritten) {
   bool written = firstWritten;
   for (size_t open = text.find('['); open != std::string_view::npos;
        open = text.find('[', open + 1)) {
@@ -423,7 +435,7 @@ void LayoutFacts::readElements(std::string_view text, const std::string& place, 
     size_t at = open + 1;
     element.index = numberAt(text, at);
     if (element.index < 0 || text.substr(at, 1) != "]") {
-      noted.push_back({place, std::string(text), "an array index that is not a number"});
+      noted.push_back({std::string(place), std::string(text), "an array index that is not a number"});
       continue;
     }
     if (text.substr(at + 1, 1) == ".") {
@@ -511,8 +523,9 @@ Findings checkLayout(const LayoutFacts& facts) {
   checkOwners(facts, findings);
   checkOverlaps(facts, findings);
   std::vector<CellWrite> writes = facts.writes;
+  std::deque<std::string> devicePlaces;
   checkElements(facts, byName, findings, writes);
-  checkDevices(facts, findings, writes);
+  checkDevices(facts, findings, writes, devicePlaces);
   checkWrites(std::move(writes), findings);
   return findings;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,10 +50,11 @@ struct Cell {
   int32_t bit = -1;  // -1: the whole word
 };
 
-/// A write by a section statement or by a device.
+/// A write by a section statement or by a device. The place's text is
+/// held by the facts read (LayoutFacts::places) or by the check.
 struct CellWrite {
   Cell cell;
-  std::string place;
+  std::string_view place;
 };
 
 /// An array element named by a generated section, `array`[`index`], or
@@ -62,7 +64,7 @@ struct ArrayElement {
   int64_t index = 0;
   int32_t bit = -1;
   bool written = false;
-  std::string place;
+  std::string_view place;  // held as a write's place is
 };
 
 /// The kind of a device's configuration table entry.
@@ -87,6 +89,14 @@ struct Device {
 /// so a large project is streamed.
 class LayoutFacts {
  public:
+  // The places of the writes and elements stand in `places`: the facts
+  // move, they are not copied.
+  LayoutFacts() = default;
+  LayoutFacts(LayoutFacts&&) = default;
+  LayoutFacts& operator=(LayoutFacts&&) = default;
+  LayoutFacts(const LayoutFacts&) = delete;
+  LayoutFacts& operator=(const LayoutFacts&) = delete;
+
   /// A line of the generated sources or of the converted project: generated
   /// located variables, and the statements and block pins of generated
   /// sections. Other lines are passed over.
@@ -103,13 +113,14 @@ class LayoutFacts {
   std::vector<Device> devices;
   std::map<int64_t, std::string> owners;  // register -> its owner in the list
   Findings noted;                         // what reading found already: references below 1
+  std::deque<std::string> places;         // the texts of the places above, each once
 
  private:
-  void readStatement(std::string_view statement, const std::string& place);
-  void readElements(std::string_view text, const std::string& place, bool firstWritten);
+  void readStatement(std::string_view statement, std::string_view place);
+  void readElements(std::string_view text, std::string_view place, bool firstWritten);
   void readDeviceEntry(int64_t index, int64_t value);
 
-  std::string section_;      // the generated section being read, if any
+  std::string_view section_;  // the generated section being read, if any (in places)
   int64_t statementNo_ = 0;  // its statements so far
   int64_t table_ = 0;        // the restore file's table being read
 };
