@@ -1,6 +1,8 @@
 #include "trevanta/review/report.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace trevanta {
 namespace {
@@ -122,6 +124,11 @@ void forEachPiece(const MapGeometry& g, const MapRun& run, Piece piece) {
   }
 }
 
+void appendNumber(std::string& text, int64_t number) {
+  char digits[24];
+  text.append(std::begin(digits), std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+}
+
 // A generated block: its own group, named with its owner and range.
 void blockShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
   const std::string title = run.owner + ": " + addressRange("%MW", run.first, run.count) + " (" +
@@ -146,10 +153,20 @@ void useShapes(const MapGeometry& g, const std::vector<MapRun>& map, WordUse use
   for (const MapRun& run : map) {
     if (run.use != use || run.first > g.end) continue;
     words += std::min(run.count, g.end - run.first + 1);
+    // Thousands of pieces: each is appended in place, with no text of its own.
     forEachPiece(g, run, [&](int64_t x, int64_t y, int64_t width) {
       if (!path.empty()) path += ' ';
-      path += "M" + to_string(x) + " " + to_string(y) + "h" + to_string(width) + "v" +
-              to_string(MapGeometry::kRowHeight) + "h-" + to_string(width) + "z";
+      path += 'M';
+      appendNumber(path, x);
+      path += ' ';
+      appendNumber(path, y);
+      path += 'h';
+      appendNumber(path, width);
+      path += 'v';
+      appendNumber(path, MapGeometry::kRowHeight);
+      path += "h-";
+      appendNumber(path, width);
+      path += 'z';
     });
   }
   if (path.empty()) return;
