@@ -1160,6 +1160,136 @@ struct ExpandedArchive::Held {
 
 namespace {
 
+// A file packed as it is, not compressed. The archive takes its data a few
+// kilobytes at a time; the file is read kReadBytes at a time, since every
+// read costs a call to the system. Its size is the one it had when it was
+// listed.
+class StoredFile {
+  static constexpr size_t kReadBytes = size_t{1} << 18;
+
+ public:
+  static zip_source_t* create(zip_t* archive, const fs::path& path, const FileIdentity& identity) {
+    auto* file = new StoredFile(path, identity);
+    zip_source_t* source = zip_source_function(archive, &StoredFile::callback, file);
+    if (source == nullptr) delete file;
+    return source;
+  }
+
+ private:
+  StoredFile(const fs::path& path, const FileIdentity& identity)
+      : path_(path), size_(identity.size), mtime_(identity.mtime), mode_(identity.unixMode) {
+    zip_error_init(&error_);
+  }
+  ~StoredFile() { zip_error_fini(&error_); }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* file = static_cast<StoredFile*>(state);
+    try {
+      return file->command(data, length, cmd);
+    } catch (const std::exception&) {  // no memory
+      zip_error_set(&file->error_, ZIP_ER_MEMORY, 0);
+      return -1;
+    }
+  }
+
+  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        return open();
+      case ZIP_SOURCE_READ:
+        return read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        file_.close();
+        return 0;
+      case ZIP_SOURCE_STAT:
+        return stat(data, length);
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+        return attributes(data, length);
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  zip_int64_t open() {
+    int failure = 0;
+    if (!file_.open(path_, failure)) {
+      zip_error_set(&error_, ZIP_ER_OPEN, failure);
+      return -1;
+    }
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBytes);
+    read_ = 0;
+    held_ = 0;
+    served_ = 0;
+    return 0;
+  }
+
+  // Up to `wanted` bytes of the file's first size_ bytes; a file that ends
+  // before them has changed.
+  zip_int64_t read(char* out, zip_uint64_t wanted) {
+    if (served_ == held_ && read_ < size_) {
+      int failure = 0;
+      const auto length = static_cast<size_t>(std::min<uint64_t>(kReadBytes, size_ - read_));
+      const int64_t got = file_.readAt(read_, buffer_.get(), length, failure);
+      if (got <= 0) {
+        zip_error_set(&error_, got < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, failure);
+        return -1;
+      }
+      read_ += static_cast<uint64_t>(got);
+      held_ = static_cast<size_t>(got);
+      served_ = 0;
+    }
+    const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(wanted, held_ - served_));
+    if (n > 0) std::memcpy(out, buffer_.get() + served_, n);
+    served_ += n;
+    return static_cast<zip_int64_t>(n);
+  }
+
+  zip_int64_t stat(void* data, zip_uint64_t length) {
+    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+    if (st == nullptr) return -1;
+    zip_stat_init(st);
+    st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+    st->size = size_;
+    st->comp_method = ZIP_CM_STORE;
+    st->encryption_method = ZIP_EM_NONE;
+    st->mtime = mtime_;
+    return sizeof(zip_stat_t);
+  }
+
+  // The file's permissions, as a deflated file gets them.
+  zip_int64_t attributes(void* data, zip_uint64_t length) {
+    auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+    if (attributes == nullptr) return -1;
+    attributes->valid =
+        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    attributes->host_system = ZIP_OPSYS_UNIX;
+    attributes->external_file_attributes = (mode_ & 0xffff) << 16;
+    return 0;
+  }
+
+  fs::path path_;
+  uint64_t size_;
+  std::time_t mtime_;
+  uint32_t mode_;
+  zip_error_t error_;
+  ReadOnlyFile file_;
+  std::unique_ptr<char[]> buffer_;
+  uint64_t read_ = 0;   // bytes of the file read so far
+  size_t held_ = 0;     // of them, in the buffer
+  size_t served_ = 0;   // of those, handed to the archive
+};
+
 // Adds the file `path` of `identity` to `archive` as `name`: deflated, or
 // with the data of `member` of the expanded archive `expanded` as they are,
 // or, with `store`, stored as it is. A copied or stored member is recorded
@@ -1171,10 +1301,10 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
              const WrittenFile* written, bool store) {
   zip_source_t* source = nullptr;
   if (member != nullptr) {
-    source = zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1);
+    source =
+        zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1);
   } else if (store) {
-    source = zip_source_file(archive, zipPath(path).c_str(), 0,
-                             static_cast<zip_int64_t>(identity.size));
+    source = StoredFile::create(archive, path, identity);
   } else {
     source = DeflatedFile::create(archive, deflaters, path, identity, written);
   }
@@ -1185,13 +1315,14 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
     zip_source_free(source);
     return false;
   }
-  if (member == nullptr && !store) return true;
   const auto added = static_cast<zip_uint64_t>(index);
-  const bool stored = store || member->stored;
+  if (member == nullptr) {
+    return !store || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0;
+  }
   return zip_file_set_mtime(archive, added, identity.mtime, 0) == 0 &&
          zip_file_set_external_attributes(archive, added, 0, ZIP_OPSYS_UNIX,
                                           (identity.unixMode & 0xffff) << 16) == 0 &&
-         (!stored || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0);
+         (!member->stored || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0);
 }
 
 // Packs what `folder` holds (a path for the system) into the zip

@@ -166,8 +166,8 @@ TEST_F(TextFileTest, ALineOfPartsIsThePartsJoined) {
   OutFile out;
   common::StringSink sink;
   ASSERT_TRUE(out.open(path_));
-  for (common::LineSink* to : {static_cast<common::LineSink*>(&out),
-                               static_cast<common::LineSink*>(&sink)}) {
+  for (common::LineSink* to :
+       {static_cast<common::LineSink*>(&out), static_cast<common::LineSink*>(&sink)}) {
     to->lineOf({"a", "", "b,", "c"});
     to->line(filler);
     to->lineOf({"", big, "!"});

@@ -209,8 +209,7 @@ TEST_F(RunTest, MembersTheRunLeavesAloneKeepTheInputsData) {
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), readFile(at("PLANT/unitpro.xef")));
   // The files the run wrote are deflated, but for the list of rewrites: it
   // is stored as it is.
-  EXPECT_EQ(testing_support::rawMember(at("PLANT_MBP.zef"), "unitpro.xef").method,
-            ZIP_CM_DEFLATE);
+  EXPECT_EQ(testing_support::rawMember(at("PLANT_MBP.zef"), "unitpro.xef").method, ZIP_CM_DEFLATE);
   const auto list = testing_support::rawMember(at("PLANT_MBP.zef"), "relocations.csv");
   EXPECT_EQ(list.method, ZIP_CM_STORE);
   EXPECT_EQ(list.data, readFile(at("PLANT/relocations.csv")));

@@ -404,8 +404,7 @@ void tellRelocations(Merge& m) {
       m.relocations->leftAsWritten({m.lineNumber, before, noted.why, place});
     } else {
       const std::string_view after = text.substr(noted.at + noted.beforeSize, noted.afterSize);
-      m.relocations->relocated(
-          {m.lineNumber, m.original, before, after, noted.kind, place, group});
+      m.relocations->relocated({m.lineNumber, m.original, before, after, noted.kind, place, group});
     }
   }
 }

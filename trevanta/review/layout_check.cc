@@ -330,10 +330,9 @@ void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
       const CellWrite& other = writes[j];
       const CellWrite& earlier = whole ? writes[i] : writes[j - 1];
       if (!whole && other.cell.bit != earlier.cell.bit) continue;
-      findings.push_back(
-          {std::string(other.place), cellText(other.cell),
-           "is also written by " + std::string(earlier.place) + " (" + cellText(earlier.cell) +
-               ")"});
+      findings.push_back({std::string(other.place), cellText(other.cell),
+                          "is also written by " + std::string(earlier.place) + " (" +
+                              cellText(earlier.cell) + ")"});
     }
     i = end;
   }
@@ -435,7 +434,8 @@ void LayoutFacts::readElements(std::string_view text, std::string_view place, bo
     size_t at = open + 1;
     element.index = numberAt(text, at);
     if (element.index < 0 || text.substr(at, 1) != "]") {
-      noted.push_back({std::string(place), std::string(text), "an array index that is not a number"});
+      noted.push_back(
+          {std::string(place), std::string(text), "an array index that is not a number"});
       continue;
     }
     if (text.substr(at + 1, 1) == ".") {

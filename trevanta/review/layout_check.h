@@ -121,8 +121,8 @@ class LayoutFacts {
   void readDeviceEntry(int64_t index, int64_t value);
 
   std::string_view section_;  // the generated section being read, if any (in places)
-  int64_t statementNo_ = 0;  // its statements so far
-  int64_t table_ = 0;        // the restore file's table being read
+  int64_t statementNo_ = 0;   // its statements so far
+  int64_t table_ = 0;         // the restore file's table being read
 };
 
 /// Whether `name` is one the converter generates (a head's or a rack's).

@@ -35,7 +35,7 @@ class RewriteLog {
   int64_t total_ = 0;
   std::vector<PlaceCount> groups_;
   std::unordered_map<std::string, size_t> groupIndex_;
-  size_t lastGroup_ = 0;  // the group of the last rewrite
+  size_t lastGroup_ = 0;    // the group of the last rewrite
   std::string place_;       // the place of the last rewrite
   std::string placeField_;  // its CSV field and the comma after it
   std::string record_;      // the CSV record being made
