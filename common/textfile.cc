@@ -20,6 +20,9 @@ bool LineReader::open(const std::filesystem::path& path) {
   close();
   file_ = openHostFile(path, "rb");
   if (file_ == nullptr) return false;
+  // The reader has a buffer of its own: a read goes to the system whole,
+  // not cut by the stream's small one.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   path_ = path;
   buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
@@ -109,6 +112,8 @@ bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   if (file_ != nullptr) close();
   file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab");
   if (file_ == nullptr) return false;
+  // Lines are gathered here: a buffer goes to the system in one write.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   path_ = path;
   observer_ = nullptr;
   written_ = 0;

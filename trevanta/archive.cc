@@ -37,8 +37,6 @@ using archive_host::FileIdentity;
 using archive_host::ReadOnlyFile;
 using archive_host::systemPath;
 
-// A path for libzip, which takes UTF-8 names on Windows.
-std::string zipPath(const fs::path& path) { return common::utf8Of(path); }
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -147,6 +145,7 @@ class HeldArchive {
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
         position_ = 0;
+        aheadSize_ = 0;  // a new use reads the file afresh
         return 0;
       case ZIP_SOURCE_READ:
         return read(static_cast<char*>(data), length);
@@ -187,26 +186,52 @@ class HeldArchive {
     }
   }
 
+  // Fills `out` with `wanted` bytes from the position, fewer only at the
+  // end. libzip copies a member's data a few kilobytes at a time: those
+  // small reads are served from a read-ahead of kAheadBytes, since every
+  // read costs a call to the system.
   zip_int64_t read(char* out, zip_uint64_t wanted) {
     zip_uint64_t done = 0;
     while (done < wanted) {
+      if (position_ >= aheadAt_ && position_ < aheadAt_ + aheadSize_) {
+        const auto n = static_cast<size_t>(
+            std::min<zip_uint64_t>(wanted - done, aheadAt_ + aheadSize_ - position_));
+        std::memcpy(out + done, ahead_.get() + (position_ - aheadAt_), n);
+        position_ += n;
+        done += n;
+        continue;
+      }
       int failure = 0;
-      const size_t length = static_cast<size_t>(std::min<zip_uint64_t>(wanted - done, 1u << 30));
-      const int64_t got = file_.readAt(position_, out + done, length, failure);
+      const bool small = wanted - done < kAheadBytes;
+      if (small && !ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kAheadBytes);
+      const zip_uint64_t rest = std::min<zip_uint64_t>(wanted - done, 1u << 30);
+      const size_t length = small ? kAheadBytes : static_cast<size_t>(rest);
+      char* into = small ? ahead_.get() : out + done;
+      const int64_t got = file_.readAt(position_, into, length, failure);
       if (got < 0) {
         zip_error_set(&error_, ZIP_ER_READ, failure);
         return -1;
       }
       if (got == 0) break;
-      position_ += static_cast<uint64_t>(got);
-      done += static_cast<zip_uint64_t>(got);
+      if (small) {
+        aheadAt_ = position_;
+        aheadSize_ = static_cast<uint64_t>(got);
+      } else {
+        position_ += static_cast<uint64_t>(got);
+        done += static_cast<zip_uint64_t>(got);
+      }
     }
     return static_cast<zip_int64_t>(done);
   }
 
+  static constexpr size_t kAheadBytes = size_t{1} << 18;
+
   ReadOnlyFile file_;
   FileIdentity identity_;  // when it was opened
   uint64_t position_ = 0;
+  std::unique_ptr<char[]> ahead_;  // the bytes from aheadAt_, aheadSize_ of them
+  uint64_t aheadAt_ = 0;
+  uint64_t aheadSize_ = 0;
   zip_error_t error_;
   ZipHandle zip_;  // last: it ends first
 };
@@ -1290,6 +1315,166 @@ class StoredFile {
   size_t served_ = 0;   // of those, handed to the archive
 };
 
+// The new archive's file, as libzip writes it: through a stream with a
+// buffer of kBufferBytes, since libzip writes a few kilobytes at a time and
+// every write costs a call to the system. The file must not exist yet; it
+// is complete when libzip commits it, and removed when libzip rolls back
+// or the writing ends early.
+class ArchiveOutput {
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
+
+ public:
+  static zip_t* open(const fs::path& path, std::string& error) {
+    zip_error_t failed;
+    zip_error_init(&failed);
+    auto* output = new ArchiveOutput(path);
+    zip_source_t* source = zip_source_function_create(&ArchiveOutput::callback, output, &failed);
+    zip_t* archive = nullptr;
+    if (source == nullptr) {
+      delete output;
+    } else {
+      archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &failed);
+      if (archive == nullptr) zip_source_free(source);
+    }
+    if (archive == nullptr) error = zip_error_strerror(&failed);
+    zip_error_fini(&failed);
+    return archive;
+  }
+
+ private:
+  explicit ArchiveOutput(const fs::path& path) : path_(path) { zip_error_init(&error_); }
+  ~ArchiveOutput() {
+    if (file_ != nullptr) rollBack();
+    zip_error_fini(&error_);
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* output = static_cast<ArchiveOutput*>(state);
+    try {
+      return output->command(data, length, cmd);
+    } catch (const std::exception&) {  // no memory
+      zip_error_set(&output->error_, ZIP_ER_MEMORY, 0);
+      return -1;
+    }
+  }
+
+  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_STAT:
+        // There is no archive yet: libzip makes a new one.
+        zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_TELL:
+        return 0;
+      case ZIP_SOURCE_READ:
+        return 0;  // nothing to read of a new archive
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return beginWrite();
+      case ZIP_SOURCE_WRITE:
+        return write(data, length);
+      case ZIP_SOURCE_SEEK_WRITE:
+        return seekWrite(data, length);
+      case ZIP_SOURCE_TELL_WRITE:
+        return tellWrite();
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return commitWrite();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        rollBack();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        rollBack();
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK,
+            ZIP_SOURCE_TELL, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+            ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_REMOVE, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  zip_int64_t failed(int code) {
+    zip_error_set(&error_, code, errno);
+    return -1;
+  }
+
+  zip_int64_t beginWrite() {
+    if (file_ != nullptr) rollBack();
+    file_ = common::openHostFile(path_, "wb");
+    if (file_ == nullptr) return failed(ZIP_ER_TMPOPEN);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) {
+      rollBack();
+      return failed(ZIP_ER_MEMORY);
+    }
+    position_ = end_ = 0;
+    return 0;
+  }
+
+  zip_int64_t write(const void* data, zip_uint64_t length) {
+    if (file_ == nullptr) return failed(ZIP_ER_INTERNAL);
+    const auto bytes = static_cast<size_t>(length);
+    if (std::fwrite(data, 1, bytes, file_) != bytes) return failed(ZIP_ER_WRITE);
+    position_ += bytes;
+    end_ = std::max(end_, position_);
+    return static_cast<zip_int64_t>(bytes);
+  }
+
+  // libzip goes back to complete a member's local header, and then on to
+  // the end again.
+  zip_int64_t seekWrite(void* data, zip_uint64_t length) {
+    if (file_ == nullptr) return failed(ZIP_ER_INTERNAL);
+    const zip_int64_t at = zip_source_seek_compute_offset(position_, end_, data, length, &error_);
+    if (at < 0) return -1;
+    if (!archive_host::seekStream(file_, static_cast<uint64_t>(at))) return failed(ZIP_ER_SEEK);
+    position_ = static_cast<uint64_t>(at);
+    return 0;
+  }
+
+  zip_int64_t tellWrite() {
+    if (file_ == nullptr) return failed(ZIP_ER_INTERNAL);
+    return static_cast<zip_int64_t>(position_);
+  }
+
+  zip_int64_t commitWrite() {
+    if (file_ == nullptr) return failed(ZIP_ER_INTERNAL);
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flushError = errno;
+    if (std::fclose(file) != 0 || !flushed) {
+      zip_error_set(&error_, ZIP_ER_WRITE, flushed ? errno : flushError);
+      removeQuietly(path_);
+      return -1;
+    }
+    return 0;
+  }
+
+  void rollBack() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    removeQuietly(path_);
+  }
+
+  fs::path path_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's: it outlives the stream
+  uint64_t position_ = 0;           // where the next write lands
+  uint64_t end_ = 0;                // how far the file is written
+  zip_error_t error_;
+};
+
 // Adds the file `path` of `identity` to `archive` as `name`: deflated, or
 // with the data of `member` of the expanded archive `expanded` as they are,
 // or, with `store`, stored as it is. A copied or stored member is recorded
@@ -1343,12 +1528,8 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath,
   if (early == nullptr || !early->early) own = std::make_unique<PieceDeflaters>();
   PieceDeflaters& deflaters = own ? *own : early->early->deflaters;
   deflaters.useAllCores();
-  int code = 0;
-  ZipHandle archive(zip_open(zipPath(archivePath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-  if (!archive) {
-    error = zipErrorText(code);
-    return false;
-  }
+  ZipHandle archive(ArchiveOutput::open(archivePath, error));
+  if (!archive) return false;
   for (const archive_host::TreeEntry& entry : entries) {
     const std::string name = common::genericUtf8Of(entry.relative);
     if (entry.isFolder) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -100,5 +101,9 @@ std::string nameKey(std::string_view component);
 
 /// The system's text for an errno value.
 std::string errorText(int error);
+
+/// Moves the C stream `stream` to `offset` bytes from its start (beyond
+/// 2 GiB too); false with errno set.
+bool seekStream(std::FILE* stream, uint64_t offset);
 
 }  // namespace trevanta::archive_host

@@ -89,4 +89,12 @@ std::string nameKey(std::string_view component) { return common::upperCase(compo
 
 std::string errorText(int error) { return std::strerror(error); }
 
+bool seekStream(std::FILE* stream, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    errno = EINVAL;
+    return false;
+  }
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 }  // namespace trevanta::archive_host

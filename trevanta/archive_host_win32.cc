@@ -253,4 +253,12 @@ std::string nameKey(std::string_view component) {
 
 std::string errorText(int error) { return std::strerror(error); }
 
+bool seekStream(std::FILE* stream, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    errno = EINVAL;
+    return false;
+  }
+  return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
 }  // namespace trevanta::archive_host
