@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/heap.h"
 #include "trevanta/run.h"
 
 int main(int argc, char** argv) {
+  common::growHeapInLargeSteps();
   std::ios::sync_with_stdio(false);
   const common::Utf8ConsoleOutput utf8;
   common::Console console = common::Console::standard();
