@@ -379,10 +379,15 @@ void followPlace(Merge& m) {
 // After the line: a variable element closed on its own line ends there.
 void leaveVariable(Merge& m, std::string_view line) {
   if (m.variable.empty()) return;
-  const size_t last = line.find_last_not_of(" \t\r");
-  const bool selfClosed = last != std::string_view::npos && last >= 1 && line[last] == '>' &&
-                          line[last - 1] == '/' && m.scan.openName == "variables";
-  if (selfClosed || m.scan.closeName == "/variables") m.variable.clear();
+  if (m.scan.closeName == "/variables") {
+    m.variable.clear();
+  } else if (m.scan.openName == "variables") {
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) {
+      --end;
+    }
+    if (end >= 2 && line[end - 1] == '>' && line[end - 2] == '/') m.variable.clear();
+  }
 }
 
 // Tells the sink of the references the line written last holds.
