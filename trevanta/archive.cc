@@ -841,42 +841,53 @@ class WrittenFile final : public common::WriteObserver {
   FileIdentity made_;  // the file as it was closed
 };
 
-// A zip source that hands libzip a regular file already deflated, piece by
-// piece as the entry's data, while the next pieces are deflated on other
-// threads. Only as many pieces as there are cores, and two more, are held.
-// An empty file is one empty piece that ends the stream. The pieces of a
-// file deflated while it was written are taken as they are.
-class DeflatedFile {
+// A working file as a zip source: the commands that every such source
+// answers alike, its size, time and permissions as the listing found them,
+// and its error. `File` has open(), read(out, wanted), close() and
+// stat(data, length).
+template <typename File>
+class FileSource {
  public:
-  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
-                              const FileIdentity& identity, const WrittenFile* written) {
-    auto* file = new DeflatedFile(deflaters, path, identity, written);
-    zip_source_t* source = zip_source_function(archive, &DeflatedFile::callback, file);
+  /// A source of `archive` that `file` (made with new) answers; the source
+  /// owns it. Null when there is none.
+  static zip_source_t* create(zip_t* archive, File* file) {
+    zip_source_t* source = zip_source_function(archive, &FileSource::callback, file);
     if (source == nullptr) delete file;
     return source;
   }
 
- private:
-  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const FileIdentity& identity,
-               const WrittenFile* written)
-      : deflaters_(deflaters),
-        written_(written),
-        path_(path),
-        size_(identity.size),
-        mtime_(identity.mtime),
-        mode_(identity.unixMode),
-        ahead_(deflaters.count() + 2) {
+ protected:
+  explicit FileSource(const FileIdentity& identity)
+      : size_(identity.size), mtime_(identity.mtime), mode_(identity.unixMode) {
     zip_error_init(&error_);
   }
-  ~DeflatedFile() {
-    close();
-    zip_error_fini(&error_);
+  ~FileSource() { zip_error_fini(&error_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // The stat of the file's data as `method` gives them: the caller adds
+  // what it knows more. Null for a wrong argument.
+  zip_stat_t* describe(void* data, zip_uint64_t length, zip_uint16_t method) {
+    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+    if (st == nullptr) return nullptr;
+    zip_stat_init(st);
+    st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+    st->size = size_;
+    st->comp_method = method;
+    st->encryption_method = ZIP_EM_NONE;
+    st->mtime = mtime_;
+    return st;
   }
 
+  zip_error_t error_;
+  uint64_t size_;
+  std::time_t mtime_;
+
+ private:
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    auto* file = static_cast<DeflatedFile*>(state);
+    auto* file = static_cast<File*>(state);
     try {
-      return file->command(data, length, cmd);
+      return file->FileSource::command(data, length, cmd);
     } catch (const std::exception&) {  // no thread or no memory
       zip_error_set(&file->error_, ZIP_ER_MEMORY, 0);
       return -1;
@@ -884,22 +895,23 @@ class DeflatedFile {
   }
 
   zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    File& file = static_cast<File&>(*this);
     switch (cmd) {
       case ZIP_SOURCE_OPEN:
-        return open();
+        return file.open();
       case ZIP_SOURCE_READ:
-        return read(static_cast<Bytef*>(data), length);
+        return file.read(data, length);
       case ZIP_SOURCE_CLOSE:
-        close();
+        file.close();
         return 0;
       case ZIP_SOURCE_STAT:
-        return stat(data, length);
+        return file.stat(data, length);
       case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
         return attributes(data, length);
       case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&error_, data, length);
       case ZIP_SOURCE_FREE:
-        delete this;
+        delete &file;
         return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
@@ -911,6 +923,44 @@ class DeflatedFile {
         return -1;
     }
   }
+
+  // The file's permissions, as for the files that libzip reads itself.
+  zip_int64_t attributes(void* data, zip_uint64_t length) {
+    auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+    if (attributes == nullptr) return -1;
+    attributes->valid =
+        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    attributes->host_system = ZIP_OPSYS_UNIX;
+    attributes->external_file_attributes = (mode_ & 0xffff) << 16;
+    return 0;
+  }
+
+  uint32_t mode_;
+};
+
+// A zip source that hands libzip a regular file already deflated, piece by
+// piece as the entry's data, while the next pieces are deflated on other
+// threads. Only as many pieces as there are cores, and two more, are held.
+// An empty file is one empty piece that ends the stream. The pieces of a
+// file deflated while it was written are taken as they are.
+class DeflatedFile : public FileSource<DeflatedFile> {
+ public:
+  static zip_source_t* create(zip_t* archive, PieceDeflaters& deflaters, const fs::path& path,
+                              const FileIdentity& identity, const WrittenFile* written) {
+    return FileSource::create(archive, new DeflatedFile(deflaters, path, identity, written));
+  }
+
+ private:
+  friend class FileSource<DeflatedFile>;
+
+  DeflatedFile(PieceDeflaters& deflaters, const fs::path& path, const FileIdentity& identity,
+               const WrittenFile* written)
+      : FileSource(identity),
+        deflaters_(deflaters),
+        written_(written),
+        path_(path),
+        ahead_(deflaters.count() + 2) {}
+  ~DeflatedFile() { close(); }
 
   zip_int64_t open() {
     close();
@@ -959,7 +1009,8 @@ class DeflatedFile {
     next_ += length;
   }
 
-  zip_int64_t read(Bytef* out, zip_uint64_t wanted) {
+  zip_int64_t read(void* data, zip_uint64_t wanted) {
+    auto* out = static_cast<Bytef*>(data);
     zip_uint64_t done = 0;
     while (done < wanted) {
       if (served_ == current_.size) {
@@ -993,14 +1044,8 @@ class DeflatedFile {
   }
 
   zip_int64_t stat(void* data, zip_uint64_t length) {
-    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+    zip_stat_t* st = describe(data, length, ZIP_CM_DEFLATE);
     if (st == nullptr) return -1;
-    zip_stat_init(st);
-    st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
-    st->size = size_;
-    st->comp_method = ZIP_CM_DEFLATE;
-    st->encryption_method = ZIP_EM_NONE;
-    st->mtime = mtime_;
     if (complete_) {
       st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
       st->crc = static_cast<zip_uint32_t>(crc_);
@@ -1009,25 +1054,10 @@ class DeflatedFile {
     return sizeof(zip_stat_t);
   }
 
-  // The file's permissions, as for the files that libzip reads itself.
-  zip_int64_t attributes(void* data, zip_uint64_t length) {
-    auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
-    if (attributes == nullptr) return -1;
-    attributes->valid =
-        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
-    attributes->host_system = ZIP_OPSYS_UNIX;
-    attributes->external_file_attributes = (mode_ & 0xffff) << 16;
-    return 0;
-  }
-
   PieceDeflaters& deflaters_;
   const WrittenFile* written_;  // the pieces made while the file was written
   fs::path path_;
-  uint64_t size_;
-  std::time_t mtime_;
-  uint32_t mode_;
   size_t ahead_;
-  zip_error_t error_;
   ReadOnlyFile file_;
   uint64_t next_ = 0;  // where the next piece to launch begins
   std::deque<std::future<Piece>> pending_;
@@ -1189,62 +1219,19 @@ namespace {
 // kilobytes at a time; the file is read kReadBytes at a time, since every
 // read costs a call to the system. Its size is the one it had when it was
 // listed.
-class StoredFile {
+class StoredFile : public FileSource<StoredFile> {
   static constexpr size_t kReadBytes = size_t{1} << 18;
 
  public:
   static zip_source_t* create(zip_t* archive, const fs::path& path, const FileIdentity& identity) {
-    auto* file = new StoredFile(path, identity);
-    zip_source_t* source = zip_source_function(archive, &StoredFile::callback, file);
-    if (source == nullptr) delete file;
-    return source;
+    return FileSource::create(archive, new StoredFile(path, identity));
   }
 
  private:
+  friend class FileSource<StoredFile>;
+
   StoredFile(const fs::path& path, const FileIdentity& identity)
-      : path_(path), size_(identity.size), mtime_(identity.mtime), mode_(identity.unixMode) {
-    zip_error_init(&error_);
-  }
-  ~StoredFile() { zip_error_fini(&error_); }
-
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    auto* file = static_cast<StoredFile*>(state);
-    try {
-      return file->command(data, length, cmd);
-    } catch (const std::exception&) {  // no memory
-      zip_error_set(&file->error_, ZIP_ER_MEMORY, 0);
-      return -1;
-    }
-  }
-
-  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-    switch (cmd) {
-      case ZIP_SOURCE_OPEN:
-        return open();
-      case ZIP_SOURCE_READ:
-        return read(static_cast<char*>(data), length);
-      case ZIP_SOURCE_CLOSE:
-        file_.close();
-        return 0;
-      case ZIP_SOURCE_STAT:
-        return stat(data, length);
-      case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
-        return attributes(data, length);
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, data, length);
-      case ZIP_SOURCE_FREE:
-        delete this;
-        return 0;
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              ZIP_SOURCE_SUPPORTS, -1);
-      default:
-        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  }
+      : FileSource(identity), path_(path) {}
 
   zip_int64_t open() {
     int failure = 0;
@@ -1259,9 +1246,12 @@ class StoredFile {
     return 0;
   }
 
+  void close() { file_.close(); }
+
   // Up to `wanted` bytes of the file's first size_ bytes; a file that ends
   // before them has changed.
-  zip_int64_t read(char* out, zip_uint64_t wanted) {
+  zip_int64_t read(void* data, zip_uint64_t wanted) {
+    auto* out = static_cast<char*>(data);
     if (served_ == held_ && read_ < size_) {
       int failure = 0;
       const auto length = static_cast<size_t>(std::min<uint64_t>(kReadBytes, size_ - read_));
@@ -1281,33 +1271,10 @@ class StoredFile {
   }
 
   zip_int64_t stat(void* data, zip_uint64_t length) {
-    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
-    if (st == nullptr) return -1;
-    zip_stat_init(st);
-    st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
-    st->size = size_;
-    st->comp_method = ZIP_CM_STORE;
-    st->encryption_method = ZIP_EM_NONE;
-    st->mtime = mtime_;
-    return sizeof(zip_stat_t);
-  }
-
-  // The file's permissions, as a deflated file gets them.
-  zip_int64_t attributes(void* data, zip_uint64_t length) {
-    auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
-    if (attributes == nullptr) return -1;
-    attributes->valid =
-        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
-    attributes->host_system = ZIP_OPSYS_UNIX;
-    attributes->external_file_attributes = (mode_ & 0xffff) << 16;
-    return 0;
+    return describe(data, length, ZIP_CM_STORE) != nullptr ? sizeof(zip_stat_t) : -1;
   }
 
   fs::path path_;
-  uint64_t size_;
-  std::time_t mtime_;
-  uint32_t mode_;
-  zip_error_t error_;
   ReadOnlyFile file_;
   std::unique_ptr<char[]> buffer_;
   uint64_t read_ = 0;   // bytes of the file read so far
