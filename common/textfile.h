@@ -101,11 +101,10 @@ class OutFile : public LineSink {
 
  private:
   void flush();
+  void makeRoom(size_t bytes);
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
-  void makeRoom(size_t bytes);
-
   std::unique_ptr<char[]> pending_;  // room for the lines not yet handed to the file
   size_t room_ = 0;
   size_t used_ = 0;  // of the room, by those lines

@@ -37,7 +37,6 @@ using archive_host::FileIdentity;
 using archive_host::ReadOnlyFile;
 using archive_host::systemPath;
 
-
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
