@@ -87,6 +87,19 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Room that is not cleared first: the system pages in only what a copy
+// writes to.
+class Room {
+ public:
+  explicit Room(size_t size) : bytes_(new char[size]), size_(size) {}
+  char* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+};
+
 // The archive being expanded, open for libzip through one handle that
 // stays open until the working folder is packed. libzip reads a member's
 // local header and data again only when it copies them into the new
@@ -195,17 +208,16 @@ class HeldArchive {
       if (position_ >= aheadAt_ && position_ < aheadAt_ + aheadSize_) {
         const auto n = static_cast<size_t>(
             std::min<zip_uint64_t>(wanted - done, aheadAt_ + aheadSize_ - position_));
-        std::memcpy(out + done, ahead_.get() + (position_ - aheadAt_), n);
+        std::memcpy(out + done, ahead_.data() + (position_ - aheadAt_), n);
         position_ += n;
         done += n;
         continue;
       }
       int failure = 0;
       const bool small = wanted - done < kAheadBytes;
-      if (small && !ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kAheadBytes);
       const zip_uint64_t rest = std::min<zip_uint64_t>(wanted - done, 1u << 30);
       const size_t length = small ? kAheadBytes : static_cast<size_t>(rest);
-      char* into = small ? ahead_.get() : out + done;
+      char* into = small ? ahead_.data() : out + done;
       const int64_t got = file_.readAt(position_, into, length, failure);
       if (got < 0) {
         zip_error_set(&error_, ZIP_ER_READ, failure);
@@ -228,24 +240,11 @@ class HeldArchive {
   ReadOnlyFile file_;
   FileIdentity identity_;  // when it was opened
   uint64_t position_ = 0;
-  std::unique_ptr<char[]> ahead_;  // the bytes from aheadAt_, aheadSize_ of them
+  Room ahead_{kAheadBytes};  // the bytes from aheadAt_, aheadSize_ of them
   uint64_t aheadAt_ = 0;
   uint64_t aheadSize_ = 0;
   zip_error_t error_;
   ZipHandle zip_;  // last: it ends first
-};
-
-// Room that is not cleared first: the system pages in only what a copy
-// writes to.
-class Room {
- public:
-  explicit Room(size_t size) : bytes_(new char[size]), size_(size) {}
-  char* data() { return bytes_.get(); }
-  size_t size() const { return size_; }
-
- private:
-  std::unique_ptr<char[]> bytes_;
-  size_t size_;
 };
 
 // Buffers of the expansion, kept from entry to entry.
@@ -1238,7 +1237,6 @@ class StoredFile : public FileSource<StoredFile> {
       zip_error_set(&error_, ZIP_ER_OPEN, failure);
       return -1;
     }
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadBytes);
     read_ = 0;
     held_ = 0;
     served_ = 0;
@@ -1254,7 +1252,7 @@ class StoredFile : public FileSource<StoredFile> {
     if (served_ == held_ && read_ < size_) {
       int failure = 0;
       const auto length = static_cast<size_t>(std::min<uint64_t>(kReadBytes, size_ - read_));
-      const int64_t got = file_.readAt(read_, buffer_.get(), length, failure);
+      const int64_t got = file_.readAt(read_, buffer_.data(), length, failure);
       if (got <= 0) {
         zip_error_set(&error_, got < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, failure);
         return -1;
@@ -1264,7 +1262,7 @@ class StoredFile : public FileSource<StoredFile> {
       served_ = 0;
     }
     const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(wanted, held_ - served_));
-    if (n > 0) std::memcpy(out, buffer_.get() + served_, n);
+    if (n > 0) std::memcpy(out, buffer_.data() + served_, n);
     served_ += n;
     return static_cast<zip_int64_t>(n);
   }
@@ -1275,10 +1273,10 @@ class StoredFile : public FileSource<StoredFile> {
 
   fs::path path_;
   ReadOnlyFile file_;
-  std::unique_ptr<char[]> buffer_;
-  uint64_t read_ = 0;   // bytes of the file read so far
-  size_t held_ = 0;     // of them, in the buffer
-  size_t served_ = 0;   // of those, handed to the archive
+  Room buffer_{kReadBytes};
+  uint64_t read_ = 0;  // bytes of the file read so far
+  size_t held_ = 0;    // of them, in the buffer
+  size_t served_ = 0;  // of those, handed to the archive
 };
 
 // The new archive's file, as libzip writes it: through a stream with a
@@ -1379,8 +1377,7 @@ class ArchiveOutput {
     if (file_ != nullptr) rollBack();
     file_ = common::openHostFile(path_, "wb");
     if (file_ == nullptr) return failed(ZIP_ER_TMPOPEN);
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
-    if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) {
+    if (std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size()) != 0) {
       rollBack();
       return failed(ZIP_ER_MEMORY);
     }
@@ -1435,7 +1432,7 @@ class ArchiveOutput {
 
   fs::path path_;
   std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;  // the stream's: it outlives the stream
+  Room buffer_{kBufferBytes};  // the stream's: it outlives the stream
   uint64_t position_ = 0;           // where the next write lands
   uint64_t end_ = 0;                // how far the file is written
   zip_error_t error_;
