@@ -1,5 +1,6 @@
 #include "common/number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -7,6 +8,9 @@
 
 namespace common {
 namespace {
+
+// Whole numbers of up to this many digits are exact in 64 bits.
+constexpr size_t kExactDigits = 18;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -44,6 +48,20 @@ int32_t readNumber(std::string_view text) {
   text.remove_prefix(start);
   const size_t length = numberLength(text);
   if (length == 0) return 0;
+  constexpr int64_t kLowest = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHighest = std::numeric_limits<int32_t>::max();
+  // Most numbers are whole: up to 18 digits they are read exactly here,
+  // which is what rounding the parsed value would give.
+  const size_t sign = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (length - sign <= kExactDigits) {
+    int64_t whole = 0;
+    size_t i = sign;
+    while (i < length && isDigit(text[i])) whole = whole * 10 + (text[i++] - '0');
+    if (i == length) {
+      if (text[0] == '-') whole = -whole;
+      return static_cast<int32_t>(std::clamp(whole, kLowest, kHighest));
+    }
+  }
   const std::string number(text.substr(0, length));
   const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));
   constexpr double kLow = std::numeric_limits<int32_t>::min();
