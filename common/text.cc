@@ -62,8 +62,14 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
   if (needle.empty()) return from;
   const char first = lowerAscii(needle[0]);
   const bool caseless = first < 'a' || first > 'z';
-  const std::string_view rest = needle.substr(1);
   const size_t last = text.size() - needle.size();  // the last place it can begin
+  // Whether the needle's other characters follow the first one at `at`.
+  auto restMatches = [&](size_t at) {
+    for (size_t k = 1; k < needle.size(); ++k) {
+      if (lowerAscii(text[at + k]) != lowerAscii(needle[k])) return false;
+    }
+    return true;
+  };
   for (size_t i = from; i <= last; ++i) {
     if (caseless) {
       const void* hit = std::memchr(text.data() + i, first, last - i + 1);
@@ -72,7 +78,7 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
     } else if (lowerAscii(text[i]) != first) {
       continue;
     }
-    if (equalIgnoringCase(text.substr(i + 1, rest.size()), rest)) return i;
+    if (restMatches(i)) return i;
   }
   return std::string_view::npos;
 }
