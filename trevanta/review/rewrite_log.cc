@@ -1,7 +1,7 @@
 #include "trevanta/review/rewrite_log.h"
 
 #include <charconv>
-#include <iterator>
+#include <cstring>
 
 namespace trevanta {
 
@@ -17,18 +17,30 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
     appendCsvRecord(placeField_, {place});
     placeField_ += ',';
   }
-  char digits[24];
-  const std::string_view number(
-      digits, static_cast<size_t>(std::to_chars(std::begin(digits), std::end(digits), line).ptr -
-                                  std::begin(digits)));
+  // A record is made in place in record_, which only grows: most fields
+  // need no quotes and are copied as they are.
+  constexpr size_t kNumberDigits = 20;  // the most an int64_t takes
+  const size_t most = placeField_.size() + kNumberDigits + before.size() + after.size() + 2;
+  if (record_.size() < most) record_.resize(most);
+  char* const start = record_.data();
+  char* out = start;
+  auto put = [&out](std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  put(placeField_);
+  out = std::to_chars(out, out + kNumberDigits, line).ptr;
+  *out++ = ',';
   if (!csvFieldNeedsQuotes(before) && !csvFieldNeedsQuotes(after)) {
-    csv_.lineOf({placeField_, number, ",", before, ",", after});
+    put(before);
+    *out++ = ',';
+    put(after);
+    csv_.line(std::string_view(start, static_cast<size_t>(out - start)));
   } else {
-    record_.assign(placeField_);
-    record_.append(number);
-    record_ += ',';
-    appendCsvRecord(record_, {before, after});
-    csv_.line(record_);
+    std::string quoted(start, out);
+    appendCsvRecord(quoted, {before, after});
+    csv_.line(quoted);
   }
   const auto k = static_cast<size_t>(kind);
   ++counts_[k];

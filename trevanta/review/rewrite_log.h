@@ -38,7 +38,7 @@ class RewriteLog {
   size_t lastGroup_ = 0;    // the group of the last rewrite
   std::string place_;       // the place of the last rewrite
   std::string placeField_;  // its CSV field and the comma after it
-  std::string record_;      // the CSV record being made
+  std::string record_;      // room for the CSV record being made
   std::vector<Rewrite> first_;
 };
 

@@ -114,5 +114,22 @@ TEST(ReviewReportTest, TheRewriteLogStreamsAndCounts) {
   EXPECT_EQ(data.firstRewrites[1].line, 40);
 }
 
+// A reference that needs quotes is quoted in its own field only; the line
+// number takes all its digits; a long record after short ones is whole.
+TEST(ReviewReportTest, RewriteRecordsQuoteOnlyTheFieldsThatNeedIt) {
+  common::StringSink csv;
+  RewriteLog log(csv);
+  log.add(RewriteKind::Input, "P", "P", 7, "%I\\1,2", "%M\"1");
+  log.add(RewriteKind::Input, "P", "P", std::numeric_limits<int64_t>::max(), "%I1", "%M2");
+  log.add(RewriteKind::Input, "P", "P", -1, std::string(300, 'a'), "b\r\nc");
+  log.add(RewriteKind::Input, "P", "P", 8, "", "%M3");
+  EXPECT_EQ(csv.text(),
+            "place,line,before,after\r\n"
+            "P,7,\"%I\\1,2\",\"%M\"\"1\"\r\n"
+            "P,9223372036854775807,%I1,%M2\r\n"
+            "P,-1," + std::string(300, 'a') + ",\"b\r\nc\"\r\n"
+            "P,8,,%M3\r\n");
+}
+
 }  // namespace
 }  // namespace trevanta
