@@ -14,6 +14,10 @@ void growHeapInLargeSteps() {
   // that allocates) then grow 16 MiB at a time, and keep as much when
   // memory is given back.
   mallopt(M_TOP_PAD, 16 << 20);
+  // One heap for all threads: memory that one thread gives back is used
+  // again by the others instead of fresh pages, and each fresh page costs
+  // a fault.
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

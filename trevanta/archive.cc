@@ -607,8 +607,12 @@ class PieceDeflater {
   void fill(Piece& piece, const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
     const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
     const size_t total = dictionary + length;
-    // At least one byte, so that an empty piece has input to point at.
-    if (input_.size() < std::max<size_t>(total, 1)) input_.resize(std::max<size_t>(total, 1));
+    // Made once for the largest piece and its dictionary (growing it would
+    // copy it into fresh memory, and every fresh page costs a fault), and
+    // never empty, so that an empty piece has input to point at.
+    if (input_.size() < std::max<size_t>(total, 1)) {
+      input_.resize(std::max(total, kDictionaryBytes + kPieceBytes));
+    }
     for (size_t got = 0; got < total;) {
       int failure = 0;
       const int64_t n =
