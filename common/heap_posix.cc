@@ -8,15 +8,13 @@
 
 namespace common {
 
-void growHeapInLargeSteps() {
+void useOneLargeHeap() {
 #if defined(__GLIBC__)
-  // The C library's heaps (one for the main thread, one for each thread
-  // that allocates) then grow 16 MiB at a time, and keep as much when
-  // memory is given back.
+  // The C library's heap then grows 16 MiB at a time, and keeps as much
+  // when memory is given back. It is the main thread's for all threads:
+  // by default each thread that allocates gets a heap of its own, and what
+  // one thread gives back is never used by another.
   mallopt(M_TOP_PAD, 16 << 20);
-  // One heap for all threads: memory that one thread gives back is used
-  // again by the others instead of fresh pages, and each fresh page costs
-  // a fault.
   mallopt(M_ARENA_MAX, 1);
 #endif
 }

@@ -2,7 +2,8 @@
 
 namespace common {
 
-// The Windows heap reserves address space in large steps already.
-void growHeapInLargeSteps() {}
+// The Windows process heap is one for all threads and reserves address
+// space in large steps already.
+void useOneLargeHeap() {}
 
 }  // namespace common
