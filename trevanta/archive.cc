@@ -506,6 +506,9 @@ fs::path createUniqueFolder(const fs::path& folder, const std::string& stem, std
 // cores.
 constexpr size_t kPieceBytes = size_t{1} << 20;
 constexpr size_t kDictionaryBytes = size_t{32} << 10;
+// A deflater reads a piece this much at a time; its dictionary fits.
+constexpr size_t kChunkBytes = size_t{64} << 10;
+static_assert(kChunkBytes >= kDictionaryBytes);
 
 struct Piece {
   std::unique_ptr<Bytef[]> deflated;  // not cleared before it is written
@@ -604,47 +607,67 @@ class PieceDeflater {
   }
 
  private:
+  // The piece is read a chunk at a time into an input made once: an input
+  // for the whole piece would be a megabyte of fresh pages for each
+  // deflater, and every fresh page costs a fault. The deflated bytes are
+  // the same however the input comes.
   void fill(Piece& piece, const ReadOnlyFile& file, uint64_t offset, size_t length, bool last) {
+    if (input_.empty()) input_.resize(kChunkBytes);
     const size_t dictionary = static_cast<size_t>(std::min<uint64_t>(offset, kDictionaryBytes));
-    const size_t total = dictionary + length;
-    // Made once for the largest piece and its dictionary (growing it would
-    // copy it into fresh memory, and every fresh page costs a fault), and
-    // never empty, so that an empty piece has input to point at.
-    if (input_.size() < std::max<size_t>(total, 1)) {
-      input_.resize(std::max(total, kDictionaryBytes + kPieceBytes));
+    if (dictionary > 0) {
+      if (!read(piece, file, offset - dictionary, dictionary)) return;
+      deflateSetDictionary(&z_, input_.data(), static_cast<uInt>(dictionary));
     }
-    for (size_t got = 0; got < total;) {
+    // Room for the whole piece and its flush: one call a chunk is enough.
+    size_t room = deflateBound(&z_, static_cast<uLong>(length)) + 16;
+    piece.deflated.reset(new Bytef[room]);
+    uLong crc = crc32(0, nullptr, 0);
+    size_t done = 0;
+    for (;;) {
+      const size_t chunk = std::min(kChunkBytes, length - done);
+      if (chunk > 0 && !read(piece, file, offset + done, chunk)) return;
+      crc = crc32(crc, input_.data(), static_cast<uInt>(chunk));
+      done += chunk;
+      const bool end = done == length;
+      const int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+      z_.next_in = input_.data();
+      z_.avail_in = static_cast<uInt>(chunk);
+      for (;;) {
+        z_.next_out = piece.deflated.get() + piece.size;
+        z_.avail_out = static_cast<uInt>(room - piece.size);
+        const int status = ::deflate(&z_, flush);
+        piece.size = room - z_.avail_out;
+        if (flush == Z_FINISH ? status == Z_STREAM_END
+                              : (status == Z_OK && z_.avail_in == 0 && z_.avail_out > 0)) {
+          break;
+        }
+        if (status != Z_OK && status != Z_BUF_ERROR) {
+          piece.error = EIO;
+          return;
+        }
+        std::unique_ptr<Bytef[]> larger(new Bytef[room * 2]);
+        std::memcpy(larger.get(), piece.deflated.get(), piece.size);
+        piece.deflated = std::move(larger);
+        room *= 2;
+      }
+      if (end) break;
+    }
+    piece.crc = crc;
+  }
+
+  // Reads `length` bytes from `offset` of `file` into the input; false,
+  // with the piece's error, when they cannot be read.
+  bool read(Piece& piece, const ReadOnlyFile& file, uint64_t offset, size_t length) {
+    for (size_t got = 0; got < length;) {
       int failure = 0;
-      const int64_t n =
-          file.readAt(offset - dictionary + got, input_.data() + got, total - got, failure);
+      const int64_t n = file.readAt(offset + got, input_.data() + got, length - got, failure);
       if (n <= 0) {
         piece.error = n < 0 ? failure : EIO;
-        return;
+        return false;
       }
       got += static_cast<size_t>(n);
     }
-    if (dictionary > 0) deflateSetDictionary(&z_, input_.data(), static_cast<uInt>(dictionary));
-    z_.next_in = input_.data() + dictionary;
-    z_.avail_in = static_cast<uInt>(length);
-    // Room for the whole piece and its flush: one call is enough.
-    size_t room = deflateBound(&z_, static_cast<uLong>(length)) + 16;
-    piece.deflated.reset(new Bytef[room]);
-    for (;;) {
-      z_.next_out = piece.deflated.get() + piece.size;
-      z_.avail_out = static_cast<uInt>(room - piece.size);
-      const int status = ::deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-      piece.size = room - z_.avail_out;
-      if (last ? status == Z_STREAM_END : (status == Z_OK && z_.avail_out > 0)) break;
-      if (status != Z_OK && status != Z_BUF_ERROR) {
-        piece.error = EIO;
-        return;
-      }
-      std::unique_ptr<Bytef[]> larger(new Bytef[room * 2]);
-      std::memcpy(larger.get(), piece.deflated.get(), piece.size);
-      piece.deflated = std::move(larger);
-      room *= 2;
-    }
-    piece.crc = crc32(0, input_.data() + dictionary, static_cast<uInt>(length));
+    return true;
   }
 
   z_stream z_{};
