@@ -677,7 +677,9 @@ class PieceDeflater {
 
 // Threads that deflate pieces, one for each core, each with its own
 // deflater. Without any thread the pieces are deflated when asked for.
-// While the run's own thread is busy elsewhere, one core is left to it.
+// They work beside the run's own thread: with another program busy on the
+// station, the run then gets more of the processors than with one core left
+// to its own thread, and with the station idle it takes about as long.
 class PieceDeflaters {
  public:
   PieceDeflaters() {
@@ -686,7 +688,6 @@ class PieceDeflaters {
       for (unsigned i = 0; i < cores; ++i) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {  // fewer threads than cores
     }
-    working_ = threads_.size();
   }
   // Pieces not begun yet are dropped: nobody waits for them any more.
   ~PieceDeflaters() {
@@ -702,19 +703,6 @@ class PieceDeflaters {
   PieceDeflaters& operator=(const PieceDeflaters&) = delete;
 
   size_t count() const { return std::max<size_t>(1, threads_.size()); }
-
-  /// Every thread but one works (at least one does) until useAllCores.
-  void leaveOneCore() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    working_ = std::max<size_t>(1, threads_.size() - 1);
-  }
-  void useAllCores() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      working_ = threads_.size();
-    }
-    wake_.notify_all();
-  }
 
   /// The piece `length` bytes from `offset` of the open file `file`;
   /// `last` when it ends the file. The file stays open until the piece is
@@ -757,18 +745,13 @@ class PieceDeflaters {
     PieceDeflater deflater;
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || (!jobs_.empty() && busy_ < working_); });
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) break;
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
-      ++busy_;
       lock.unlock();
       job.piece.set_value(made(deflater, job));
       job.keep.reset();
-      lock.lock();
-      --busy_;
-      lock.unlock();
-      wake_.notify_one();
     }
   }
 
@@ -777,8 +760,6 @@ class PieceDeflaters {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  size_t working_ = 0;  // threads that may deflate at once
-  size_t busy_ = 0;     // threads deflating
   bool stopping_ = false;
 };
 
@@ -1517,7 +1498,6 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath,
   std::unique_ptr<PieceDeflaters> own;
   if (early == nullptr || !early->early) own = std::make_unique<PieceDeflaters>();
   PieceDeflaters& deflaters = own ? *own : early->early->deflaters;
-  deflaters.useAllCores();
   ZipHandle archive(ArchiveOutput::open(archivePath, error));
   if (!archive) return false;
   for (const archive_host::TreeEntry& entry : entries) {
@@ -1808,7 +1788,6 @@ void ExpandedArchive::deflateAsWritten(common::OutFile& file, const fs::path& ar
     if (!early) {
       auto made = std::make_unique<EarlyDeflation>();
       made->archive = archive;
-      made->deflaters.leaveOneCore();
       std::string error;
       made->workspace.path = newWorkspace(archive, error);
       if (made->workspace.path.empty() || !made->spill.open(made->workspace.path / "spill")) {
