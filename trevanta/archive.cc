@@ -100,6 +100,22 @@ class Room {
   size_t size_;
 };
 
+// Reads `length` bytes at `offset` of `file` into `out`; false when they
+// cannot be read, with an errno value in `error` (EIO when the file ends
+// before them).
+bool readExactly(const ReadOnlyFile& file, uint64_t offset, void* out, size_t length, int& error) {
+  auto* into = static_cast<char*>(out);
+  for (size_t got = 0; got < length;) {
+    const int64_t n = file.readAt(offset + got, into + got, length - got, error);
+    if (n <= 0) {
+      if (n == 0) error = EIO;
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // The archive being expanded, open for libzip through one handle that
 // stays open until the working folder is packed. libzip reads a member's
 // local header and data again only when it copies them into the new
@@ -560,14 +576,8 @@ class Spill {
   /// Reads the bytes of the spilled `piece` back into it.
   bool load(Piece& piece) const {
     piece.deflated.reset(new Bytef[std::max<size_t>(piece.size, 1)]);
-    for (size_t got = 0; got < piece.size;) {
-      int failure = 0;
-      const int64_t n =
-          in_.readAt(piece.spilledAt + got, piece.deflated.get() + got, piece.size - got, failure);
-      if (n <= 0) return false;
-      got += static_cast<size_t>(n);
-    }
-    return true;
+    int failure = 0;
+    return readExactly(in_, piece.spilledAt, piece.deflated.get(), piece.size, failure);
   }
 
  private:
@@ -658,16 +668,7 @@ class PieceDeflater {
   // Reads `length` bytes from `offset` of `file` into the input; false,
   // with the piece's error, when they cannot be read.
   bool read(Piece& piece, const ReadOnlyFile& file, uint64_t offset, size_t length) {
-    for (size_t got = 0; got < length;) {
-      int failure = 0;
-      const int64_t n = file.readAt(offset + got, input_.data() + got, length - got, failure);
-      if (n <= 0) {
-        piece.error = n < 0 ? failure : EIO;
-        return false;
-      }
-      got += static_cast<size_t>(n);
-    }
-    return true;
+    return readExactly(file, offset, input_.data(), length, piece.error);
   }
 
   z_stream z_{};
