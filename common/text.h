@@ -26,6 +26,8 @@ std::string spacePadded(int64_t value, int32_t width);
 
 /// The text without its leading blanks.
 std::string_view withoutLeadingBlanks(std::string_view text);
+/// The text without the blanks, tabs and carriage returns at its end.
+std::string_view withoutTrailingSpace(std::string_view text);
 
 /// The text in upper case (ASCII letters only).
 std::string upperCase(std::string_view text);

@@ -53,6 +53,14 @@ TEST(TextTest, UnderscoreIp) {
   EXPECT_EQ(underscoredIp("HOST"), "HOST");
 }
 
+// Blanks, tabs and CRs go from the end only; other characters stay.
+TEST(TextTest, TrailingSpaceIsBlanksTabsAndCarriageReturns) {
+  EXPECT_EQ(withoutTrailingSpace(" a b \t\r \r"), " a b");
+  EXPECT_EQ(withoutTrailingSpace("<x/>\n"), "<x/>\n");
+  EXPECT_EQ(withoutTrailingSpace(" \t\r"), "");
+  EXPECT_EQ(withoutTrailingSpace(""), "");
+}
+
 TEST(TextTest, FindingIgnoringTheCaseOfAsciiLetters) {
   constexpr size_t npos = std::string_view::npos;
   struct Case {

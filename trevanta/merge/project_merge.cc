@@ -381,12 +381,8 @@ void leaveVariable(Merge& m, std::string_view line) {
   if (m.variable.empty()) return;
   if (m.scan.closeName == "/variables") {
     m.variable.clear();
-  } else if (m.scan.openName == "variables") {
-    size_t end = line.size();
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) {
-      --end;
-    }
-    if (end >= 2 && line[end - 1] == '>' && line[end - 2] == '/') m.variable.clear();
+  } else if (m.scan.openName == "variables" && common::withoutTrailingSpace(line).ends_with("/>")) {
+    m.variable.clear();
   }
 }
 

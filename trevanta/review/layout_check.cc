@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "common/text.h"
 #include "common/textfile.h"
 
 namespace trevanta {
@@ -24,12 +25,8 @@ constexpr size_t kMaxDigits = 15;
 // The text without blanks and tabs around it, nor a CR at its end.
 std::string_view trimmed(std::string_view text) {
   size_t first = 0;
-  size_t end = text.size();
-  while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
-  while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) {
-    --end;
-  }
-  return text.substr(first, end - first);
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  return common::withoutTrailingSpace(text.substr(first));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

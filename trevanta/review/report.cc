@@ -354,6 +354,13 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
+// The characters that make a CSV field quoted.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
 void appendCsvField(std::string& record, std::string_view field) {
   if (!csvFieldNeedsQuotes(field)) {
     record += field;
@@ -366,17 +373,6 @@ void appendCsvField(std::string& record, std::string_view field) {
   }
   record += '"';
 }
-
-}  // namespace
-
-namespace {
-
-// The characters that make a CSV field quoted.
-constexpr std::array<bool, 256> kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
-  return quoted;
-}();
 
 }  // namespace
 
