@@ -37,6 +37,7 @@ class ReviewRecorder final : public RelocationSink {
 
   void relocated(const Relocation& relocation) override;
   void leftAsWritten(const UnresolvedReference& reference) override;
+  bool readsLines() const override { return next_ != nullptr && next_->readsLines(); }
 
   const RewriteLog& rewrites() const { return log_; }
   const std::vector<AttentionItem>& unresolved() const { return unresolved_; }

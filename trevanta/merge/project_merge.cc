@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "common/textfile.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/merge/rewrite_notes.h"
 #include "trevanta/scan/scanner.h"
 
 namespace trevanta {
@@ -55,8 +56,9 @@ struct Merge {
         lines(projectLines),
         sections(headers),
         sources(generated),
-        relocations(sink),
-        topo(thePlant.modules) {}
+        topo(thePlant.modules) {
+    if (sink != nullptr) notes = std::make_unique<RewriteNotes>(*sink);
+  }
   Merge(const Merge&) = delete;
   Merge& operator=(const Merge&) = delete;
 
@@ -66,7 +68,6 @@ struct Merge {
   const ProjectLines& lines;
   const SectionHeaders& sections;
   const GeneratedSources& sources;
-  RelocationSink* relocations;  // told of every rewrite and unresolved reference, when given
   const TopoIndex topo;
   ScanRecord scan;
   int64_t lineNumber = 0;
@@ -81,29 +82,17 @@ struct Merge {
   // identProgram line tells whether the output sections go in front.
   bool holding = false;
   std::vector<std::string> held;
-  // For the run's relocation sink: the line as read, and the references
-  // rewritten in it (or left as written), told once the line is written.
-  // The texts of a rewrite stand one after the other in notedText.
-  struct Noted {
-    RewriteKind kind;
-    size_t at;
-    size_t beforeSize;
-    size_t afterSize;  // 0: left as written
-    std::string_view why;
-  };
-  std::string original;
-  std::vector<Noted> relocated;
-  std::string notedText;
-  const RelocationObserver noteRelocation = [this](RewriteKind kind, std::string_view before,
-                                                   std::string_view after, std::string_view why) {
-    relocated.push_back({kind, notedText.size(), before.size(), after.size(), why});
-    notedText.append(before);
-    notedText.append(after);
-  };
+  // For the run's relocation sink, when there is one: the references
+  // rewritten (or left as written) in each line, told once it is written.
+  std::unique_ptr<RewriteNotes> notes;
   // Where the line stands, for the sink: the program section, else the
   // variable, else the element of the line.
   std::string section;
   std::string variable;
+  // Counts the changes of section and variable, so that the place is told
+  // to the notes only when it may have changed; -1: the element's place.
+  int64_t placeVersion = 0;
+  int64_t placeTold = -1;
   MergeOutcome outcome;
 };
 
@@ -360,70 +349,90 @@ bool opensElement(std::string_view line, const std::string& name) {
 }
 
 // Follows the program section and the variable that the line stands in.
+// The value of the name attribute of the line scanned last. An export
+// writes it first: that one is found without a search.
+const std::string& nameAttribute(const ScanRecord& r) {
+  constexpr std::string_view kName = "name";
+  if (r.valCount >= 1 && std::string_view(r.attrName[1]) == kName) return r.attrValue[1];
+  return attributeValue(r, kName, r.valCount);
+}
+
 void followPlace(Merge& m) {
   const ScanRecord& r = m.scan;
   const std::string_view name = r.openName;
-  // Most lines open other elements: one character tells.
-  if (name.empty() || (name[0] != 'i' && name[0] != 'v' && name[0] != '/')) return;
-  if (name == "identProgram") {
-    m.section = attributeValue(r, "name", r.valCount);
-  } else if (name == "/program") {
-    m.section.clear();
-  } else if (name == "variables") {
-    m.variable = attributeValue(r, "name", r.valCount);
-  } else if (name == "/variables") {
-    m.variable.clear();
+  // Most lines open other elements: the length of the name tells.
+  switch (name.size()) {
+    case std::string_view("identProgram").size():
+      if (name != "identProgram") return;
+      m.section = nameAttribute(r);
+      break;
+    case std::string_view("/program").size():
+      if (name != "/program") return;
+      m.section.clear();
+      break;
+    case std::string_view("variables").size():
+      if (name != "variables") return;
+      m.variable = nameAttribute(r);
+      break;
+    case std::string_view("/variables").size():
+      if (name != "/variables") return;
+      m.variable.clear();
+      break;
+    default:
+      return;
   }
+  ++m.placeVersion;
 }
 
 // After the line: a variable element closed on its own line ends there.
 void leaveVariable(Merge& m, std::string_view line) {
   if (m.variable.empty()) return;
-  if (m.scan.closeName == "/variables") {
+  if (std::string_view(m.scan.closeName) == "/variables" ||
+      (std::string_view(m.scan.openName) == "variables" &&
+       common::withoutTrailingSpace(line).ends_with("/>"))) {
     m.variable.clear();
-  } else if (m.scan.openName == "variables" && common::withoutTrailingSpace(line).ends_with("/>")) {
-    m.variable.clear();
+    ++m.placeVersion;
   }
 }
 
-// Tells the sink of the references the line written last holds.
-void tellRelocations(Merge& m) {
+// Tells the notes where the line stands, when that may have changed.
+void tellPlace(Merge& m) {
+  if (!m.section.empty() || !m.variable.empty()) {
+    if (m.placeTold == m.placeVersion) return;
+    m.placeTold = m.placeVersion;
+    if (!m.section.empty()) {
+      m.notes->place(m.section, m.section);
+    } else {
+      m.notes->place(m.variable, "Variables");
+    }
+    return;
+  }
+  m.placeTold = -1;
   std::string_view element = m.scan.openName;
   if (!element.empty() && element[0] == '/') element.remove_prefix(1);
-  std::string_view place = element;
-  std::string_view group = element;
-  if (!m.section.empty()) {
-    place = group = m.section;
-  } else if (!m.variable.empty()) {
-    place = m.variable;
-    group = "Variables";
-  }
-  const std::string_view text = m.notedText;
-  for (const Merge::Noted& noted : m.relocated) {
-    const std::string_view before = text.substr(noted.at, noted.beforeSize);
-    if (noted.afterSize == 0) {
-      m.relocations->leftAsWritten({m.lineNumber, before, noted.why, place});
-    } else {
-      const std::string_view after = text.substr(noted.at + noted.beforeSize, noted.afterSize);
-      m.relocations->relocated({m.lineNumber, m.original, before, after, noted.kind, place, group});
-    }
-  }
+  m.notes->place(element, element);
+}
+
+// Ends the notes of the line: what it holds is told to the sink when it
+// was written.
+void endNotes(Merge& m, bool written) {
+  if (written && m.notes->noted()) tellPlace(m);
+  m.notes->endLine(written);
 }
 
 void mergeLine(Merge& m, std::string& line) {
   ++m.lineNumber;
-  m.relocated.clear();
-  m.notedText.clear();
   const Rewritable rewritable(line);
-  const bool telling = m.relocations != nullptr && rewritable.any;
-  if (telling) m.original = line;
+  const bool telling = m.notes != nullptr && rewritable.any;
+  const RelocationObserver* observer = telling ? &m.notes->observer() : nullptr;
+  if (telling) m.notes->beginLine(m.lineNumber, line);
   scanLine(m.scan, line);
   if (m.rootClose.empty() && opensElement(line, m.scan.openName)) {
     m.rootClose = "/" + m.scan.openName;
   }
-  if (m.relocations != nullptr) followPlace(m);
+  if (m.notes != nullptr) followPlace(m);
   if (rewritable.statusWords) {
-    std::string checked = rewriteStatusWords(m.plant, line, telling ? &m.noteRelocation : nullptr);
+    std::string checked = rewriteStatusWords(m.plant, line, observer);
     if (checked != line) rescan(m, line, std::move(checked));
   }
   cpuAndNoms(m, line);
@@ -433,15 +442,13 @@ void mergeLine(Merge& m, std::string& line) {
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
   if (mayHoldTopologicalReferences(line)) {
-    line = relocateLine(m.plant.modules, m.topo, line, telling ? &m.noteRelocation : nullptr);
+    line = relocateLine(m.plant.modules, m.topo, line, observer);
   }
-  if (m.writing == kWrite) {
-    emit(m, line);
-    if (telling) tellRelocations(m);
-  } else if (m.writing == kDropLine) {
-    m.writing = kWrite;
-  }
-  if (m.relocations != nullptr) leaveVariable(m, line);
+  const bool written = m.writing == kWrite;
+  if (written) emit(m, line);
+  if (telling) endNotes(m, written);
+  if (m.writing == kDropLine) m.writing = kWrite;
+  if (m.notes != nullptr) leaveVariable(m, line);
 }
 
 }  // namespace
@@ -478,10 +485,12 @@ std::string rewriteStatusWords(const Plant& plant, std::string_view line,
       const int64_t word = rack == kNoRack ? int64_t{plant.addressSpaces.totalNum4x}
                                            : int64_t{plant.racks[head][rack].dioInBlockStart} + 1;
       result.append(line.substr(copied, q + 1 - copied));
-      result.append("MW" + std::to_string(word));
+      const size_t replacement = result.size() - 1;  // at the "%"
+      result.append("MW");
+      result.append(std::to_string(word));
       if (observer != nullptr) {
-        (*observer)(RewriteKind::StatusWord, line.substr(q, e - q), "%MW" + std::to_string(word),
-                    {});
+        (*observer)(RewriteKind::StatusWord, line.substr(q, e - q),
+                    std::string_view(result).substr(replacement), {});
       }
     }
     copied = e;
@@ -511,6 +520,7 @@ MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modifie
   std::string line;
   while (project.next(line)) mergeLine(*m, line);
   release(*m);
+  if (m->notes != nullptr) m->notes->finish();
   return m->outcome;
 }
 

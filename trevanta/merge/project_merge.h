@@ -47,8 +47,9 @@ struct MergeOutcome {
 /// sources are copied in, and status words and located I/O are rewritten
 /// by the plant's heads, QDIO racks and modules. Prints a progress line for
 /// every insertion; tells `relocations`, when given, of every rewrite and of
-/// every topological reference left as written. Returns which generated
-/// pieces found their place.
+/// every topological reference left as written, from a thread of its own
+/// while the merge goes on (one call at a time, all of them before the
+/// return). Returns which generated pieces found their place.
 MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
                           common::Console& console, const Plant& plant, const ProjectLines& lines,
                           const SectionHeaders& sections, const GeneratedSources& sources,

@@ -50,6 +50,9 @@ class RelocationSink {
   virtual ~RelocationSink() = default;
   virtual void relocated(const Relocation& relocation) = 0;
   virtual void leftAsWritten(const UnresolvedReference& /*reference*/) {}
+  /// Whether relocated() reads the line of a relocation: when not, the
+  /// line is not kept for it and stands empty.
+  virtual bool readsLines() const { return true; }
 };
 
 /// Called with each reference that a rewrite meets: `after` is its

@@ -225,6 +225,70 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
             (Lines{"8|x|%IW\\9.9\\9.9.1|no module of the DIO drops has this topological address"}));
 }
 
+// A project with many rewrites: they reach the sink from the notes' own
+// thread a batch at a time, all of them, in the order of the lines, each
+// with the place it stands in (the place changes with every line, within
+// batches and between them). A sink that does not read the lines is told
+// none.
+TEST_F(ProjectMergeTest, ManyRewritesAreAllToldInOrder) {
+  struct Told : RelocationSink {
+    explicit Told(bool lines) : lines_(lines) {}
+    void relocated(const Relocation& r) override {
+      told.push_back(std::to_string(r.lineNumber) + "|" + std::string(r.line) + "|" +
+                     std::string(r.place) + "|" + std::string(r.group) + "|" +
+                     std::string(r.before) + "|" + std::string(r.after));
+    }
+    bool readsLines() const override { return lines_; }
+    bool lines_;
+    Lines told;
+  };
+  constexpr int kVariables = 20000;
+  Lines project = {"<ZEFExchangeFile>"};
+  for (int v = 1; v <= kVariables; ++v) {
+    project.push_back("\t<variables name=\"V" + std::to_string(v) +
+                      "\" typeName=\"INT\" topologicalAddress=\"%IW\\2.5\\1.3." +
+                      std::to_string(v % 50 + 1) + "\"></variables>");
+  }
+  project.push_back("</ZEFExchangeFile>");
+  for (const bool lines : {true, false}) {
+    Told sink(lines);
+    relocations_ = &sink;
+    merge(project);
+    ASSERT_EQ(sink.told.size(), size_t{kVariables}) << lines;
+    for (int v = 1; v <= kVariables; ++v) {
+      const std::string channel = std::to_string(v % 50 + 1);
+      // Channel c of the module with input offset 100 is %IW(100 + c - 1).
+      const std::string expected = std::to_string(v + 1) + "|" + (lines ? project[v] : "") +
+                                   "|V" + std::to_string(v) + "|Variables|%IW\\2.5\\1.3." +
+                                   channel + "|%IW" + std::to_string(99 + v % 50 + 1);
+      ASSERT_EQ(sink.told[static_cast<size_t>(v - 1)], expected) << lines;
+    }
+  }
+}
+
+// A sink that fails (a CSV that cannot be written) ends the merge with its
+// fatal report, however far the notes' thread has got.
+TEST_F(ProjectMergeTest, AFailingSinkEndsTheMerge) {
+  struct Failing : RelocationSink {
+    void relocated(const Relocation&) override {
+      if (++told == 3000) common::fatal(common::FatalKind::FileIO, "write relocations.csv");
+    }
+    int told = 0;
+  };
+  Lines project = {"<ZEFExchangeFile>"};
+  for (int line = 0; line < 20000; ++line) project.push_back("\t<x v=\"%IW\\2.5\\1.3.1\"></x>");
+  project.push_back("</ZEFExchangeFile>");
+  Failing sink;
+  relocations_ = &sink;
+  try {
+    merge(project);
+    FAIL() << "the failure was not told";
+  } catch (const common::FatalError& failure) {
+    EXPECT_EQ(failure.report(), "FATAL: file I/O error: write relocations.csv");
+  }
+  EXPECT_EQ(sink.told, 3000);
+}
+
 TEST_F(ProjectMergeTest, TheFirstCpuParameterWordLosesBitSeven) {
   const std::pair<const char*, const char*> cases[] = {
       {"200", "72"}, {"5", "5"}, {"128", "0"}, {"255", "127"}, {"", "0"}};
