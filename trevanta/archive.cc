@@ -1222,72 +1222,6 @@ struct ExpandedArchive::Held {
 
 namespace {
 
-// A file packed as it is, not compressed. The archive takes its data a few
-// kilobytes at a time; the file is read kReadBytes at a time, since every
-// read costs a call to the system. Its size is the one it had when it was
-// listed.
-class StoredFile : public FileSource<StoredFile> {
-  static constexpr size_t kReadBytes = size_t{1} << 18;
-
- public:
-  static zip_source_t* create(zip_t* archive, const fs::path& path, const FileIdentity& identity) {
-    return FileSource::create(archive, new StoredFile(path, identity));
-  }
-
- private:
-  friend class FileSource<StoredFile>;
-
-  StoredFile(const fs::path& path, const FileIdentity& identity)
-      : FileSource(identity), path_(path) {}
-
-  zip_int64_t open() {
-    int failure = 0;
-    if (!file_.open(path_, failure)) {
-      zip_error_set(&error_, ZIP_ER_OPEN, failure);
-      return -1;
-    }
-    read_ = 0;
-    held_ = 0;
-    served_ = 0;
-    return 0;
-  }
-
-  void close() { file_.close(); }
-
-  // Up to `wanted` bytes of the file's first size_ bytes; a file that ends
-  // before them has changed.
-  zip_int64_t read(void* data, zip_uint64_t wanted) {
-    auto* out = static_cast<char*>(data);
-    if (served_ == held_ && read_ < size_) {
-      int failure = 0;
-      const auto length = static_cast<size_t>(std::min<uint64_t>(kReadBytes, size_ - read_));
-      const int64_t got = file_.readAt(read_, buffer_.data(), length, failure);
-      if (got <= 0) {
-        zip_error_set(&error_, got < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, failure);
-        return -1;
-      }
-      read_ += static_cast<uint64_t>(got);
-      held_ = static_cast<size_t>(got);
-      served_ = 0;
-    }
-    const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(wanted, held_ - served_));
-    if (n > 0) std::memcpy(out, buffer_.data() + served_, n);
-    served_ += n;
-    return static_cast<zip_int64_t>(n);
-  }
-
-  zip_int64_t stat(void* data, zip_uint64_t length) {
-    return describe(data, length, ZIP_CM_STORE) != nullptr ? sizeof(zip_stat_t) : -1;
-  }
-
-  fs::path path_;
-  ReadOnlyFile file_;
-  Room buffer_{kReadBytes};
-  uint64_t read_ = 0;  // bytes of the file read so far
-  size_t held_ = 0;    // of them, in the buffer
-  size_t served_ = 0;  // of those, handed to the archive
-};
-
 // The new archive's file, as libzip writes it: through a stream with a
 // buffer of kBufferBytes, since libzip writes a few kilobytes at a time and
 // every write costs a call to the system. The file must not exist yet; it
@@ -1448,20 +1382,17 @@ class ArchiveOutput {
 };
 
 // Adds the file `path` of `identity` to `archive` as `name`: deflated, or
-// with the data of `member` of the expanded archive `expanded` as they are,
-// or, with `store`, stored as it is. A copied or stored member is recorded
-// as a deflated one is, with the file's time and permissions; copied stored
-// data stay stored.
+// with the data of `member` of the expanded archive `expanded` as they are.
+// A copied member is recorded as a deflated one is, with the file's time
+// and permissions; copied stored data stay stored.
 bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
              const FileIdentity& identity, PieceDeflaters& deflaters,
              const ExpandedArchive::Held* expanded, const ExpandedArchive::Held::Member* member,
-             const WrittenFile* written, bool store) {
+             const WrittenFile* written) {
   zip_source_t* source = nullptr;
   if (member != nullptr) {
     source =
         zip_source_zip(archive, expanded->archive.zip(), member->index, ZIP_FL_COMPRESSED, 0, -1);
-  } else if (store) {
-    source = StoredFile::create(archive, path, identity);
   } else {
     source = DeflatedFile::create(archive, deflaters, path, identity, written);
   }
@@ -1472,10 +1403,8 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
     zip_source_free(source);
     return false;
   }
+  if (member == nullptr) return true;
   const auto added = static_cast<zip_uint64_t>(index);
-  if (member == nullptr) {
-    return !store || zip_set_file_compression(archive, added, ZIP_CM_STORE, 0) == 0;
-  }
   return zip_file_set_mtime(archive, added, identity.mtime, 0) == 0 &&
          zip_file_set_external_attributes(archive, added, 0, ZIP_OPSYS_UNIX,
                                           (identity.unixMode & 0xffff) << 16) == 0 &&
@@ -1484,12 +1413,11 @@ bool addFile(zip_t* archive, const std::string& name, const fs::path& path,
 
 // Packs what `folder` holds (a path for the system) into the zip
 // `archivePath`, with the data of the members of `expanded` (if any) for
-// the files still made of them, the pieces of the files that `early` (if
-// any) deflated while they were written, and the files named in `stored`
-// as they are.
+// the files still made of them and the pieces of the files that `early`
+// (if any) deflated while they were written.
 bool writeZip(const fs::path& folder, const fs::path& archivePath,
               const ExpandedArchive::Held* expanded, const ExpandedArchive::Held* early,
-              const std::vector<std::string>& stored, std::string& error) {
+              std::string& error) {
   std::vector<archive_host::TreeEntry> entries;
   if (!archive_host::listTree(folder, entries, error)) return false;
   std::sort(entries.begin(), entries.end(),
@@ -1527,9 +1455,7 @@ bool writeZip(const fs::path& folder, const fs::path& archivePath,
         expanded != nullptr ? expanded->unchangedMember(placeOf(name), identity) : nullptr;
     const WrittenFile* written =
         early != nullptr ? early->writtenFile(placeOf(name), identity) : nullptr;
-    const bool store = std::find(stored.begin(), stored.end(), name) != stored.end();
-    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member, written,
-                 store)) {
+    if (!addFile(archive.get(), name, path, identity, deflaters, expanded, member, written)) {
       error = zip_strerror(archive.get());
       return false;
     }
@@ -1691,8 +1617,7 @@ fs::path newWorkspace(const fs::path& archivePath, std::string& error) {
                             "." + common::utf8Of(archivePath.filename()), error);
 }
 
-bool compressInto(const fs::path& folder, const fs::path& archivePath,
-                  const std::vector<std::string>& stored, std::string& error,
+bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
                   ExpandedArchive::Held* expanded) {
   // The files deflated while written serve only the archive they were
   // deflated for, and leave their temporary folder to it.
@@ -1709,9 +1634,9 @@ bool compressInto(const fs::path& folder, const fs::path& archivePath,
   const fs::path root = systemPath(folder);
   const ExpandedArchive::Held* members = expanded;
   if (members != nullptr && !members->archive.unchanged()) members = nullptr;
-  bool complete = writeZip(root, made, members, early, stored, error);
+  bool complete = writeZip(root, made, members, early, error);
   if (members != nullptr && !members->archive.unchanged()) {
-    complete = writeZip(root, made, nullptr, early, stored, error);
+    complete = writeZip(root, made, nullptr, early, error);
   }
   if (complete) complete = archive_host::renameOver(made, beside / name, error);
   if (early != nullptr) early->early.reset();  // its spill is in the workspace
@@ -1773,9 +1698,9 @@ bool expandArchive(const fs::path& archivePath, const fs::path& folder, std::str
 }
 
 bool compressFolder(const fs::path& folder, const fs::path& archivePath, std::string& error,
-                    ExpandedArchive* expanded, const std::vector<std::string>& stored) {
+                    ExpandedArchive* expanded) {
   return guarded(error, [&] {
-    return compressInto(folder, archivePath, stored, error,
+    return compressInto(folder, archivePath, error,
                         expanded != nullptr ? expanded->held() : nullptr);
   });
 }

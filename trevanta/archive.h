@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "common/textfile.h"
 
@@ -29,17 +28,14 @@ class ExpandedArchive;
 /// they are, provided the archive too is as it was when it was expanded;
 /// the pieces that `expanded` deflated of a file while it was written
 /// (deflateAsWritten) are taken when the file is still as it was closed;
-/// the files named in `stored` (as their members are named: relative to
-/// `folder`, with "/") are stored as they are, not compressed; every other
-/// file is deflated at the fastest level.
+/// every other file is deflated at the fastest level.
 /// The zip is written in a new folder of a unique name in the archive's
 /// folder and renamed to `archive` only when complete, so an earlier
 /// `archive` is replaced only by a complete one and no other file there is
 /// touched.
 /// False with a reason; the temporary file is then gone.
 bool compressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive,
-                    std::string& error, ExpandedArchive* expanded = nullptr,
-                    const std::vector<std::string>& stored = {});
+                    std::string& error, ExpandedArchive* expanded = nullptr);
 
 /// A zip archive expanded into a working folder. The archive stays open,
 /// through the one handle it was expanded from, until this object ends, and

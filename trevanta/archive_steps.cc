@@ -70,7 +70,7 @@ bool ArchiveSteps::repack(const RepackStep& step, std::string& error) {
   // stays the file expanded from the archive.
   if (!expanded_.moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
   if (!expanded_.moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
-  return compressFolder(step.workFolder, step.packed, error, &expanded_, step.stored);
+  return compressFolder(step.workFolder, step.packed, error, &expanded_);
 }
 
 }  // namespace trevanta

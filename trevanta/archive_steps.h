@@ -36,7 +36,6 @@ struct RepackStep {
   std::vector<std::string> sources;  // the working sources (file names)
   std::filesystem::path workFolder;  // on this host
   std::filesystem::path packed;      // NAME_MBP.zef on this host
-  std::vector<std::string> stored;   // files packed as they are, not compressed
 };
 
 /// The expansion of the run named by `names`, from the archive `archive`

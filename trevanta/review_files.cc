@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/beside.h"
 #include "common/number.h"
-#include "common/textfile.h"
 #include "trevanta/generate/qdio_sections.h"
 #include "trevanta/generate/source_files.h"
 #include "trevanta/registers/block_layout.h"
@@ -289,7 +289,7 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
 }
 
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers) {
-  return std::async(std::launch::async, [host = folder.host(), &registers] {
+  return common::startBeside<Findings>([host = folder.host(), &registers] {
     LayoutFacts facts = readGeneratedOutputs(
         host, {kVariablesFile, kConfigSectionsFile, kInputSectionsFile, kOutputSectionsFile});
     for (const LocatedVariable& v : facts.variables) {
@@ -302,14 +302,10 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
   });
 }
 
-void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
+void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Findings& layout, const MergeOutcome& merged) {
-  const ReportData data = gatherReviewReport(archive, plant, registers, recorder, layout, merged);
-  common::OutFile page;
-  common::openOrFail(page, folder.hostFile(kReviewReportFile));
-  writeReviewReport(data, page);
-  page.close();
+  writeReviewReport(gatherReviewReport(archive, plant, registers, recorder, layout, merged), page);
 }
 
 }  // namespace trevanta

@@ -62,9 +62,10 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
 /// of them may change until its findings are taken.
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers);
 
-/// Writes the review report into `folder`; `layout` holds the findings of
-/// the layout check, `merged` what the merge found a place for.
-void writeConversionReport(const WorkFolder& folder, const std::string& archive, const Plant& plant,
+/// Writes the review report (kReviewReportFile) to `page`; `layout` holds
+/// the findings of the layout check, `merged` what the merge found a place
+/// for.
+void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Findings& layout, const MergeOutcome& merged);
 

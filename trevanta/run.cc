@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/beside.h"
 #include "common/fatal.h"
 #include "common/held_output.h"
 #include "common/textfile.h"
@@ -212,23 +213,31 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   reopenProject(run.files);
   // The layout check reads only what the per-head step wrote: it runs
   // beside the merge, and so does the deflating of the converted project
-  // for the new archive. The list of rewrites is stored as it is: it is
-  // there for a spreadsheet, and deflating it would cost a large project's
-  // run a tenth of its time.
+  // and of the list of rewrites for the new archive; the list is written
+  // from the merge's notes on a thread of its own.
   std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
+  RepackStep packing = repackStep(run.names, run.files.folder.host());
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
-  RepackStep packing = repackStep(run.names, run.files.folder.host());
-  packing.stored.push_back(kRelocationsFile);
+  archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
   ReviewRecorder review(csv, relocations);
   const MergeOutcome merged =
       mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,
                    run.sections, generatedSources(run.files.folder), &review);
   csv.close();
+  // The review page is written beside the other reports: both only read
+  // the plant and the register map.
+  common::OutFile page;
+  common::openOrFail(page, run.files.folder.hostFile(kReviewReportFile));
+  archive.deflateAsWritten(page, packing);
+  std::future<void> reviewed = common::startBeside<void>([&] {
+    writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
+                          run.registers, review, layout.get(), merged);
+    page.close();
+  });
   writeReports(console, run.files, run.plant, run.registers);
-  writeConversionReport(run.files.folder, run.names.baseName + "." + run.names.zefExtension,
-                        run.plant, run.registers, review, layout.get(), merged);
+  reviewed.get();
   repack(console, run.names, run.files, archive, packing);
   console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
 }

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <random>
 #include <thread>
-#include <tuple>
 
 #include "common/host_file.h"
 #include "common/textfile.h"
@@ -91,59 +90,6 @@ void expectFolderPacked(const fs::path& archive, const fs::path& folder) {
   }
   EXPECT_EQ(files, inFolder);
   testing_support::expectStandardZip(archive);
-}
-
-// A file named to be stored goes in as it is: its own bytes and CRC, with
-// the time and permissions that a deflated file gets; a name of a file in
-// a subfolder is matched whole, and a name that is no file changes nothing.
-TEST(ArchiveTest, FilesNamedToBeStoredGoInAsTheyAre) {
-  ScratchDir dir;
-  const fs::path folder = dir.path() / "PLANT";
-  const std::string list = projectLikeText(3 * kMiB + 17, 4);
-  const ZipEntries files = {
-      {"relocations.csv", list},
-      {"deflated.csv", list},
-      {"DTM/relocations.csv", "a,b\r\n"},
-  };
-  for (const auto& [name, content] : files) {
-    fs::create_directories((folder / name).parent_path());
-    writeFile(folder / name, content);
-  }
-  const auto time = fs::last_write_time(folder / "deflated.csv");
-  fs::last_write_time(folder / "relocations.csv", time);
-
-  std::string error;
-  const fs::path archive = dir.path() / "PLANT_MBP.zef";
-  ASSERT_TRUE(compressFolder(folder, archive, error, nullptr, {"relocations.csv", "missing.csv"}))
-      << error;
-
-  expectFolderPacked(archive, folder);
-  const testing_support::RawMember stored = rawMember(archive, "relocations.csv");
-  EXPECT_EQ(stored.method, ZIP_CM_STORE);
-  EXPECT_TRUE(stored.data == list);
-  EXPECT_EQ(stored.crc, crc32(0, reinterpret_cast<const Bytef*>(list.data()),
-                              static_cast<uInt>(list.size())));
-  EXPECT_EQ(rawMember(archive, "deflated.csv").method, ZIP_CM_DEFLATE);
-  EXPECT_EQ(rawMember(archive, "DTM/relocations.csv").method, ZIP_CM_DEFLATE);
-
-  // Recorded as the deflated file of the same time and permissions is.
-  int code = 0;
-  zip_t* zip = zip_open(common::utf8Of(archive).c_str(), ZIP_RDONLY, &code);
-  ASSERT_NE(zip, nullptr);
-  auto recorded = [&](const char* name) {
-    zip_stat_t stat;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    const zip_int64_t index = zip_name_locate(zip, name, 0);
-    EXPECT_GE(index, 0) << name;
-    EXPECT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat), 0);
-    EXPECT_EQ(zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, &system,
-                                               &attributes),
-              0);
-    return std::tuple(stat.mtime, system, attributes);
-  };
-  EXPECT_EQ(recorded("relocations.csv"), recorded("deflated.csv"));
-  zip_discard(zip);
 }
 
 // Makes the member `name` of the zip at `path` a stored one.

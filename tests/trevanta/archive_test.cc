@@ -207,12 +207,12 @@ TEST_F(RunTest, MembersTheRunLeavesAloneKeepTheInputsData) {
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), contentOf(entries, "unitpro.xef"));
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), readFile(at("PLANT/unitpro.xef")));
-  // The files the run wrote are deflated, but for the list of rewrites: it
-  // is stored as it is.
-  EXPECT_EQ(testing_support::rawMember(at("PLANT_MBP.zef"), "unitpro.xef").method, ZIP_CM_DEFLATE);
-  const auto list = testing_support::rawMember(at("PLANT_MBP.zef"), "relocations.csv");
-  EXPECT_EQ(list.method, ZIP_CM_STORE);
-  EXPECT_EQ(list.data, readFile(at("PLANT/relocations.csv")));
+  // The files the run wrote are deflated.
+  for (const char* written : {"unitpro.xef", "relocations.csv", "conversion_report.html"}) {
+    EXPECT_EQ(testing_support::rawMember(at("PLANT_MBP.zef"), written).method, ZIP_CM_DEFLATE)
+        << written;
+    EXPECT_EQ(contentOf(packed, written), readFile(at("PLANT") / written)) << written;
+  }
   testing_support::expectStandardZip(at("PLANT_MBP.zef"));
 }
 
