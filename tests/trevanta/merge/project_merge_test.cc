@@ -242,7 +242,7 @@ TEST_F(ProjectMergeTest, ManyRewritesAreAllToldInOrder) {
     bool lines_;
     Lines told;
   };
-  constexpr int kVariables = 20000;
+  constexpr int kVariables = 40000;
   Lines project = {"<ZEFExchangeFile>"};
   for (int v = 1; v <= kVariables; ++v) {
     project.push_back("\t<variables name=\"V" + std::to_string(v) +
@@ -276,7 +276,7 @@ TEST_F(ProjectMergeTest, AFailingSinkEndsTheMerge) {
     int told = 0;
   };
   Lines project = {"<ZEFExchangeFile>"};
-  for (int line = 0; line < 20000; ++line) project.push_back("\t<x v=\"%IW\\2.5\\1.3.1\"></x>");
+  for (int line = 0; line < 40000; ++line) project.push_back("\t<x v=\"%IW\\2.5\\1.3.1\"></x>");
   project.push_back("</ZEFExchangeFile>");
   Failing sink;
   relocations_ = &sink;
