@@ -7,6 +7,7 @@
 
 namespace common {
 
+// Room for `bytes` more: twice what there was, at least.
 void Batch::grow(size_t bytes) {
   const size_t room = std::max({size_ + bytes, 2 * room_, size_t{4096}});
   auto grown = std::make_unique_for_overwrite<char[]>(room);

@@ -28,6 +28,10 @@ class Batch {
     size_ += bytes;
     return at;
   }
+  /// Room for at least `bytes` in all, made at once.
+  void reserve(size_t bytes) {
+    if (room_ < bytes) grow(bytes - size_);
+  }
   /// Keeps the first `size` bytes (at most size()).
   void truncate(size_t size) { size_ = size < size_ ? size : size_; }
   void clear() { size_ = 0; }

@@ -16,8 +16,8 @@ void fill(Batch& batch, std::string_view text) {
   std::memcpy(batch.extend(text.size()), text.data(), text.size());
 }
 
-// A batch grows as it is filled and keeps what it holds; emptied, it keeps
-// its room.
+// A batch grows as it is filled, or made larger at once, and keeps what it
+// holds.
 TEST(BatchWorkerTest, ABatchGrowsAndKeepsItsBytes) {
   Batch batch;
   std::string expected;
@@ -26,6 +26,8 @@ TEST(BatchWorkerTest, ABatchGrowsAndKeepsItsBytes) {
     std::memcpy(batch.extend(part.size()), part.data(), part.size());
     expected += part;
   }
+  EXPECT_EQ(batch.view(), expected);
+  batch.reserve(1 << 20);
   EXPECT_EQ(batch.view(), expected);
   batch.truncate(4);
   EXPECT_EQ(batch.view(), "0,1,");

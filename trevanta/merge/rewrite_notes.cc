@@ -22,6 +22,9 @@ constexpr char kEnd = 'E';
 // benchmark project took 30 ms longer than with 256 KiB, and 15 ms more
 // than with 1 MiB).
 constexpr size_t kBatchBytes = size_t{1} << 20;
+// Each batch has room for that and a few lines more from the start, so
+// that it is not made again as it fills.
+constexpr size_t kBatchRoom = kBatchBytes + (size_t{64} << 10);
 
 template <typename Number>
   requires std::is_arithmetic_v<Number>
@@ -67,7 +70,9 @@ RewriteNotes::RewriteNotes(RelocationSink& sink)
       observer_([this](RewriteKind kind, std::string_view before, std::string_view after,
                        std::string_view why) { note(kind, before, after, why); }),
       teller_(sink),
-      worker_([this](std::string_view batch) { teller_.tell(batch); }) {}
+      worker_([this](std::string_view batch) { teller_.tell(batch); }) {
+  batch_.reserve(kBatchRoom);
+}
 
 void RewriteNotes::beginLine(int64_t lineNumber, std::string_view original) {
   lineStart_ = batch_.size();
@@ -109,7 +114,9 @@ void RewriteNotes::endLine(bool written) {
     return;
   }
   *batch_.extend(1) = kEnd;
-  if (batch_.size() >= kBatchBytes) worker_.submit(batch_);
+  if (batch_.size() < kBatchBytes) return;
+  worker_.submit(batch_);
+  batch_.reserve(kBatchRoom);
 }
 
 void RewriteNotes::finish() { worker_.finish(batch_); }
