@@ -1,6 +1,7 @@
 #include "trevanta/registers/register_map.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/number.h"
 #include "common/text.h"
@@ -73,20 +74,31 @@ int64_t RegisterMap::findFreeRun(common::LineSink& console, int64_t count, int32
   return result;
 }
 
+// A line a register, its number right-aligned in six places: the parts go
+// to the file as they are, and the name of the register before is looked
+// at where it stands.
 void RegisterMap::writeList(common::LineSink& file, int32_t top) const {
-  std::string lastName;
+  static const std::string kNoName;
+  const std::string* lastName = &kNoName;
   int32_t lastRegister = 0;
   int32_t counter = 0;
   for (int32_t r = 1; r <= top; ++r) {
     const int32_t owner = owner_[r];
     if (owner == 0) continue;
     const std::string& name = ownerName(owner);
-    const bool newOwner = name != lastName;
+    const bool newOwner = &name != lastName && name != *lastName;
     if (newOwner || r > lastRegister + 1) file.line(" ");
     counter = newOwner ? 1 : counter + 1;
-    file.line(common::spacePadded(std::to_string(r), 6) + "  " + name + "  (" +
-              std::to_string(counter) + ")");
-    lastName = name;
+    char number[12];
+    char* const numberEnd = std::to_chars(number, number + sizeof number, r).ptr;
+    const auto digits = static_cast<size_t>(numberEnd - number);
+    constexpr std::string_view kBlanks = "      ";
+    char count[12];
+    char* const countEnd = std::to_chars(count, count + sizeof count, counter).ptr;
+    file.lineOf({kBlanks.substr(0, kBlanks.size() - std::min(digits, kBlanks.size())),
+                 std::string_view(number, digits), "  ", name, "  (",
+                 std::string_view(count, static_cast<size_t>(countEnd - count)), ")"});
+    lastName = &name;
     lastRegister = r;
   }
 }
