@@ -348,7 +348,6 @@ bool opensElement(std::string_view line, const std::string& name) {
   return first != '?' && first != '!' && first != '/';
 }
 
-// Follows the program section and the variable that the line stands in.
 // The value of the name attribute of the line scanned last. An export
 // writes it first: that one is found without a search.
 const std::string& nameAttribute(const ScanRecord& r) {
@@ -357,6 +356,7 @@ const std::string& nameAttribute(const ScanRecord& r) {
   return attributeValue(r, kName, r.valCount);
 }
 
+// Follows the program section and the variable that the line stands in.
 void followPlace(Merge& m) {
   const ScanRecord& r = m.scan;
   const std::string_view name = r.openName;

@@ -27,7 +27,7 @@ constexpr size_t kBatchBytes = size_t{1} << 20;
 constexpr size_t kBatchRoom = kBatchBytes + (size_t{64} << 10);
 
 template <typename Number>
-  requires std::is_arithmetic_v<Number>
+requires std::is_arithmetic_v<Number>
 char* put(char* out, Number number) {
   std::memcpy(out, &number, sizeof number);
   return out + sizeof number;

@@ -1,10 +1,11 @@
 // The rewrites of the merge's lines on their way to the run's relocation
 // sink. The merge's own thread only notes them, line by line, into a batch:
-// the line as read, each reference rewritten or left as written in it, and
-// the place of the line; a line that is dropped, or that holds no such
-// reference after all, is taken back out. Full batches are told to the sink
-// on a thread of its own while the merge goes on, so what the sink makes of
-// the rewrites (the review's CSV, its counts) costs the merge nothing.
+// the line's number (and the line as read, when the sink reads lines), each
+// reference rewritten or left as written in it, and the place of the line
+// where it changes; a line that is dropped, or that holds no such reference
+// after all, is taken back out. Full batches are told to the sink on a
+// thread of its own while the merge goes on, so that what the sink makes of
+// the rewrites (the review's CSV, its counts) is not the merge's work.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ class RewriteNotes {
   bool noted() const { return noted_; }
   /// The line begun last, and the lines after it until another place is
   /// told, stand in `place`, and their references are counted under
-  /// `group`. Told before the first line, the place is empty.
+  /// `group`; until a place is told, both are empty.
   void place(std::string_view place, std::string_view group);
   /// The line begun last is done: when it is `written` into the modified
   /// project, its references go to the sink; otherwise they are forgotten.

@@ -258,9 +258,9 @@ TEST_F(ProjectMergeTest, ManyRewritesAreAllToldInOrder) {
     for (int v = 1; v <= kVariables; ++v) {
       const std::string channel = std::to_string(v % 50 + 1);
       // Channel c of the module with input offset 100 is %IW(100 + c - 1).
-      const std::string expected = std::to_string(v + 1) + "|" + (lines ? project[v] : "") +
-                                   "|V" + std::to_string(v) + "|Variables|%IW\\2.5\\1.3." +
-                                   channel + "|%IW" + std::to_string(99 + v % 50 + 1);
+      const std::string expected = std::to_string(v + 1) + "|" + (lines ? project[v] : "") + "|V" +
+                                   std::to_string(v) + "|Variables|%IW\\2.5\\1.3." + channel +
+                                   "|%IW" + std::to_string(99 + v % 50 + 1);
       ASSERT_EQ(sink.told[static_cast<size_t>(v - 1)], expected) << lines;
     }
   }
