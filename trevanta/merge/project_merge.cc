@@ -360,26 +360,18 @@ const std::string& nameAttribute(const ScanRecord& r) {
 void followPlace(Merge& m) {
   const ScanRecord& r = m.scan;
   const std::string_view name = r.openName;
-  // Most lines open other elements: the length of the name tells.
-  switch (name.size()) {
-    case std::string_view("identProgram").size():
-      if (name != "identProgram") return;
-      m.section = nameAttribute(r);
-      break;
-    case std::string_view("/program").size():
-      if (name != "/program") return;
-      m.section.clear();
-      break;
-    case std::string_view("variables").size():
-      if (name != "variables") return;
-      m.variable = nameAttribute(r);
-      break;
-    case std::string_view("/variables").size():
-      if (name != "/variables") return;
-      m.variable.clear();
-      break;
-    default:
-      return;
+  // A name of another length differs at once: most lines are passed over
+  // after a comparison of lengths.
+  if (name == "identProgram") {
+    m.section = nameAttribute(r);
+  } else if (name == "/program") {
+    m.section.clear();
+  } else if (name == "variables") {
+    m.variable = nameAttribute(r);
+  } else if (name == "/variables") {
+    m.variable.clear();
+  } else {
+    return;
   }
   ++m.placeVersion;
 }
