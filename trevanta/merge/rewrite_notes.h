@@ -48,8 +48,15 @@ class RewriteNotes {
   void finish();
 
  private:
-  // The sink's side: the notes of a batch told to it.
-  class Teller {
+  // The bytes that one core's cache takes at a time.
+  static constexpr size_t kCacheLine = 64;
+
+  // The sink's side: the notes of a batch told to it. It stands on cache
+  // lines of its own: the sink's thread writes its place for nearly every
+  // line it tells, and the merge's thread reads the observer beside it for
+  // every note. On one line, each of those writes would take the line away
+  // from the merge's core.
+  class alignas(kCacheLine) Teller {
    public:
     explicit Teller(RelocationSink& sink) : sink_(sink) {}
     void tell(std::string_view batch);
