@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 namespace common {
@@ -37,6 +38,17 @@ std::string zeroPadded(std::string_view text, int32_t width) {
 std::string spacePadded(int64_t value, int32_t width) {
   return spacePadded(std::to_string(value), width);
 }
+
+std::string_view blanksPadding(std::string_view text, int32_t width) {
+  static constexpr std::string_view kBlanks = "                ";
+  static_assert(kBlanks.size() == static_cast<size_t>(kMaxBlanksPadding));
+  if (width <= 0 || text.size() >= static_cast<size_t>(width)) return {};
+  return kBlanks.substr(0, std::min(static_cast<size_t>(width) - text.size(), kBlanks.size()));
+}
+
+DecimalText::DecimalText(int64_t value)
+    : size_(static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr -
+                                digits_)) {}
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');

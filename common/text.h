@@ -24,6 +24,23 @@ std::string zeroPadded(std::string_view text, int32_t width);
 /// A number's decimal text padded with blanks to `width` (a table column).
 std::string spacePadded(int64_t value, int32_t width);
 
+/// The blanks that spacePadded() puts before `text`, for a line written in
+/// parts: at most kMaxBlanksPadding of them.
+inline constexpr int32_t kMaxBlanksPadding = 16;
+std::string_view blanksPadding(std::string_view text, int32_t width);
+
+/// A number's decimal text, held in place: for a line written in parts,
+/// with no string made for the number.
+class DecimalText {
+ public:
+  explicit DecimalText(int64_t value);
+  std::string_view view() const { return {digits_, size_}; }
+
+ private:
+  char digits_[20];  // the most an int64_t takes, its sign included
+  size_t size_;
+};
+
 /// The text without its leading blanks.
 std::string_view withoutLeadingBlanks(std::string_view text);
 /// The text without the blanks, tabs and carriage returns at its end.

@@ -29,10 +29,19 @@ TEST(TextTest, PaddingToAMinimumWidth) {
     std::string text = c.text;
     EXPECT_EQ(spacePad(text, c.width), c.spaces) << c.text << " " << c.width;
     EXPECT_EQ(spacePadded(c.text, c.width), c.spaces);
+    EXPECT_EQ(std::string(blanksPadding(c.text, c.width)) + c.text, c.spaces);
     std::string other = c.text;
     EXPECT_EQ(zeroPad(other, c.width), c.zeros);
     EXPECT_EQ(zeroPadded(c.text, c.width), c.zeros);
   }
+}
+
+// The decimal text of every int64_t fits, its sign included.
+TEST(TextTest, DecimalTextOfANumber) {
+  EXPECT_EQ(DecimalText(0).view(), "0");
+  EXPECT_EQ(DecimalText(-17).view(), "-17");
+  EXPECT_EQ(DecimalText(std::numeric_limits<int64_t>::max()).view(), "9223372036854775807");
+  EXPECT_EQ(DecimalText(std::numeric_limits<int64_t>::min()).view(), "-9223372036854775808");
 }
 
 TEST(TextTest, PaddingInPlaceLeavesTheVariablePaddedOnce) {

@@ -1,7 +1,6 @@
 #include "trevanta/registers/register_map.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "common/number.h"
 #include "common/text.h"
@@ -86,18 +85,13 @@ void RegisterMap::writeList(common::LineSink& file, int32_t top) const {
     const int32_t owner = owner_[r];
     if (owner == 0) continue;
     const std::string& name = ownerName(owner);
-    const bool newOwner = &name != lastName && name != *lastName;
+    const bool newOwner = name != *lastName;
     if (newOwner || r > lastRegister + 1) file.line(" ");
     counter = newOwner ? 1 : counter + 1;
-    char number[12];
-    char* const numberEnd = std::to_chars(number, number + sizeof number, r).ptr;
-    const auto digits = static_cast<size_t>(numberEnd - number);
-    constexpr std::string_view kBlanks = "      ";
-    char count[12];
-    char* const countEnd = std::to_chars(count, count + sizeof count, counter).ptr;
-    file.lineOf({kBlanks.substr(0, kBlanks.size() - std::min(digits, kBlanks.size())),
-                 std::string_view(number, digits), "  ", name, "  (",
-                 std::string_view(count, static_cast<size_t>(countEnd - count)), ")"});
+    const common::DecimalText number(r);
+    const common::DecimalText count(counter);
+    file.lineOf({common::blanksPadding(number.view(), 6), number.view(), "  ", name, "  (",
+                 count.view(), ")"});
     lastName = &name;
     lastRegister = r;
   }

@@ -1,8 +1,9 @@
 #include "trevanta/review/report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
+
+#include "common/text.h"
 
 namespace trevanta {
 namespace {
@@ -125,8 +126,7 @@ void forEachPiece(const MapGeometry& g, const MapRun& run, Piece piece) {
 }
 
 void appendNumber(std::string& text, int64_t number) {
-  char digits[24];
-  text.append(std::begin(digits), std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+  text.append(common::DecimalText(number).view());
 }
 
 // A generated block: its own group, named with its owner and range.

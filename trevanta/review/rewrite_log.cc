@@ -1,7 +1,8 @@
 #include "trevanta/review/rewrite_log.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "common/text.h"
 
 namespace trevanta {
 
@@ -30,7 +31,7 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
     out += text.size();
   };
   put(placeField_);
-  out = std::to_chars(out, out + kNumberDigits, line).ptr;
+  put(common::DecimalText(line).view());
   *out++ = ',';
   if (!csvFieldNeedsQuotes(before) && !csvFieldNeedsQuotes(after)) {
     put(before);
