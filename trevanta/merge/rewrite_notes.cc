@@ -18,9 +18,8 @@ constexpr char kEnd = 'E';
 
 // Lines are handed to the sink's thread this many bytes at a time: every
 // hand-over wakes that thread, and a thread woken on a virtual machine
-// slows the others down (with batches of 64 KiB the merge of the 100 MB
-// benchmark project took 30 ms longer than with 256 KiB, and 15 ms more
-// than with 1 MiB).
+// slows the others down (in two series on the 100 MB benchmark project the
+// merge took 13 and 17 ms less with batches of 1 MiB than with 256 KiB).
 constexpr size_t kBatchBytes = size_t{1} << 20;
 // Each batch has room for that and a few lines more from the start, so
 // that it is not made again as it fills.
