@@ -17,9 +17,11 @@ constexpr char kPlace = 'P';
 constexpr char kEnd = 'E';
 
 // Lines are handed to the sink's thread this many bytes at a time: every
-// hand-over wakes that thread, and a thread woken on a virtual machine
-// slows the others down (in two series on the 100 MB benchmark project the
-// merge took 13 and 17 ms less with batches of 1 MiB than with 256 KiB).
+// hand-over wakes that thread with a call to the system. In two series on
+// the 100 MB benchmark project the merge took 13 and 17 ms less with
+// batches of 1 MiB than with 256 KiB; later, longer series could not tell
+// 16 KiB, 64 KiB and 1 MiB apart. Three batches stay in use, so the
+// memory taken is the same for a project of any size.
 constexpr size_t kBatchBytes = size_t{1} << 20;
 // Each batch has room for that and a few lines more from the start, so
 // that it is not made again as it fills.
