@@ -33,11 +33,14 @@ std::string_view blanksPadding(std::string_view text, int32_t width);
 /// with no string made for the number.
 class DecimalText {
  public:
+  /// The most characters an int64_t takes, its sign included.
+  static constexpr size_t kMostCharacters = 20;
+
   explicit DecimalText(int64_t value);
   std::string_view view() const { return {digits_, size_}; }
 
  private:
-  char digits_[20];  // the most an int64_t takes, its sign included
+  char digits_[kMostCharacters];
   size_t size_;
 };
 

@@ -20,8 +20,8 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
   }
   // A record is made in place in record_, which only grows: most fields
   // need no quotes and are copied as they are.
-  constexpr size_t kNumberDigits = 20;  // the most an int64_t takes
-  const size_t most = placeField_.size() + kNumberDigits + before.size() + after.size() + 2;
+  const size_t most =
+      placeField_.size() + common::DecimalText::kMostCharacters + before.size() + after.size() + 2;
   if (record_.size() < most) record_.resize(most);
   char* const start = record_.data();
   char* out = start;
