@@ -263,7 +263,8 @@ void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
 
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
-                              const Findings& layout, const MergeOutcome& merged) {
+                              const Remarks& remarks, const Findings& layout,
+                              const MergeOutcome& merged) {
   ReportData data;
   data.archive = archive;
   data.topRegister = topRegister(plant.addressSpaces);
@@ -272,6 +273,9 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   data.attention.insert(data.attention.end(), recorder.unresolved().begin(),
                         recorder.unresolved().end());
   data.attentionNotListed = recorder.unresolvedNotListed();
+  for (const Remark& remark : remarks) {
+    data.attention.push_back({remark.place, remark.line, remark.text, remark.why});
+  }
 
   std::vector<int32_t> headOf;  // the reported heads' numbers
   for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
@@ -304,8 +308,10 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
 
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
-                           const Findings& layout, const MergeOutcome& merged) {
-  writeReviewReport(gatherReviewReport(archive, plant, registers, recorder, layout, merged), page);
+                           const Remarks& remarks, const Findings& layout,
+                           const MergeOutcome& merged) {
+  writeReviewReport(
+      gatherReviewReport(archive, plant, registers, recorder, remarks, layout, merged), page);
 }
 
 }  // namespace trevanta

@@ -14,6 +14,7 @@
 #include "trevanta/merge/project_merge.h"
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/plant.h"
+#include "trevanta/model/remarks.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/review/finding.h"
 #include "trevanta/review/report.h"
@@ -50,11 +51,13 @@ class ReviewRecorder final : public RelocationSink {
   int64_t notListed_ = 0;
 };
 
-/// What the report shows, from the finished conversion: `layout` holds the
-/// findings of the layout check, `merged` what the merge found a place for.
+/// What the report shows, from the finished conversion: `remarks` holds
+/// what the run's steps found, `layout` the findings of the layout check,
+/// `merged` what the merge found a place for.
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
-                              const Findings& layout, const MergeOutcome& merged);
+                              const Remarks& remarks, const Findings& layout,
+                              const MergeOutcome& merged);
 
 /// Starts the layout check on a thread of its own, so that it runs beside
 /// the merge: it reads the generated sources and the partial restore files
@@ -62,11 +65,11 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
 /// of them may change until its findings are taken.
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers);
 
-/// Writes the review report (kReviewReportFile) to `page`; `layout` holds
-/// the findings of the layout check, `merged` what the merge found a place
-/// for.
+/// Writes the review report (kReviewReportFile) to `page`, from the same as
+/// gatherReviewReport.
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
-                           const Findings& layout, const MergeOutcome& merged);
+                           const Remarks& remarks, const Findings& layout,
+                           const MergeOutcome& merged);
 
 }  // namespace trevanta

@@ -20,6 +20,7 @@
 #include "trevanta/model/module_catalog.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
+#include "trevanta/model/remarks.h"
 #include "trevanta/model/type_table.h"
 #include "trevanta/passes/io_config_pass.h"
 #include "trevanta/passes/second_pass.h"
@@ -47,6 +48,7 @@ struct Conversion {
   ProjectLines lines;
   RegisterMap registers;
   SectionHeaders sections;
+  Remarks remarks;  // what the steps found for the review
 };
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -158,8 +160,7 @@ void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps&
                         run.registers);
     extractHeadsAndDrops(heldConsole, held.lines(), run.plant);
     open();
-    readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types,
-                   run.registers);
+    readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types, run.registers);
   } catch (...) {
     // A failed expansion, or the working files, end the run first; then
     // what the passes showed and noted comes out before their end.
@@ -233,7 +234,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   archive.deflateAsWritten(page, packing);
   std::future<void> reviewed = common::startBeside<void>([&] {
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, layout.get(), merged);
+                          run.registers, review, run.remarks, layout.get(), merged);
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);

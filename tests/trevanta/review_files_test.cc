@@ -130,7 +130,7 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
                           "address",
                           "SpareInput"});
   const ReportData data = gatherReviewReport(
-      "REVIEW.ZEF", plant(), registers(), recorder,
+      "REVIEW.ZEF", plant(), registers(), recorder, {},
       {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}}, kAllInPlace);
 
   EXPECT_EQ(data.archive, "REVIEW.ZEF");
@@ -183,7 +183,7 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
 TEST_F(ReviewGatherTest, PiecesWithoutAPlaceComeFirst) {
   StringSink csv;
   const ReviewRecorder recorder(csv, nullptr);
-  const ReportData data = gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {},
+  const ReportData data = gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {},
                                              {.sectionHeaders = true,
                                               .variables = false,
                                               .configAndInputSections = false,
@@ -196,7 +196,7 @@ TEST_F(ReviewGatherTest, PiecesWithoutAPlaceComeFirst) {
 
   // Without any generated block there is nothing to miss.
   plant().heads[1].healthBlockStart = 0;
-  EXPECT_EQ(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {})
+  EXPECT_EQ(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {}, {})
                 .attention.front()
                 .place,
             "NOM(1) Peer Cop Specific output, node 5");
