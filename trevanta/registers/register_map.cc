@@ -21,6 +21,12 @@ int32_t topRegister(const AddressSpaces& spaces) {
   return std::min(spaces.totalNum4x, kMaxRegister);
 }
 
+int32_t RegisterMap::newOwner(std::string_view name) {
+  if (name != names_.back()) names_.emplace_back(name);
+  nameOf_.push_back(static_cast<int32_t>(names_.size()) - 1);
+  return ownerCount();
+}
+
 void RegisterMap::reserve(std::string_view name, int64_t first, int64_t count) {
   if (count >= 1) {
     // first + count - 1 <= 65535, asked so that nothing can overflow
@@ -29,10 +35,28 @@ void RegisterMap::reserve(std::string_view name, int64_t first, int64_t count) {
       if (owner_[r] != 0) return;
     }
   }
-  if (name != names_.back()) names_.emplace_back(name);
-  nameOf_.push_back(static_cast<int32_t>(names_.size()) - 1);
-  const int32_t owner = ownerCount();
+  const int32_t owner = newOwner(name);
   for (int64_t r = first; r < first + count; ++r) owner_[r] = owner;
+}
+
+int64_t RegisterMap::reserveFree(std::string_view name, int64_t first, int64_t count) {
+  if (count < 1) {
+    reserve(name, first, count);
+    return 0;
+  }
+  // The part of the range inside the map; no sum can overflow.
+  const int64_t low = std::max<int64_t>(first, 1);
+  const int64_t high = std::min<int64_t>(common::saturatingAdd(first, count - 1), kMaxRegister);
+  int64_t free = 0;
+  for (int64_t r = low; r <= high; ++r) {
+    if (owner_[r] == 0) ++free;
+  }
+  if (free == 0) return 0;
+  const int32_t owner = newOwner(name);
+  for (int64_t r = low; r <= high; ++r) {
+    if (owner_[r] == 0) owner_[r] = owner;
+  }
+  return free;
 }
 
 // A number that ends the text is ended by its end, as by any non-digit.
@@ -44,8 +68,17 @@ int32_t RegisterMap::reserveReferences(std::string_view text, std::string_view n
     size_t end = at + 3;
     while (end < text.size() && isDigit(text[end])) ++end;
     last = common::readNumber(text.substr(at + 3, end - at - 3));
-    reserve(name, last, count);
     search = end;
+    // A table: its length's digits follow the colon ("%MW100:=" is none).
+    if (end > at + 3 && end + 1 < text.size() && text[end] == ':' && isDigit(text[end + 1])) {
+      int64_t words = 0;
+      for (search = end + 1; search < text.size() && isDigit(text[search]); ++search) {
+        words = std::min<int64_t>(words * 10 + (text[search] - '0'), kMaxRegister + 1);
+      }
+      reserveFree(name, last, std::max<int64_t>(words, count));
+    } else {
+      reserve(name, last, count);
+    }
   }
   return last;
 }

@@ -36,9 +36,19 @@ class RegisterMap {
   /// no register but still makes a new owner.
   void reserve(std::string_view name, int64_t first, int64_t count);
 
+  /// Reserves for a new owner `name` every register of first .. first +
+  /// count - 1 that lies in 1..65535 and has no owner yet; the others keep
+  /// theirs. When none of them is free, nothing changes; a count of 0 or
+  /// less reserves no register but still makes a new owner, as `reserve`
+  /// does. Returns the registers reserved.
+  int64_t reserveFree(std::string_view name, int64_t first, int64_t count);
+
   /// Reserves `count` registers from the number of every "%MW" reference in
-  /// `text` (any case), each reference as its own owner `name`. Returns the
-  /// number of the last reference, 0 when there is none.
+  /// `text` (any case), each reference as its own owner `name`, all or
+  /// nothing. A table of words "%MWi:L" (L digits after the colon) reserves
+  /// the free registers of i .. i + L - 1, at least `count` of them from i,
+  /// as `reserveFree` does. Returns the number of the last reference, 0 when
+  /// there is none.
   int32_t reserveReferences(std::string_view text, std::string_view name, int32_t count);
 
   /// The first register of the highest free run of `count` registers ending
@@ -63,6 +73,8 @@ class RegisterMap {
   int32_t ownerCount() const { return static_cast<int32_t>(nameOf_.size()) - 1; }
 
  private:
+  int32_t newOwner(std::string_view name);  // its number
+
   common::FixedTable<int32_t, kMaxRegister> owner_{"regUsed"};  // 0 = free
   // The owners' names, a name that follows itself kept once (the references
   // of one program section): by owner number, the entry of its name.

@@ -15,7 +15,7 @@ using testing_support::crlf;
 class RegisterMapTest : public ::testing::Test {
  protected:
   RegisterMap& registers() { return *map_; }
-  int32_t ownerOf(int32_t reg) { return map_->ownerOf(reg); }
+  int32_t ownerOf(int64_t reg) { return map_->ownerOf(reg); }
   int64_t findFreeRun(int64_t count) { return map_->findFreeRun(console_, count, top_); }
   std::string listText() {
     common::StringSink sink;
@@ -71,6 +71,64 @@ TEST_F(RegisterMapTest, RangesOutsideTheMapAreDroppedAndEmptyOnesAlwaysEnter) {
   EXPECT_EQ(ownerOf(1), 2);
   EXPECT_EQ(ownerOf(0), 0);
   EXPECT_EQ(registers().ownerCount(), owners);
+}
+
+TEST_F(RegisterMapTest, PartialReservationTakesOnlyFreeRegisters) {
+  registers().reserve("A", 10, 2);  // owner 1 on 10, 11
+  const struct {
+    int64_t first;
+    int64_t count;
+    int64_t reserved;  // by a new owner, when any
+    int64_t low;       // its lowest and highest register
+    int64_t high;
+  } cases[] = {
+      {8, 6, 4, 8, 13},                 // around owner 1: 8, 9, 12, 13
+      {9, 6, 1, 14, 14},                // of 9 .. 14 only 14 is still free
+      {10, 2, 0, 0, 0},                 // nothing free: no owner
+      {65530, 10, 6, 65530, 65535},     // past the top of the map: up to 65535
+      {-2, 5, 2, 1, 2},                 // below the map: from 1
+      {65536, 3, 0, 0, 0},              // wholly outside
+      {3, INT64_MAX, 65520, 3, 65529},  // to the end, no overflow: 3..7, 15..65529
+      {20, 0, 0, 0, 0},                 // an empty range: an owner without registers
+  };
+  int32_t owners = 1;
+  for (const auto& c : cases) {
+    EXPECT_EQ(registers().reserveFree("P", c.first, c.count), c.reserved) << c.first;
+    if (c.reserved > 0 || c.count == 0) ++owners;
+    EXPECT_EQ(registers().ownerCount(), owners) << c.first;
+    if (c.reserved > 0) {
+      EXPECT_EQ(ownerOf(c.low), owners) << c.first;
+      EXPECT_EQ(ownerOf(c.high), owners) << c.first;
+    }
+  }
+  EXPECT_EQ(ownerOf(10), 1);  // words already taken keep their owner
+  EXPECT_EQ(ownerOf(11), 1);
+  EXPECT_EQ(ownerOf(12), 2);
+  EXPECT_EQ(ownerOf(14), 3);
+  EXPECT_EQ(ownerOf(8), 2);
+  EXPECT_EQ(ownerOf(15), 6);  // taken by the range to the end
+  EXPECT_EQ(ownerOf(65529), 6);
+  EXPECT_EQ(ownerOf(65530), 4);
+}
+
+TEST_F(RegisterMapTest, TablesOfWordsReserveTheirFreeWords) {
+  registers().reserve("A", 1967, 1);
+  // Ten words from 1965 around 1967; %MW100:= assigns, it is no table.
+  EXPECT_EQ(
+      registers().reserveReferences("WRITE_VAR(x, 'x', 0, 0, %MW1965:10, g); %MW100:=3;", "S", 1),
+      100);
+  for (int32_t r = 1965; r <= 1974; ++r) EXPECT_EQ(ownerOf(r), r == 1967 ? 1 : 2) << r;
+  EXPECT_EQ(ownerOf(1975), 0);
+  EXPECT_EQ(ownerOf(100), 3);
+  EXPECT_EQ(ownerOf(101), 0);
+  // At least the count asked for; a table past the top ends at 65535.
+  registers().reserveReferences("%mw300:1 %MW65534:9 %MW400:", "T", 3);
+  EXPECT_EQ(ownerOf(302), 4);
+  EXPECT_EQ(ownerOf(303), 0);
+  EXPECT_EQ(ownerOf(65534), 5);
+  EXPECT_EQ(ownerOf(65535), 5);
+  EXPECT_EQ(ownerOf(402), 6);  // a colon without digits: the count asked for
+  EXPECT_EQ(registers().ownerCount(), 6);
 }
 
 TEST_F(RegisterMapTest, CheckForMwReservesEveryReference) {
