@@ -160,7 +160,8 @@ void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps&
                         run.registers);
     extractHeadsAndDrops(heldConsole, held.lines(), run.plant);
     open();
-    readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types, run.registers);
+    readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types, run.registers,
+                   run.remarks);
   } catch (...) {
     // A failed expansion, or the working files, end the run first; then
     // what the passes showed and noted comes out before their end.

@@ -150,9 +150,12 @@ int32_t findType(TypeTable& table, std::string_view name) {
     if (table.rows[i].name == name) return i;
   }
   constexpr std::string_view kString = "STRING[";
-  if (name.substr(0, kString.size()) == kString) {
-    const std::string_view length = name.substr(kString.size(), name.size() - kString.size() - 1);
-    addType(table, name, common::readNumber(length), false);
+  if (name.size() > kString.size() + 1 && name.substr(0, kString.size()) == kString &&
+      name.back() == ']') {
+    TypeText length(name.substr(kString.size(), name.size() - kString.size() - 1));
+    const std::optional<int64_t> characters = length.digits();
+    if (!characters || !length.rest().empty()) return 0;
+    addType(table, name, *characters + 1, false);
     return table.used - 1;
   }
   return 0;

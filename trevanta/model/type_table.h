@@ -35,8 +35,9 @@ struct TypeTable {
 int32_t addType(TypeTable& table, std::string_view name, int64_t size, bool wordAligned,
                 bool sizeKnown = true);
 
-/// The first row from 1 on named `name`. A "STRING[n]" not yet known is
-/// added with n bytes. 0 when the type is unknown.
+/// The first row from 1 on named `name`. A "STRING[n]" (n digits) not yet
+/// known is added with n + 1 bytes, its characters and the end mark. 0 when
+/// the type is unknown.
 int32_t findType(TypeTable& table, std::string_view name);
 
 /// The bytes a row takes as an array element or structure member.

@@ -10,9 +10,13 @@ void readSecondPassLine(SecondPass& pass, std::string_view line) {
 }
 
 void readSecondPass(common::LineReader& project, common::Console& console, common::LineSink& notes,
-                    HeadTable& heads, TypeTable& types, RegisterMap& registers) {
-  SecondPass pass{
-      .console = console, .notes = notes, .heads = heads, .types = types, .registers = registers};
+                    HeadTable& heads, TypeTable& types, RegisterMap& registers, Remarks& remarks) {
+  SecondPass pass{.console = console,
+                  .notes = notes,
+                  .heads = heads,
+                  .types = types,
+                  .registers = registers,
+                  .remarks = remarks};
   std::string line;
   while (project.next(line)) readSecondPassLine(pass, line);
   project.close();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "common/line_sink.h"
 #include "common/textfile.h"
 #include "trevanta/model/plant.h"
+#include "trevanta/model/remarks.h"
 #include "trevanta/model/type_table.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/scan/scanner.h"
@@ -35,7 +35,8 @@ enum class SecondPassRegion : int32_t {
 };
 
 /// The second pass: what it writes to (the heads' Peer Cop data, the
-/// project's data types, the register map) and reports on, the line
+/// project's data types, the register map, the remarks for the review) and
+/// reports on, the line
 /// scanned last, and the state that its two halves share from line to
 /// line.
 struct SecondPass {
@@ -44,6 +45,7 @@ struct SecondPass {
   HeadTable& heads;
   TypeTable& types;
   RegisterMap& registers;
+  Remarks& remarks;
   ScanRecord scan{};
   int64_t lineNumber = 0;  // of the line scanned last, from 1
 
@@ -64,8 +66,7 @@ struct SecondPass {
 
   // Variables and program sections.
   std::string ddtName{};
-  int64_t structureSize = 0;
-  std::optional<bool> firstMemberAligned{};  // none while no member has set it
+  StructureSize structure{};  // of the current data type, its members so far
 };
 
 /// Scans `line` and hands it to the Peer Cop and Ethernet checks, then to
@@ -82,6 +83,6 @@ void readVariablesLine(SecondPass& pass, std::string_view line);
 /// Reads the open `project` to its end, closes it and shows the end-of-pass
 /// line.
 void readSecondPass(common::LineReader& project, common::Console& console, common::LineSink& notes,
-                    HeadTable& heads, TypeTable& types, RegisterMap& registers);
+                    HeadTable& heads, TypeTable& types, RegisterMap& registers, Remarks& remarks);
 
 }  // namespace trevanta

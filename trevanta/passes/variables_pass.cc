@@ -1,6 +1,7 @@
 // Variables and program sections checks of the second pass: the sizes of
 // the project's data types, the registers of located %MW variables and every
 // %MW that a program section names.
+#include <optional>
 #include <string>
 
 #include "common/number.h"
@@ -13,82 +14,50 @@ namespace {
 using enum SecondPassRegion;
 constexpr int kSectionColumn = 14;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// How many elements of which type row a type text stands for.
-struct TypeUse {
-  int64_t count = 1;
-  int32_t row = 0;
-};
-
-// The elements of an array type text: high - low + 1, exact for any bounds.
-int64_t elementCount(std::string_view type) {
-  return int64_t{arrayHighBound(type)} - arrayLowBound(type) + 1;
-}
-
-TypeUse typeUse(TypeTable& types, std::string_view type) {
-  if (startsWith(type, "ARRAY[")) {
-    return {elementCount(type), findType(types, arrayElementType(common::upperCase(type)))};
-  }
-  return {1, findType(types, common::upperCase(type))};
-}
-
-// The bytes of `count` elements of type row `row`.
-int64_t bytesOf(const TypeTable& types, int64_t count, int32_t row) {
-  return common::saturatingMultiply(count, memberSize(types, row));
-}
-
-// Half of `bytes`, rounded to the nearest whole number, a half to the even
-// neighbour: the words that `bytes` bytes take in %MW registers.
-int64_t wordsOfBytes(int64_t bytes) {
-  int64_t words = bytes / 2;  // toward zero
-  if (bytes % 2 != 0 && words % 2 != 0) words += bytes < 0 ? -1 : 1;
-  return words;
-}
-
 void dataTypeLine(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
   TypeTable& types = pass.types;
   if (r.openName == "array" && r.closeName == "/array") {
-    const std::string& text = r.elementText;
-    const int64_t count = elementCount(text);
-    const int32_t row = findType(types, arrayElementType(common::upperCase(text)));
-    if (row >= 1)
-      addType(types, pass.ddtName, bytesOf(types, count, row), types.rows[row].wordAligned);
+    // An array of a type the table does not hold stays unknown, as its
+    // name is without a row.
+    const TypeSize size = typeSize(types, r.elementText);
+    if (size.known || size.bytes > 0) {
+      addType(types, pass.ddtName, size.bytes, size.wordAligned, size.known);
+    }
   } else if (r.openName == "structure") {
     pass.region = Structure;
-    pass.structureSize = 0;
-    pass.firstMemberAligned.reset();
+    pass.structure = StructureSize();
   } else if (pass.region == Structure && r.openName == "variables") {
     // A member counts at its opening line, whether or not its closing tag
     // stands there too (members with a comment are written over lines).
-    const TypeUse use = typeUse(types, r.attrValue[2]);
-    pass.structureSize =
-        common::saturatingAdd(pass.structureSize, bytesOf(types, use.count, use.row));
-    if (!pass.firstMemberAligned) pass.firstMemberAligned = types.rows[use.row].wordAligned;
+    pass.structure.addMember(typeSize(types, r.attrValue[2]));
   } else if (r.openName == "/structure") {
     if (pass.region == Structure) {
-      // A structure without members is word-aligned.
-      addType(types, pass.ddtName, pass.structureSize, pass.firstMemberAligned.value_or(true));
+      const TypeSize size = pass.structure.size();
+      addType(types, pass.ddtName, size.bytes, size.wordAligned, size.known);
     }
     pass.region = DdtSource;
   }
 }
 
-// A located %MW variable of the data block reserves its words. It counts at
-// its opening line: variables with a comment are written over lines.
+// A located %MW variable of the data block reserves the words of its type
+// that no earlier use holds (an alias of another variable keeps the words
+// it shares with it). It counts at its opening line: variables with a
+// comment are written over lines. A type whose size cannot be known
+// reserves what is known of it, at least its first word, and the review
+// lists it.
 void locatedVariable(SecondPass& pass) {
   const ScanRecord& r = pass.scan;
-  if (r.attrName[3] != "topologicalAddress" ||
-      !common::equalIgnoringCase(std::string_view(r.attrValue[3]).substr(0, 3), "%MW")) {
-    return;
+  if (r.attrName[3] != "topologicalAddress") return;
+  const std::optional<int64_t> first = locatedFirstWord(r.attrValue[3]);
+  if (!first) return;
+  const TypeSize size = typeSize(pass.types, r.attrValue[2]);
+  pass.registers.reserveFree("Located variable: " + r.attrValue[1], *first, locatedWords(size));
+  if (!size.known) {
+    pass.remarks.push_back(
+        {r.attrValue[1], pass.lineNumber, r.attrValue[2] + " at " + r.attrValue[3],
+         "size unknown: the words after %MW" + std::to_string(*first) + " may be the project's"});
   }
-  const int32_t first = common::readNumber(std::string_view(r.attrValue[3]).substr(3));
-  const TypeUse use = typeUse(pass.types, r.attrValue[2]);
-  const int64_t bytes = common::saturatingMultiply(pass.types.rows[use.row].size, use.count);
-  pass.registers.reserve("Located variable: " + r.attrValue[1], first, wordsOfBytes(bytes));
 }
 
 void sectionHeader(SecondPass& pass) {

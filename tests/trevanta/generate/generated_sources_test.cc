@@ -64,7 +64,9 @@ class GeneratedSourcesTest : public testing::StepFixture {
                         registers());
     extractHeadsAndDrops(console(), files().notes, plant());
     ASSERT_TRUE(files().project.open(folder() / "unitpro.xef"));
-    readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers());
+    Remarks remarks;
+    readSecondPass(files().project, console(), files().notes, plant().heads, types(), registers(),
+                   remarks);
     layOutHeadBlocks(plant(), registers(), console(), files().notes);
     writeFixedSources(files().folder);
     HeadMapping(options(), files().folder, console(), files().notes, plant(), registers(),

@@ -29,9 +29,11 @@ TEST_F(TypeTableTest, StartRows) {
 
 TEST_F(TypeTableTest, StringsOfAGivenLengthAreAddedOnce) {
   EXPECT_EQ(findType(table_, "STRING[30]"), 16);
-  EXPECT_EQ(table_.rows[16].size, 30);
+  EXPECT_EQ(table_.rows[16].size, 31);  // 30 characters and the end mark
   EXPECT_FALSE(table_.rows[16].wordAligned);
   EXPECT_EQ(findType(table_, "STRING[30]"), 16);
+  EXPECT_EQ(table_.used, 17);
+  EXPECT_EQ(findType(table_, "STRING[N]"), 0);  // no length: no row
   EXPECT_EQ(table_.used, 17);
 }
 

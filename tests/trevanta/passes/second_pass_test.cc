@@ -33,11 +33,13 @@ class SecondPassTest : public testing::StepFixture {
     plant().heads[h].position = position;
   }
 
+  Remarks remarks_;
   SecondPass pass_{.console = console(),
                    .notes = files().notes,
                    .heads = plant().heads,
                    .types = types(),
-                   .registers = registers()};
+                   .registers = registers(),
+                   .remarks = remarks_};
 };
 
 std::string modbus(const std::string& name, const std::string& link) {
@@ -264,15 +266,17 @@ TEST_F(SecondPassTest, DataTypeSizes) {
     const char* name;
     int32_t size;
     bool wordAligned;
+    bool sizeKnown;
   };
   const Expected expected[] = {
-      {"ARR_T", 20, true},
-      {"BYTES_T", 4, false},
-      {"LOOSE_T", 4, false},
-      {"TIGHT_T", 3, true},
-      // 30 + 17 + 2 x 4 (the odd aligned size rounded up) + 0
-      {"TEXT_T", 55, false},
-      {"EMPTY_T", 0, true},
+      {"ARR_T", 20, true, true},
+      {"BYTES_T", 4, false, true},
+      // BYTE at 0, INT at 2, BOOL at 4, rounded up to even
+      {"LOOSE_T", 6, true, true},
+      {"TIGHT_T", 4, true, true},
+      // 31 + 17 + 2 x 4 from offset 48 + an unknown type
+      {"TEXT_T", 56, true, false},
+      {"EMPTY_T", 0, true, true},
   };
   TypeTable& types = this->types();
   for (const Expected& e : expected) {
@@ -280,8 +284,9 @@ TEST_F(SecondPassTest, DataTypeSizes) {
     ASSERT_GE(row, 16) << e.name;
     EXPECT_EQ(types.rows[row].size, e.size) << e.name;
     EXPECT_EQ(types.rows[row].wordAligned, e.wordAligned) << e.name;
+    EXPECT_EQ(types.rows[row].sizeKnown, e.sizeKnown) << e.name;
   }
-  EXPECT_EQ(types.rows[findType(types, "STRING[30]")].size, 30);
+  EXPECT_EQ(types.rows[findType(types, "STRING[30]")].size, 31);
 }
 
 TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
@@ -317,18 +322,26 @@ TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
     const char* owner;
   };
   const Range reserved[] = {
-      {100, 100, "Located variable: A"}, {200, 201, "Located variable: B"},
-      {300, 309, "Located variable: C"}, {400, 407, "Located variable: D"},
+      {100, 100, "Located variable: A"},
+      {200, 201, "Located variable: B"},
+      {300, 309, "Located variable: C"},
+      {400, 408, "Located variable: D"},
       {500, 502, "Located variable: E"},
+      // a data type defined later: its first word, and the review is told
+      {600, 600, "Located variable: F"},
   };
   for (const Range& range : reserved) {
     EXPECT_EQ(owner(range.first - 1), "") << range.owner;
     for (int32_t r = range.first; r <= range.last; ++r) EXPECT_EQ(owner(r), range.owner) << r;
     EXPECT_EQ(owner(range.last + 1), "") << range.owner;
   }
-  EXPECT_EQ(owner(600), "");
   EXPECT_EQ(owner(700), "");
   EXPECT_EQ(owner(800), "");
+  ASSERT_EQ(remarks_.size(), 1u);
+  EXPECT_EQ(remarks_[0].place, "F");
+  EXPECT_EQ(remarks_[0].line, 15);
+  EXPECT_EQ(remarks_[0].text, "Later_T at %MW600");
+  EXPECT_EQ(remarks_[0].why, "size unknown: the words after %MW600 may be the project's");
 }
 
 TEST_F(SecondPassTest, ProgramSections) {
@@ -462,9 +475,8 @@ INSTANTIATE_TEST_SUITE_P(TopOfTheRange, PeerCopSumsTest, ::testing::ValuesIn(kPe
 
 // Array bounds at both ends of the range: 4294967296 elements. Sizes are
 // exact while they fit in 64 bits and stay at the top beyond; a located
-// variable of such a type asks for more than 65535 registers and reserves
-// nothing, not even an owner, as any reservation beyond the map.
-TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
+// variable of such a type reserves the free words of its range up to 65535.
+TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveUpToTheTop) {
   feed({
       "<DDTSource DDTName=\"Wide_T\">",
       "<structure>",
@@ -473,7 +485,7 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
       "</DDTSource>",
       "<DDTSource DDTName=\"Text_T\">",
       "<structure>",
-      "<variables name=\"a\" typeName=\"STRING[2147483647]\"></variables>",
+      "<variables name=\"a\" typeName=\"STRING[2147483646]\"></variables>",
       "</structure>",
       "</DDTSource>",
       "<DDTSource DDTName=\"Texts_T\">",
@@ -483,12 +495,12 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
       "<array>ARRAY[-2147483648..2147483647] OF Texts_T</array>",
       "</DDTSource>",
       "<dataBlock>",
-      "<variables name=\"A\" typeName=\"ARRAY[-2147483648..2147483647] OF INT\" "
-      "topologicalAddress=\"%MW100\"></variables>",
-      "<variables name=\"B\" typeName=\"Wide_T\" topologicalAddress=\"%MW200\"></variables>",
-      "<variables name=\"C\" typeName=\"Nested_T\" topologicalAddress=\"%MW300\"></variables>",
       "<variables name=\"D\" typeName=\"ARRAY[1..2] OF INT\" topologicalAddress=\"%MW400\">"
       "</variables>",
+      "<variables name=\"A\" typeName=\"ARRAY[-2147483648..2147483647] OF INT\" "
+      "topologicalAddress=\"%MW65000\"></variables>",
+      "<variables name=\"B\" typeName=\"Wide_T\" topologicalAddress=\"%MW200\"></variables>",
+      "<variables name=\"C\" typeName=\"Nested_T\" topologicalAddress=\"%MW300\"></variables>",
       "</dataBlock>",
   });
   TypeTable& types = this->types();
@@ -496,11 +508,14 @@ TEST_F(SecondPassTest, HugeArraysHaveExactSizesAndReserveNothing) {
   EXPECT_EQ(types.rows[findType(types, "WIDE_T")].size, 8589934592);
   EXPECT_EQ(types.rows[findType(types, "TEXTS_T")].size, 9223372032559808512);
   EXPECT_EQ(types.rows[findType(types, "NESTED_T")].size, 9223372036854775807);
-  // Only D reserves: 400 and 401.
-  EXPECT_EQ(registers().ownerCount(), 1);
-  EXPECT_EQ(owner(400), "Located variable: D");
-  EXPECT_EQ(owner(401), "Located variable: D");
-  for (int32_t r : {100, 200, 300, 402}) EXPECT_EQ(owner(r), "") << r;
+  // D on 400, 401; A from 65000 to the top; B on every word between them
+  // and below; C finds no free word and makes no owner.
+  EXPECT_EQ(registers().ownerCount(), 3);
+  for (int32_t r : {400, 401}) EXPECT_EQ(owner(r), "Located variable: D") << r;
+  for (int32_t r : {65000, 65535}) EXPECT_EQ(owner(r), "Located variable: A") << r;
+  for (int32_t r : {200, 300, 399, 402, 64999}) EXPECT_EQ(owner(r), "Located variable: B") << r;
+  EXPECT_EQ(owner(199), "");
+  EXPECT_TRUE(remarks_.empty());
 }
 
 }  // namespace
