@@ -344,6 +344,115 @@ TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
   EXPECT_EQ(remarks_[0].why, "size unknown: the words after %MW600 may be the project's");
 }
 
+// Located variables of every shape whose size the old reading under-counted,
+// packed with one free word between them just below the top of the map,
+// where head 0's 13 health words and 2 spare ones would go: each reserves
+// the words its type takes, and the layout goes below all of them.
+TEST_F(SecondPassTest, LocatedVariablesKeepTheBlocksOffTheirWords) {
+  plant().addressSpaces.totalNum4x = 65535;
+  head(0, "\\1.1\\1.3", 2);
+  plant().heads[0].hvx6Drop = 1;
+  struct Variable {
+    const char* name;
+    const char* type;
+    const char* address;
+    int32_t first;  // the words its type takes
+    int32_t last;
+  };
+  const Variable variables[] = {
+      {"Tail", "ARRAY[1..20] OF INT", "%MW65530", 65530, 65535},  // past 65535: up to it
+      {"Grid", "ARRAY[1..4,1..10] OF INT", "%MW65489", 65489, 65528},
+      {"Lower", "array [ 0 .. 9 ] of int", "%MW65478", 65478, 65487},
+      {"Name5", "STRING[5]", "%MW65474", 65474, 65476},  // 5 characters and the end mark
+      {"Name", "STRING", "%MW65464", 65464, 65472},      // 17 bytes
+      {"Names", "ARRAY[1..3] OF STRING[5]", "%MW65454", 65454, 65462},  // 18 bytes
+      {"Odd", "ARRAY[0..4] OF BYTE", "%MW65450", 65450, 65452},         // 5 bytes
+      {"Nested", "Outer_T", "%MW65446", 65446, 65448},  // BYTE, then BYTE and INT at 2: 6 bytes
+      {"Bit", "BOOL", "%MW65444.3", 65444, 65444},
+      {"Byte", "BYTE", "%MW65442", 65442, 65442},
+      {"Flag", "EBOOL", "%MW65440", 65440, 65440},
+      {"Drive", "Motor_FB", "%MW65438", 65438, 65438},            // size unknown: its first word
+      {"Alias", "ARRAY[0..5] OF INT", "%MW65433", 65433, 65438},  // its last word is Drive's
+  };
+  std::vector<std::string> lines = {
+      "<DDTSource DDTName=\"Pair_T\">",
+      "<structure>",
+      "<variables name=\"b\" typeName=\"BYTE\"></variables>",
+      "<variables name=\"i\" typeName=\"INT\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<DDTSource DDTName=\"Outer_T\">",
+      "<structure>",
+      "<variables name=\"a\" typeName=\"BYTE\"></variables>",
+      "<variables name=\"p\" typeName=\"Pair_T\"></variables>",
+      "</structure>",
+      "</DDTSource>",
+      "<dataBlock>",
+  };
+  for (const Variable& v : variables) {
+    lines.push_back(std::string("<variables name=\"") + v.name + "\" typeName=\"" + v.type +
+                    "\" topologicalAddress=\"" + v.address + "\"></variables>");
+  }
+  lines.push_back("</dataBlock>");
+  feed(lines);
+
+  std::vector<bool> ruled(65536, false);  // the words the rules reserve
+  for (const Variable& v : variables) {
+    for (int32_t r = v.first; r <= v.last; ++r) {
+      ruled[static_cast<size_t>(r)] = true;
+      const std::string expected =
+          std::string("Located variable: ") + (r == 65438 ? "Drive" : v.name);
+      EXPECT_EQ(owner(r), expected) << v.name << " " << r;
+    }
+  }
+  for (int32_t r = 65433; r <= 65535; ++r) {
+    if (!ruled[static_cast<size_t>(r)]) {
+      EXPECT_EQ(owner(r), "") << r;
+    }
+  }
+  ASSERT_EQ(remarks_.size(), 1u);
+  EXPECT_EQ(remarks_[0].place, "Drive");
+  EXPECT_EQ(remarks_[0].line, 25);  // 13 lines before the first variable
+  EXPECT_EQ(remarks_[0].text, "Motor_FB at %MW65438");
+  EXPECT_EQ(remarks_[0].why, "size unknown: the words after %MW65438 may be the project's");
+
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
+  // The highest free run of 15 words lies just below Alias.
+  EXPECT_EQ(plant().heads[0].healthBlockStart, 65418);
+  int32_t blockWords = 0;
+  for (int32_t r = 1; r <= 65535; ++r) {
+    if (owner(r).starts_with("HVX6_")) {
+      ++blockWords;
+      EXPECT_FALSE(ruled[static_cast<size_t>(r)]) << r;
+    }
+  }
+  EXPECT_EQ(blockWords, 13);
+}
+
+// A program that reads a table of ten words just below the top: the blocks
+// avoid all of them, the words the table shares with a variable included.
+TEST_F(SecondPassTest, ProgramTablesKeepTheBlocksOffTheirWords) {
+  plant().addressSpaces.totalNum4x = 1980;
+  head(0, "\\1.1\\1.3", 2);
+  feed({
+      "<dataBlock>",
+      "<variables name=\"Count\" typeName=\"INT\" topologicalAddress=\"%MW1968\"></variables>",
+      "</dataBlock>",
+      "<program>",
+      "<identProgram name=\"Link\" type=\"section\" task=\"MAST\"></identProgram>",
+      "<STSource>WRITE_VAR(ADDM('1.2.3'), '%MW', 100, 10, %MW1965:10, Report);",
+      "</STSource>",
+      "</program>",
+  });
+  for (int32_t r = 1965; r <= 1974; ++r) {
+    EXPECT_EQ(owner(r), r == 1968 ? "Located variable: Count" : "Program Section: ") << r;
+  }
+  EXPECT_EQ(owner(1975), "");
+  layOutHeadBlocks(plant(), registers(), console(), files().notes);
+  // Not 1966 .. 1980, where the 15 words would go without the table.
+  EXPECT_EQ(plant().heads[0].healthBlockStart, 1950);
+}
+
 TEST_F(SecondPassTest, ProgramSections) {
   feed({
       "<program>",
