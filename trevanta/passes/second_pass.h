@@ -36,9 +36,8 @@ enum class SecondPassRegion : int32_t {
 
 /// The second pass: what it writes to (the heads' Peer Cop data, the
 /// project's data types, the register map, the remarks for the review) and
-/// reports on, the line
-/// scanned last, and the state that its two halves share from line to
-/// line.
+/// reports on, the line scanned last, and the state that its two halves
+/// share from line to line.
 struct SecondPass {
   common::Console& console;
   common::LineSink& notes;

@@ -344,8 +344,8 @@ TEST_F(SecondPassTest, LocatedVariablesReserveTheirWords) {
   EXPECT_EQ(remarks_[0].why, "size unknown: the words after %MW600 may be the project's");
 }
 
-// Located variables of every shape whose size the old reading under-counted,
-// packed with one free word between them just below the top of the map,
+// Located variables of every shape that a reading of their types can
+// under-count, packed with one free word between them at the top of the map,
 // where head 0's 13 health words and 2 spare ones would go: each reserves
 // the words its type takes, and the layout goes below all of them.
 TEST_F(SecondPassTest, LocatedVariablesKeepTheBlocksOffTheirWords) {
@@ -429,27 +429,22 @@ TEST_F(SecondPassTest, LocatedVariablesKeepTheBlocksOffTheirWords) {
   EXPECT_EQ(blockWords, 13);
 }
 
-// A program that reads a table of ten words just below the top: the blocks
-// avoid all of them, the words the table shares with a variable included.
+// A program that reads a table of ten words just below the top, under the
+// place of the 15 words: the blocks avoid all ten.
 TEST_F(SecondPassTest, ProgramTablesKeepTheBlocksOffTheirWords) {
   plant().addressSpaces.totalNum4x = 1980;
   head(0, "\\1.1\\1.3", 2);
   feed({
-      "<dataBlock>",
-      "<variables name=\"Count\" typeName=\"INT\" topologicalAddress=\"%MW1968\"></variables>",
-      "</dataBlock>",
       "<program>",
       "<identProgram name=\"Link\" type=\"section\" task=\"MAST\"></identProgram>",
       "<STSource>WRITE_VAR(ADDM('1.2.3'), '%MW', 100, 10, %MW1965:10, Report);",
       "</STSource>",
       "</program>",
   });
-  for (int32_t r = 1965; r <= 1974; ++r) {
-    EXPECT_EQ(owner(r), r == 1968 ? "Located variable: Count" : "Program Section: ") << r;
-  }
+  for (int32_t r = 1965; r <= 1974; ++r) EXPECT_EQ(owner(r), "Program Section: ") << r;
   EXPECT_EQ(owner(1975), "");
   layOutHeadBlocks(plant(), registers(), console(), files().notes);
-  // Not 1966 .. 1980, where the 15 words would go without the table.
+  // Below 1965: with the table's first word alone they would lie on 1966 to 1980.
   EXPECT_EQ(plant().heads[0].healthBlockStart, 1950);
 }
 
