@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using archive_host::FileIdentity;
 using archive_host::ReadOnlyFile;
-using archive_host::systemPath;
+using common::systemPath;
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }

@@ -3,8 +3,8 @@
 // folder that did not exist, renaming over a file, listing and removing a
 // folder tree, and how the host matches names (archive_host_posix.cc,
 // archive_host_win32.cc). Windows paths go to the system with the "\\?\"
-// prefix, so that the members of a deep working folder may be longer than
-// 260 characters. Errors are errno values on both hosts.
+// prefix (common::systemPath), so that the members of a deep working folder
+// may be longer than 260 characters. Errors are errno values on both hosts.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,6 @@
 #include <vector>
 
 namespace trevanta::archive_host {
-
-/// `path` as the archive layer hands it to the system: on Windows absolute
-/// with the "\\?\" prefix, on a POSIX host as it is. Names appended to it
-/// later are taken as they are by Windows (no trailing dots dropped, no
-/// device names).
-std::filesystem::path systemPath(const std::filesystem::path& path);
 
 /// What a file is and what its content was: the same file (device or
 /// volume, and its index there), of the same size, last written at the same

@@ -13,8 +13,6 @@ namespace trevanta::archive_host {
 
 namespace fs = std::filesystem;
 
-fs::path systemPath(const fs::path& path) { return path; }
-
 bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

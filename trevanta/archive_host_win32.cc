@@ -116,21 +116,6 @@ fs::path parentOf(const fs::path& path) {
 
 }  // namespace
 
-fs::path systemPath(const fs::path& path) {
-  const std::wstring& text = path.native();
-  if (text.empty() || text.rfind(kLongPrefix, 0) == 0) return path;
-  // Absolute, with "\" between folders and without "." and ".." components.
-  const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  if (full.rfind(L"\\\\.\\", 0) == 0) return path;                           // a device
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
-  return std::wstring(kLongPrefix) + full;
-}
-
 bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
   // Others may read, write, rename and remove the file meanwhile: the input
