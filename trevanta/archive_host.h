@@ -19,17 +19,27 @@ namespace trevanta::archive_host {
 
 /// What a file is and what its content was: the same file (device or
 /// volume, and its index there), of the same size, last written at the same
-/// time.
+/// time and last changed at the same time. The time of the last write can
+/// be set back by anyone; the change time cannot (the system moves it on
+/// with every write, every change of the file's times or permissions, and a
+/// rename), so a rewrite in place that kept the size and put the time back
+/// still shows.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
   uint64_t size = 0;
   int64_t written = 0;    // in the host's finest unit
-  std::time_t mtime = 0;  // the same in seconds, for the archive entry
+  int64_t changed = 0;    // the change time, in the host's finest unit
+  std::time_t mtime = 0;  // the time of the last write in seconds, for the archive entry
   uint32_t unixMode = 0;  // the file's type and permissions as a POSIX mode
   bool regular = false;
 
   bool sameContentAs(const FileIdentity& other) const {
+    return sameButChangeTime(other) && changed == other.changed;
+  }
+  /// The same file with the same content unless its change time tells
+  /// otherwise: what a rename leaves of it.
+  bool sameButChangeTime(const FileIdentity& other) const {
     return volume == other.volume && index == other.index && size == other.size &&
            written == other.written;
   }

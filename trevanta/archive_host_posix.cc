@@ -43,6 +43,7 @@ bool ReadOnlyFile::identify(FileIdentity& identity) const {
   identity.index = static_cast<uint64_t>(info.st_ino);
   identity.size = static_cast<uint64_t>(info.st_size);
   identity.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  identity.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   identity.mtime = info.st_mtime;
   identity.unixMode = static_cast<uint32_t>(info.st_mode);
   identity.regular = S_ISREG(info.st_mode);
