@@ -764,14 +764,18 @@ class PieceDeflaters {
 
 // `recorded`, what a file was, followed through a rename that the run made
 // of it: the file was `before` just before the rename (none when that could
-// not be asked) and is `after` just after. A rename moves the change time
-// on, so the change time that a later change must leave alone is the one
-// after it; false when the file had already changed before the rename.
+// not be asked) and is `after` just after, asked of one handle held open
+// across it. A rename moves the change time on, so the change time that a
+// later change must leave alone is the one after it. False when the file
+// had already changed before the rename, or was written meanwhile. The
+// handle is the same file by itself; what identifies it is not asked again
+// (wine, for one, no longer tells the volume of a renamed file's handle).
 bool followRename(FileIdentity& recorded, const FileIdentity* before, const FileIdentity& after) {
-  if (before == nullptr || !recorded.sameContentAs(*before) || !after.sameButChangeTime(*before)) {
+  if (before == nullptr || !recorded.sameContentAs(*before) || after.size != before->size ||
+      after.written != before->written) {
     return false;
   }
-  recorded = after;
+  recorded.changed = after.changed;
   return true;
 }
 
@@ -779,8 +783,9 @@ bool followRename(FileIdentity& recorded, const FileIdentity* before, const File
 // on other cores while it is written: each piece as soon as the file has
 // reached its end, the last one when the file is closed. The pieces wait in
 // the spill for the packing, which takes them only for the file as it was
-// closed (the same file, size and time). A piece that could not be made or
-// kept is deflated again from the file when the packing asks for it.
+// closed (the same file, size, time and change time). A piece that could
+// not be made or kept is deflated again from the file when the packing asks
+// for it.
 class WrittenFile final : public common::WriteObserver {
  public:
   WrittenFile(PieceDeflaters& deflaters, Spill& spill, fs::path path)

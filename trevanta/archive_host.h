@@ -35,13 +35,8 @@ struct FileIdentity {
   bool regular = false;
 
   bool sameContentAs(const FileIdentity& other) const {
-    return sameButChangeTime(other) && changed == other.changed;
-  }
-  /// The same file with the same content unless its change time tells
-  /// otherwise: what a rename leaves of it.
-  bool sameButChangeTime(const FileIdentity& other) const {
     return volume == other.volume && index == other.index && size == other.size &&
-           written == other.written;
+           written == other.written && changed == other.changed;
   }
 };
 
