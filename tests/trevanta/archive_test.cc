@@ -12,7 +12,9 @@
 
 #include "common/console.h"
 #include "common/host_file.h"
+#include "common/text.h"
 #include "run_fixture.h"
+#include "trevanta/archive_host.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {
@@ -280,6 +282,37 @@ TEST(RewrittenFileTest, AFileRewrittenInPlaceWithItsTimePutBackIsPackedFromTheFo
         << c.what;
     testing_support::expectStandardZip(dir.path() / "PLANT_MBP.zef");
   }
+}
+
+// A working folder whose path is longer than the 260 characters of an
+// ordinary Windows path: the run's own files lie there as the members do,
+// and it converts as anywhere.
+TEST_F(RunTest, AWorkingFolderDeeperThanTwoHundredSixtyCharacters) {
+  std::string folders;  // as typed, "\" after each
+  fs::path deep = dir_.path();
+  for (char c = 'a'; c < 'f'; ++c) {
+    folders += std::string(60, c) + "\\";
+    deep /= std::string(60, c);
+  }
+  std::string error;
+  ASSERT_TRUE(archive_host::makeFolders(common::systemPath(deep), error)) << error;
+  writeZip(common::systemPath(deep / "plant.zef"), testing_support::exampleEntries());
+
+  const auto result = trevanta(testing_support::exampleArguments(folders + "plant.zef"));
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_GE(common::utf8Of(deep / "PLANT").size(), 300u);
+  EXPECT_TRUE(endsWith(result.out, "Review report: " + common::upperCase(folders) +
+                                       "PLANT\\conversion_report.html\r\n"))
+      << result.out;
+  const ZipEntries packed = readZip(common::systemPath(deep / "PLANT_MBP.zef"));
+  EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"),
+            contentOf(testing_support::exampleEntries(), "unitpro.xef"));
+  EXPECT_NE(contentOf(packed, "conversion_report.html"), "<missing>");
+  for (const auto& [name, content] : packed) {
+    if (name.back() == '/') continue;
+    EXPECT_TRUE(content == readFile(common::systemPath(deep / "PLANT" / name))) << name;
+  }
+  archive_host::removeTree(common::systemPath(dir_.path() / std::string(60, 'a')));
 }
 
 TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
