@@ -20,10 +20,11 @@ namespace trevanta::archive_host {
 /// What a file is and what its content was: the same file (device or
 /// volume, and its index there), of the same size, last written at the same
 /// time and last changed at the same time. The time of the last write can
-/// be set back by anyone; the change time cannot (the system moves it on
-/// with every write, every change of the file's times or permissions, and a
-/// rename), so a rewrite in place that kept the size and put the time back
-/// still shows.
+/// be set back by anyone; the change time the system moves on with every
+/// write, every change of the file's times or permissions, and a rename (no
+/// user can set it back on a POSIX host, on Windows only a program that sets
+/// it on purpose), so a rewrite in place that kept the size and put the time
+/// back still shows.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
