@@ -4,6 +4,7 @@
 // exit status, so a test can run many conversions in one process.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,12 @@ class FatalError : public std::runtime_error {
 };
 
 [[noreturn]] void fatal(FatalKind kind, const std::string& where);
+
+/// The console line of the fatal report for `failure`, whatever was thrown:
+/// a FatalError's own report; a file system error as a file I/O error with
+/// its path and reason; a failed allocation as "FATAL: out of memory"; any
+/// other as "FATAL: unexpected error: " and its text.
+std::string fatalReport(std::exception_ptr failure);
 
 /// The run ends with `status` after its messages were printed (and the key
 /// wait, where there is one, was done).

@@ -1,13 +1,16 @@
-// Paths of this host and the programs' text, and opening a C stream on a
-// path (host_file_posix.cc, host_file_win32.cc): Windows paths are wide
-// strings, the programs' text is UTF-8 (on a POSIX host, names are the bytes
-// as they are).
+// Paths of this host and the programs' text, and the file operations of
+// the programs' own files (host_file_posix.cc, host_file_win32.cc): Windows
+// paths are wide strings, the programs' text is UTF-8 (on a POSIX host,
+// names are the bytes as they are). Every operation here hands the system
+// the path as systemPath() makes it, so that on Windows a file may lie in a
+// folder whose path is longer than 260 characters.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -28,8 +31,22 @@ inline std::string genericUtf8Of(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+/// `path` as it is handed to the system: on Windows absolute, with "\"
+/// between folders, without "." and ".." components and with the "\\?\"
+/// prefix, which lifts the limit of 260 characters; on a POSIX host as it
+/// is. Names appended to it later are taken as they are by Windows (no
+/// trailing dots dropped, no device names).
+std::filesystem::path systemPath(const std::filesystem::path& path);
+
 /// std::fopen for `path` with the C `mode` ("rb", "wb", "ab", "wbx"...);
 /// nullptr (errno set) when it cannot be opened.
 std::FILE* openHostFile(const std::filesystem::path& path, const char* mode);
+
+/// Whether `path` names a file or folder that exists.
+bool hostEntryExists(const std::filesystem::path& path);
+
+/// The names (UTF-8) of the entries of the folder `folder`, without "." and
+/// "..", in no particular order; false when the folder cannot be read.
+bool listHostFolder(const std::filesystem::path& folder, std::vector<std::string>& names);
 
 }  // namespace common

@@ -1,12 +1,57 @@
+// The system's wide calls, each on the path as systemPath() makes it.
+#include <windows.h>
+
 #include <string>
 
 #include "common/host_file.h"
+#include "common/wide_text.h"
 
 namespace common {
+namespace {
 
-std::FILE* openHostFile(const std::filesystem::path& path, const char* mode) {
+namespace fs = std::filesystem;
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+
+}  // namespace
+
+fs::path systemPath(const fs::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.rfind(kLongPrefix, 0) == 0) return path;
+  // Absolute, with "\" between folders and without "." and ".." components.
+  const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  if (full.rfind(L"\\\\.\\", 0) == 0) return path;                           // a device
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
+  return std::wstring(kLongPrefix) + full;
+}
+
+std::FILE* openHostFile(const fs::path& path, const char* mode) {
   const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-  return _wfopen(path.c_str(), wideMode.c_str());
+  return _wfopen(systemPath(path).c_str(), wideMode.c_str());
+}
+
+bool hostEntryExists(const fs::path& path) {
+  return GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool listHostFolder(const fs::path& folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found;
+  const fs::path pattern = systemPath(folder.empty() ? fs::path(L".") : folder) / L"*";
+  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(toUtf8(name));
+  } while (FindNextFileW(search, &found));
+  const bool read = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return read;
 }
 
 }  // namespace common

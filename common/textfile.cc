@@ -177,8 +177,7 @@ void OutFile::close() {
 }
 
 void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {
-  std::error_code ec;
-  const bool vanished = mode == OutFile::Mode::Append && !std::filesystem::exists(path, ec);
+  const bool vanished = mode == OutFile::Mode::Append && !hostEntryExists(path);
   if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, utf8Of(path));
 }
 

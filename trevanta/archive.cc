@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using archive_host::FileIdentity;
 using archive_host::ReadOnlyFile;
-using archive_host::systemPath;
+using common::systemPath;
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -204,10 +204,10 @@ class HeldArchive {
       case ZIP_SOURCE_FREE:
         return 0;  // the archive ends before this object
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
-            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK,
-            ZIP_SOURCE_TELL, ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-            ZIP_SOURCE_SUPPORTS, -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_ACCEPT_EMPTY, ZIP_SOURCE_ERROR,
+                                              ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
       default:
         zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -333,9 +333,7 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const
     errno = ECANCELED;
     return false;
   };
-  auto readData = [&] {
-    return zip_fread(entry.get(), buffers.data.data(), buffers.data.size());
-  };
+  auto readData = [&] { return zip_fread(entry.get(), buffers.data.data(), buffers.data.size()); };
 
   if (!deflated) {
     for (;;) {
@@ -530,8 +528,8 @@ struct Piece {
   std::unique_ptr<Bytef[]> deflated;  // not cleared before it is written
   size_t size = 0;                    // bytes of `deflated`
   uLong crc = 0;
-  size_t length = 0;  // bytes of the file
-  int error = 0;      // errno of a failed read; EIO for a file that got shorter
+  size_t length = 0;       // bytes of the file
+  int error = 0;           // errno of a failed read; EIO for a file that got shorter
   uint64_t spilledAt = 0;  // where a spilled piece's bytes are in the spill
 };
 
@@ -764,12 +762,30 @@ class PieceDeflaters {
   bool stopping_ = false;
 };
 
+// `recorded`, what a file was, followed through a rename that the run made
+// of it: the file was `before` just before the rename (none when that could
+// not be asked) and is `after` just after, asked of one handle held open
+// across it. A rename moves the change time on, so the change time that a
+// later change must leave alone is the one after it. False when the file
+// had already changed before the rename, or was written meanwhile. The
+// handle is the same file by itself; what identifies it is not asked again
+// (wine, for one, no longer tells the volume of a renamed file's handle).
+bool followRename(FileIdentity& recorded, const FileIdentity* before, const FileIdentity& after) {
+  if (before == nullptr || !recorded.sameContentAs(*before) || after.size != before->size ||
+      after.written != before->written) {
+    return false;
+  }
+  recorded.changed = after.changed;
+  return true;
+}
+
 // A file of the working folder that the run writes, deflated piece by piece
 // on other cores while it is written: each piece as soon as the file has
 // reached its end, the last one when the file is closed. The pieces wait in
 // the spill for the packing, which takes them only for the file as it was
-// closed (the same file, size and time). A piece that could not be made or
-// kept is deflated again from the file when the packing asks for it.
+// closed (the same file, size, time and change time). A piece that could
+// not be made or kept is deflated again from the file when the packing asks
+// for it.
 class WrittenFile final : public common::WriteObserver {
  public:
   WrittenFile(PieceDeflaters& deflaters, Spill& spill, fs::path path)
@@ -792,6 +808,12 @@ class WrittenFile final : public common::WriteObserver {
   /// Whether the pieces are those of the file that is `now`.
   bool describes(const FileIdentity& now) const {
     return closed_ && !broken_ && now.sameContentAs(made_);
+  }
+
+  /// The run renamed the file, which was `before` just before (none when
+  /// that could not be asked) and is `after` now.
+  void renamed(const FileIdentity* before, const FileIdentity& after) {
+    if (closed_ && !broken_) broken_ = !followRename(made_, before, after);
   }
 
   size_t pieceCount() const { return pieces_.size(); }
@@ -1189,11 +1211,21 @@ struct ExpandedArchive::Held {
     return found->second.get();
   }
 
-  /// The file `from` was renamed to `to`.
-  void moved(const fs::path& from, const fs::path& to) {
+  /// The file `from` was renamed to `to`; it was `before` just before the
+  /// rename (none when that could not be asked) and is `after` now.
+  void moved(const fs::path& from, const fs::path& to, const FileIdentity* before,
+             const FileIdentity& after) {
     const std::string place = placeIn(to);
     movePlace(members, placeIn(from), place);
-    if (early) movePlace(early->files, placeIn(from), place);
+    if (const auto found = members.find(place);
+        found != members.end() && !followRename(found->second.made, before, after)) {
+      members.erase(found);
+    }
+    if (!early) return;
+    movePlace(early->files, placeIn(from), place);
+    if (const auto found = early->files.find(place); found != early->files.end()) {
+      found->second->renamed(before, after);
+    }
   }
 
   template <typename Map>
@@ -1216,8 +1248,8 @@ struct ExpandedArchive::Held {
   fs::path folder;  // the working folder, as the expansion was given it
   HeldArchive archive;
   std::unordered_map<std::string, Member> members;  // by the place of the file
-  std::unique_ptr<EarlyDeflation> early;   // gone before the archive and the files
-  std::unique_ptr<ProjectWriter> project;  // stopped first: it uses all of the above
+  std::unique_ptr<EarlyDeflation> early;            // gone before the archive and the files
+  std::unique_ptr<ProjectWriter> project;           // stopped first: it uses all of the above
 };
 
 namespace {
@@ -1376,8 +1408,8 @@ class ArchiveOutput {
   fs::path path_;
   std::FILE* file_ = nullptr;
   Room buffer_{kBufferBytes};  // the stream's: it outlives the stream
-  uint64_t position_ = 0;           // where the next write lands
-  uint64_t end_ = 0;                // how far the file is written
+  uint64_t position_ = 0;      // where the next write lands
+  uint64_t end_ = 0;           // how far the file is written
   zip_error_t error_;
 };
 
@@ -1622,9 +1654,8 @@ bool compressInto(const fs::path& folder, const fs::path& archivePath, std::stri
   // The files deflated while written serve only the archive they were
   // deflated for, and leave their temporary folder to it.
   ExpandedArchive::Held* early =
-      expanded != nullptr && expanded->early && expanded->early->archive == archivePath
-          ? expanded
-          : nullptr;
+      expanded != nullptr && expanded->early && expanded->early->archive == archivePath ? expanded
+                                                                                        : nullptr;
   const fs::path beside = besideArchive(archivePath);
   const fs::path name = archivePath.filename();
   const fs::path workspace =
@@ -1686,9 +1717,17 @@ bool ExpandedArchive::finishExpansion(std::string& error) {
   return false;
 }
 
+// The file is held open across the rename, so that what it was just before
+// and what it is just after are asked of the one file.
 bool ExpandedArchive::moveFileOver(const fs::path& from, const fs::path& to, std::string& error) {
+  ReadOnlyFile file;
+  FileIdentity before;
+  FileIdentity after;
+  int failure = 0;
+  const bool known = file.open(systemPath(from), failure) && file.identify(before);
   if (!renameFile(from, to, error)) return false;
-  if (held_) held_->moved(from, to);
+  const bool followed = known && file.identify(after);
+  if (held_) held_->moved(from, to, followed ? &before : nullptr, after);
   return true;
 }
 

@@ -23,12 +23,12 @@ class ExpandedArchive;
 /// Compresses the content of `folder` (its files and subfolders, with names
 /// relative to it) into the zip `archive`. A file that `expanded` made of a
 /// member of its archive, and that is still that file as it was made (the
-/// same file, size and modification time; renamed through `expanded` is
-/// fine), gets the member's compressed data copied from that archive as
-/// they are, provided the archive too is as it was when it was expanded;
-/// the pieces that `expanded` deflated of a file while it was written
-/// (deflateAsWritten) are taken when the file is still as it was closed;
-/// every other file is deflated at the fastest level.
+/// same file, size, modification time and change time; renamed through
+/// `expanded` is fine), gets the member's compressed data copied from that
+/// archive as they are, provided the archive too is as it was when it was
+/// expanded; the pieces that `expanded` deflated of a file while it was
+/// written (deflateAsWritten) are taken when the file is still as it was
+/// closed; every other file is deflated at the fastest level.
 /// The zip is written in a new folder of a unique name in the archive's
 /// folder and renamed to `archive` only when complete, so an earlier
 /// `archive` is replaced only by a complete one and no other file there is

@@ -3,8 +3,8 @@
 // folder that did not exist, renaming over a file, listing and removing a
 // folder tree, and how the host matches names (archive_host_posix.cc,
 // archive_host_win32.cc). Windows paths go to the system with the "\\?\"
-// prefix, so that the members of a deep working folder may be longer than
-// 260 characters. Errors are errno values on both hosts.
+// prefix (common::systemPath), so that the members of a deep working folder
+// may be longer than 260 characters. Errors are errno values on both hosts.
 #pragma once
 
 #include <cstdint>
@@ -17,27 +17,27 @@
 
 namespace trevanta::archive_host {
 
-/// `path` as the archive layer hands it to the system: on Windows absolute
-/// with the "\\?\" prefix, on a POSIX host as it is. Names appended to it
-/// later are taken as they are by Windows (no trailing dots dropped, no
-/// device names).
-std::filesystem::path systemPath(const std::filesystem::path& path);
-
 /// What a file is and what its content was: the same file (device or
 /// volume, and its index there), of the same size, last written at the same
-/// time.
+/// time and last changed at the same time. The time of the last write can
+/// be set back by anyone; the change time the system moves on with every
+/// write, every change of the file's times or permissions, and a rename (no
+/// user can set it back on a POSIX host, on Windows only a program that sets
+/// it on purpose), so a rewrite in place that kept the size and put the time
+/// back still shows.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
   uint64_t size = 0;
   int64_t written = 0;    // in the host's finest unit
-  std::time_t mtime = 0;  // the same in seconds, for the archive entry
+  int64_t changed = 0;    // the change time, in the host's finest unit
+  std::time_t mtime = 0;  // the time of the last write in seconds, for the archive entry
   uint32_t unixMode = 0;  // the file's type and permissions as a POSIX mode
   bool regular = false;
 
   bool sameContentAs(const FileIdentity& other) const {
     return volume == other.volume && index == other.index && size == other.size &&
-           written == other.written;
+           written == other.written && changed == other.changed;
   }
 };
 

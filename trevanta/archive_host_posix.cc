@@ -13,8 +13,6 @@ namespace trevanta::archive_host {
 
 namespace fs = std::filesystem;
 
-fs::path systemPath(const fs::path& path) { return path; }
-
 bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,6 +43,7 @@ bool ReadOnlyFile::identify(FileIdentity& identity) const {
   identity.index = static_cast<uint64_t>(info.st_ino);
   identity.size = static_cast<uint64_t>(info.st_size);
   identity.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  identity.changed = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   identity.mtime = info.st_mtime;
   identity.unixMode = static_cast<uint32_t>(info.st_mode);
   identity.regular = S_ISREG(info.st_mode);

@@ -116,21 +116,6 @@ fs::path parentOf(const fs::path& path) {
 
 }  // namespace
 
-fs::path systemPath(const fs::path& path) {
-  const std::wstring& text = path.native();
-  if (text.empty() || text.rfind(kLongPrefix, 0) == 0) return path;
-  // Absolute, with "\" between folders and without "." and ".." components.
-  const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  if (full.rfind(L"\\\\.\\", 0) == 0) return path;                           // a device
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
-  return std::wstring(kLongPrefix) + full;
-}
-
 bool ReadOnlyFile::open(const fs::path& path, int& error) {
   close();
   // Others may read, write, rename and remove the file meanwhile: the input
@@ -170,7 +155,11 @@ int64_t ReadOnlyFile::readAt(uint64_t offset, void* buffer, size_t length, int& 
 bool ReadOnlyFile::identify(FileIdentity& identity) const {
   const HANDLE file = reinterpret_cast<HANDLE>(handle_);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return false;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(file, &info) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
   // FILETIME counts 100 ns from 1601; time_t seconds from 1970.
   constexpr int64_t kTicksPerSecond = 10000000;
   constexpr int64_t kTicksTo1970 = INT64_C(116444736000000000);
@@ -180,6 +169,7 @@ bool ReadOnlyFile::identify(FileIdentity& identity) const {
   identity.index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
   identity.size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
   identity.written = written;
+  identity.changed = basic.ChangeTime.QuadPart;
   identity.mtime = static_cast<std::time_t>((written - kTicksTo1970) / kTicksPerSecond);
   identity.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                      GetFileType(file) == FILE_TYPE_DISK;

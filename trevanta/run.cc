@@ -1,5 +1,6 @@
 #include "trevanta/run.h"
 
+#include <exception>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -252,15 +253,17 @@ int runConversion(common::Console& console, const std::vector<std::string>& args
 
 int runConversion(common::Console& console, const std::vector<std::string>& args,
                   RelocationSink* relocations) {
-  auto run = std::make_unique<Conversion>();
-  ArchiveSteps archive;
   try {
+    auto run = std::make_unique<Conversion>();
+    ArchiveSteps archive;
     convert(*run, console, args, archive, relocations);
     return 0;
   } catch (const common::RunEnded& ended) {
     return ended.status;
-  } catch (const common::FatalError& error) {
-    console.line(error.report());
+  } catch (...) {
+    // Whatever a step or a thread beside it threw ends the run as a fatal
+    // error does: a file system error, no memory.
+    console.line(common::fatalReport(std::current_exception()));
     return common::kFatalStatus;
   }
 }

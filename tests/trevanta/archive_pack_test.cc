@@ -140,8 +140,8 @@ TEST(ArchiveTest, UnchangedMembersKeepTheirCompressedData) {
                        {"DTM/picture.bin", randomBytes(64 << 10, 8)}});
   storeMember(run.input, "DTM/picture.bin");
   ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
-  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
-                                        run.folder / "orig_unitpro.xef", run.error))
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef", run.folder / "orig_unitpro.xef",
+                                        run.error))
       << run.error;
   writeFile(run.folder / "m_unitpro.xef", projectLikeText(310 << 10, 9));
   ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "m_unitpro.xef", run.folder / "unitpro.xef",
@@ -170,18 +170,22 @@ TEST(ArchiveTest, UnchangedMembersKeepTheirCompressedData) {
 
 // Whether the input's data are copied when the working file or the input
 // archive changed after the expansion. A change of the file's size or of
-// its time alone is enough to deflate it again. Changes of a file's content
-// without a change of its size or time (a rewrite in place with the time
-// set back) go unseen; nothing in a run makes them. The archive is read
-// through the handle it was expanded from, so another file given its name
-// is not read.
+// its time alone is enough to deflate it again, and so is a rewrite in place
+// that kept the size and set the time back, before or after the rename that
+// the run makes of the project: the change time shows it. The archive is
+// read through the handle it was expanded from, so another file given its
+// name is never read; the expanded one loses its name then, which moves its
+// change time on where the system lets the rename happen.
 TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
   enum class Change {
     FileRewritten,
+    FileRewrittenTimeSetBack,
+    FileRewrittenTimeSetBackBeforeRename,
     FileReplaced,
     FileGrown,
     FileTouched,
     ArchiveRewritten,
+    ArchiveRewrittenTimeSetBack,
     ArchiveRenamedOver
   };
   struct Case {
@@ -192,11 +196,17 @@ TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
   };
   const Case cases[] = {
       {"the project rewritten in place later", Change::FileRewritten, false, true},
+      {"the project rewritten in place, its time set back", Change::FileRewrittenTimeSetBack, false,
+       true},
+      {"the project rewritten in place before the rename, its time set back",
+       Change::FileRewrittenTimeSetBackBeforeRename, false, true},
       {"the project replaced by a file of the same size", Change::FileReplaced, false, true},
       {"the project grown by a byte, its time set back", Change::FileGrown, false, true},
       {"the project's time alone moved on", Change::FileTouched, false, true},
       {"the archive rewritten in place later", Change::ArchiveRewritten, false, false},
-      {"another archive renamed over the input", Change::ArchiveRenamedOver, true, true},
+      {"the archive rewritten in place, its time set back", Change::ArchiveRewrittenTimeSetBack,
+       false, false},
+      {"another archive renamed over the input", Change::ArchiveRenamedOver, false, false},
   };
   const std::string project = projectLikeText(200 << 10, 11);
   const std::string other = projectLikeText(200 << 10, 12);
@@ -210,15 +220,27 @@ TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
     writeZip(another, {{"props.xml", other}, {"unitpro.xef", other}});
     storeMember(another, "unitpro.xef");
     ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
+    // File times may move on only every few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (c.change == Change::FileRewrittenTimeSetBackBeforeRename) {
+      testing_support::rewriteKeepingTime(run.folder / "unitpro.xef", other);
+    }
     ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
                                           run.folder / "orig_unitpro.xef", run.error))
         << run.error;
 
     const fs::path kept = run.folder / "orig_unitpro.xef";
+    bool copiedAfterAll = false;  // the system refused to rename over the input
     switch (c.change) {
       case Change::FileRewritten:
         rewriteInPlace(kept, other);
         touchLater(kept);
+        break;
+      case Change::FileRewrittenTimeSetBack:
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testing_support::rewriteKeepingTime(kept, other);
+        break;
+      case Change::FileRewrittenTimeSetBackBeforeRename:
         break;
       case Change::FileReplaced:
         writeFile(run.folder / "new.xef", other);
@@ -237,22 +259,32 @@ TEST(ArchiveTest, CompressedDataAreCopiedOnlyWhileFileAndArchiveAreUnchanged) {
         writeFile(run.input, readFile(another));  // emptied and written: the same file
         touchLater(run.input);
         break;
+      case Change::ArchiveRewrittenTimeSetBack: {
+        // The project's data changed in one byte: copied, they would not
+        // match their CRC.
+        std::string bytes = readFile(run.input);
+        const std::string data = rawMember(original, "unitpro.xef").data;
+        bytes[bytes.find(data) + data.size() / 2] ^= 0x55;
+        testing_support::rewriteKeepingTime(run.input, bytes);
+        break;
+      }
       case Change::ArchiveRenamedOver: {
         // Windows may refuse to give the name of an open file to another;
         // the archive that packing reads is the same either way.
-        std::error_code ignored;
-        fs::rename(another, run.input, ignored);
+        std::error_code refused;
+        fs::rename(another, run.input, refused);
+        copiedAfterAll = static_cast<bool>(refused);
         break;
       }
     }
     ASSERT_TRUE(compressFolder(run.folder, run.output, run.error, &run.expanded))
         << c.what << ": " << run.error;
-    EXPECT_EQ(rawMember(run.output, "orig_unitpro.xef").data ==
-                  rawMember(original, "unitpro.xef").data,
-              c.projectCopied)
+    EXPECT_EQ(
+        rawMember(run.output, "orig_unitpro.xef").data == rawMember(original, "unitpro.xef").data,
+        c.projectCopied || copiedAfterAll)
         << c.what;
     EXPECT_EQ(rawMember(run.output, "props.xml").data == rawMember(original, "props.xml").data,
-              c.propsCopied)
+              c.propsCopied || copiedAfterAll)
         << c.what;
     SCOPED_TRACE(c.what);
     expectFolderPacked(run.output, run.folder);
@@ -317,8 +349,8 @@ class RawDeflated {
         return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_FREE,
-                                              ZIP_SOURCE_SUPPORTS, -1);
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                                              -1);
       default:
         return -1;
     }
@@ -350,8 +382,7 @@ TEST(ArchiveTest, DeflatedDataThatMakeNoSoundMemberAreDeflatedAgain) {
   };
   const Case cases[] = {
       {"one deflate stream", stream, crc, text.size(), "", true},
-      {"bytes after the end of the stream", stream + "trailing bytes", crc, text.size(), "",
-       false},
+      {"bytes after the end of the stream", stream + "trailing bytes", crc, text.size(), "", false},
       {"a stream without its end", deflated(text, Z_SYNC_FLUSH), crc, text.size(), "", false},
       {"a wrong CRC", stream, crc ^ 1u, text.size(), "CRC error", false},
       {"a wrong size", stream, crc, text.size() + 1, "Zip archive inconsistent", false},
@@ -444,8 +475,8 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenComeBackWhole) {
     writeWatched(run.expanded, run.output, run.folder / c.name, c.lines, c.width);
   }
   EXPECT_EQ(fs::file_size(run.folder / "whole.txt"), 2 * kMiB);
-  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef",
-                                        run.folder / "orig_unitpro.xef", run.error))
+  ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "unitpro.xef", run.folder / "orig_unitpro.xef",
+                                        run.error))
       << run.error;
   ASSERT_TRUE(run.expanded.moveFileOver(run.folder / "m_unitpro.xef", run.folder / "unitpro.xef",
                                         run.error))
@@ -457,12 +488,17 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenComeBackWhole) {
 }
 
 // What was deflated while the file was written is taken only for the file
-// as it was closed. A change of its size or time, or another file in its
-// place, has it deflated again. A rewrite in place with its time set back
-// goes unseen, and shows that the pieces are what the packing takes; nothing
-// in a run does that.
+// as it was closed. A change of its size or time, another file in its place,
+// or a rewrite in place with its time set back, before or after the run
+// renamed it, has it deflated again.
 TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
-  enum class Change { None, RewrittenTimeSetBack, RewrittenLater, Replaced };
+  enum class Change {
+    None,
+    RewrittenTimeSetBack,
+    RenamedRewrittenTimeSetBack,
+    RewrittenLater,
+    Replaced
+  };
   struct Case {
     const char* what;
     Change change;
@@ -470,7 +506,9 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
   };
   const Case cases[] = {
       {"unchanged", Change::None, true},
-      {"rewritten in place, its time set back", Change::RewrittenTimeSetBack, true},
+      {"rewritten in place, its time set back", Change::RewrittenTimeSetBack, false},
+      {"renamed by the run, then rewritten in place, its time set back",
+       Change::RenamedRewrittenTimeSetBack, false},
       {"rewritten in place later", Change::RewrittenLater, false},
       {"replaced by a file of the same size", Change::Replaced, false},
   };
@@ -479,13 +517,21 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
     writeZip(run.input, {{"unitpro.xef", "<project/>"}});
     ASSERT_TRUE(run.expanded.expand(run.input, run.folder, run.error)) << run.error;
     const fs::path notes = run.folder / "notes.txt";
-    writeWatched(run.expanded, run.output, notes, 1500, 1000);
+    const fs::path before = run.folder / "m_notes.txt";  // the name it is written under
+    const bool renamed = c.change == Change::RenamedRewrittenTimeSetBack;
+    writeWatched(run.expanded, run.output, renamed ? before : notes, 1500, 1000);
+    if (renamed) {
+      ASSERT_TRUE(run.expanded.moveFileOver(before, notes, run.error)) << run.error;
+    }
     const std::string written = readFile(notes);
     const std::string other = projectLikeText(written.size(), 16);
+    // File times may move on only every few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     switch (c.change) {
       case Change::None:
         break;
       case Change::RewrittenTimeSetBack:
+      case Change::RenamedRewrittenTimeSetBack:
         testing_support::rewriteKeepingTime(notes, other);
         break;
       case Change::RewrittenLater:
@@ -504,7 +550,7 @@ TEST(ArchiveTest, FilesDeflatedWhileWrittenAreTakenOnlyAsTheyWereClosed) {
       if (name == "notes.txt") packed = content;
     }
     EXPECT_EQ(packed == written, c.piecesTaken) << c.what;
-    EXPECT_EQ(packed == readFile(notes), c.change != Change::RewrittenTimeSetBack) << c.what;
+    EXPECT_TRUE(packed == readFile(notes)) << c.what;
     testing_support::expectStandardZip(run.output);
     expectNothingElseBeside(run);
   }

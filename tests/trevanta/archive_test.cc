@@ -5,10 +5,17 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <functional>
+#include <sstream>
+#include <thread>
 
+#include "common/console.h"
 #include "common/host_file.h"
+#include "common/text.h"
 #include "run_fixture.h"
+#include "trevanta/archive_host.h"
+#include "trevanta/run.h"
 
 namespace trevanta::testing {
 namespace {
@@ -214,6 +221,98 @@ TEST_F(RunTest, MembersTheRunLeavesAloneKeepTheInputsData) {
     EXPECT_EQ(contentOf(packed, written), readFile(at("PLANT") / written)) << written;
   }
   testing_support::expectStandardZip(at("PLANT_MBP.zef"));
+}
+
+// A file rewritten in place behind the run's back while it waits for the
+// operator, its size kept and its time put back (as `touch -r` does): the
+// working project, or the project's member in the input archive. Neither
+// gets the input's data in the new archive, which is whole and holds the
+// working folder's files as the run left them.
+TEST(RewrittenFileTest, AFileRewrittenInPlaceWithItsTimePutBackIsPackedFromTheFolder) {
+  const ZipEntries entries = testing_support::exampleEntries();
+  const std::string project = contentOf(entries, "unitpro.xef");
+  std::string changedProject = project;
+  const size_t company = changedProject.find("company=\"Plant Automation\"");
+  ASSERT_NE(company, std::string::npos);
+  changedProject.replace(company, 26, "company=\"Plant Automatics\"");
+  // Every address but the second head's node, which the run asks for.
+  std::vector<std::string> args = testing_support::exampleArguments("plant.zef");
+  args.erase(std::find(args.begin(), args.end(), "-nom1hvx6drop2"));
+
+  struct Case {
+    const char* what;
+    bool inArchive;           // else the working project
+    const std::string* kept;  // orig_unitpro.xef as the new archive must hold it
+  };
+  const Case cases[] = {
+      {"the working project", false, &changedProject},
+      {"the project's data in the input archive", true, &project},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    testing_support::InFolder in(dir.path());
+    writeZip("plant.zef", entries);
+    const std::string inputData = testing_support::rawMember("plant.zef", "unitpro.xef").data;
+    auto rewrite = [&] {
+      // File times may move on only every few milliseconds.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!c.inArchive) {
+        testing_support::rewriteKeepingTime("PLANT/unitpro.xef", changedProject);
+        return;
+      }
+      std::string bytes = readFile("plant.zef");
+      const size_t at = bytes.find(inputData);
+      ASSERT_NE(at, std::string::npos);
+      bytes[at + inputData.size() / 2] ^= 0x55;
+      testing_support::rewriteKeepingTime("plant.zef", bytes);
+    };
+    testing_support::ActingInput input("2\n", rewrite);
+    std::istream answers(&input);
+    std::ostringstream out;
+    common::Console console(out, answers, out);
+    ASSERT_EQ(runConversion(console, args), 0) << c.what << "\n" << out.str();
+
+    const ZipEntries packed = readZip("PLANT_MBP.zef");
+    EXPECT_TRUE(contentOf(packed, "orig_unitpro.xef") == *c.kept) << c.what;
+    for (const auto& [name, content] : packed) {
+      if (name.back() == '/') continue;
+      EXPECT_TRUE(content == readFile(fs::path("PLANT") / name)) << name;
+    }
+    EXPECT_FALSE(testing_support::rawMember("PLANT_MBP.zef", "orig_unitpro.xef").data == inputData)
+        << c.what;
+    testing_support::expectStandardZip(dir.path() / "PLANT_MBP.zef");
+  }
+}
+
+// A working folder whose path is longer than the 260 characters of an
+// ordinary Windows path: the run's own files lie there as the members do,
+// and it converts as anywhere.
+TEST_F(RunTest, AWorkingFolderDeeperThanTwoHundredSixtyCharacters) {
+  std::string folders;  // as typed, "\" after each
+  fs::path deep = dir_.path();
+  for (char c = 'a'; c < 'f'; ++c) {
+    folders += std::string(60, c) + "\\";
+    deep /= std::string(60, c);
+  }
+  std::string error;
+  ASSERT_TRUE(archive_host::makeFolders(common::systemPath(deep), error)) << error;
+  writeZip(common::systemPath(deep / "plant.zef"), testing_support::exampleEntries());
+
+  const auto result = trevanta(testing_support::exampleArguments(folders + "plant.zef"));
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_GE(common::utf8Of(deep / "PLANT").size(), 300u);
+  EXPECT_TRUE(endsWith(result.out, "Review report: " + common::upperCase(folders) +
+                                       "PLANT\\conversion_report.html\r\n"))
+      << result.out;
+  const ZipEntries packed = readZip(common::systemPath(deep / "PLANT_MBP.zef"));
+  EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"),
+            contentOf(testing_support::exampleEntries(), "unitpro.xef"));
+  EXPECT_NE(contentOf(packed, "conversion_report.html"), "<missing>");
+  for (const auto& [name, content] : packed) {
+    if (name.back() == '/') continue;
+    EXPECT_TRUE(content == readFile(common::systemPath(deep / "PLANT" / name))) << name;
+  }
+  archive_host::removeTree(common::systemPath(dir_.path() / std::string(60, 'a')));
 }
 
 TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {

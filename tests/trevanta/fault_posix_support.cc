@@ -1,11 +1,11 @@
-#include "fault_support.h"
-
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "fault_support.h"
 
 namespace testing_support {
 
@@ -59,19 +59,6 @@ ReadOnlyFolder::ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
 ReadOnlyFolder::~ReadOnlyFolder() {
   if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
   fs::permissions(folder_, fs::perms::owner_all);
-}
-
-ActingInput::ActingInput(std::string text, std::function<void()> action)
-    : text_(std::move(text)), action_(std::move(action)) {}
-
-ActingInput::int_type ActingInput::underflow() {
-  if (action_) {
-    std::function<void()> action = std::move(action_);
-    action_ = nullptr;
-    action();
-    setg(text_.data(), text_.data(), text_.data() + text_.size());
-  }
-  return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 
 }  // namespace testing_support

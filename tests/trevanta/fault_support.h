@@ -1,13 +1,10 @@
-// Faults for the converter's tests: a small file system that fills up, a
-// folder that cannot be written, and console input that acts when the run
-// first reads it. Mounting needs root (CAP_SYS_ADMIN); a fault that cannot
+// Faults for the converter's tests: a small file system that fills up and a
+// folder that cannot be written. Mounting needs root (CAP_SYS_ADMIN); a fault that cannot
 // be set up says why, for the test's skip message.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <streambuf>
 #include <string>
 
 namespace testing_support {
@@ -46,20 +43,6 @@ class ReadOnlyFolder {
   std::filesystem::path folder_;
   bool mounted_ = false;
   std::string failure_;
-};
-
-/// Console input that runs `action` when the program first reads it, then
-/// gives `text`.
-class ActingInput : public std::streambuf {
- public:
-  ActingInput(std::string text, std::function<void()> action);
-
- protected:
-  int_type underflow() override;
-
- private:
-  std::string text_;
-  std::function<void()> action_;
 };
 
 }  // namespace testing_support

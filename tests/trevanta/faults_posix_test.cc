@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::exampleArguments;
 using testing_support::exampleEntries;
+using testing_support::InFolder;
 using testing_support::listing;
 using testing_support::readFile;
 using testing_support::runProgram;
@@ -133,19 +134,6 @@ TEST(ConverterFaultTest, ADiskThatFillsUp) {
         << c.what;
   }
 }
-
-// The working folder of the test's run: the current folder for as long as
-// it lives.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~InFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
 
 // A working file removed while the run waits for the operator at the second
 // head, when the first head's sources are written, and the rest of the run.

@@ -156,6 +156,25 @@ std::vector<std::string> exampleArguments(const std::string& archive) {
           "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2"};
 }
 
+ActingInput::ActingInput(std::string text, std::function<void()> action)
+    : text_(std::move(text)), action_(std::move(action)) {}
+
+ActingInput::int_type ActingInput::underflow() {
+  if (action_) {
+    std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    action();
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+  return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+}
+
+InFolder::InFolder(const fs::path& folder) : previous_(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+InFolder::~InFolder() { fs::current_path(previous_); }
+
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +106,34 @@ void expectStandardZip(const std::filesystem::path& path);
 /// file) and sets its last write time back to what it was, to the host's
 /// finest unit: a change that only the content shows.
 void rewriteKeepingTime(const std::filesystem::path& path, const std::string& content);
+
+/// Console input that runs `action` when the program first reads it, then
+/// gives `text`: something done to the files while a run waits for the
+/// operator.
+class ActingInput : public std::streambuf {
+ public:
+  ActingInput(std::string text, std::function<void()> action);
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::string text_;
+  std::function<void()> action_;
+};
+
+/// `folder` as the current folder for the life of the object: the folder
+/// of a run in the test's own process.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
 
 /// Text of `size` bytes that deflates like a project: lines of a few words,
 /// numbered, drawn with `seed`.

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "common/host_file.h"
 #include "common/text.h"
 #include "common/textfile.h"
 
@@ -560,17 +561,21 @@ LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
   for (const std::string& file : sourceFiles) {
     readAll(folder / file, [&](const std::string& l) { facts.readSourceLine(l); });
   }
-  std::vector<std::filesystem::path> restoreFiles;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<std::string> names;
+  if (!common::listHostFolder(folder, names)) {
+    facts.noted.push_back({common::utf8Of(folder.filename()), "", "cannot be read"});
+  }
+  std::vector<std::string> restoreFiles;
+  for (const std::string& name : names) {
     if (name.starts_with("HVX6_") && name.ends_with("_Partial_Restore.hvx6")) {
-      restoreFiles.push_back(entry.path());
+      restoreFiles.push_back(name);
     }
   }
   std::sort(restoreFiles.begin(), restoreFiles.end());
-  for (const auto& path : restoreFiles) {
-    facts.beginDevice(path.filename().string());
-    readAll(path, [&](const std::string& l) { facts.readDeviceLine(l); });
+  for (const std::string& name : restoreFiles) {
+    facts.beginDevice(name);
+    readAll(folder / common::pathFromUtf8(name),
+            [&](const std::string& l) { facts.readDeviceLine(l); });
   }
   return facts;
 }
