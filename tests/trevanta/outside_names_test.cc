@@ -48,10 +48,10 @@ class OutsideNamesTest : public RunTest {
 
 // The archive's name, upper-cased as every argument is, goes into the
 // comments of the Structured Text sections and the text box of the FBD
-// sections. Whatever it holds, the converted project is well-formed and
-// differs from that of an ordinary name only by the name's own text, with
-// its comment marks broken and its XML characters escaped: no comment is
-// closed early, no statement added.
+// sections. Whatever XML characters and comment marks it holds, the
+// converted project is well-formed and differs from that of an ordinary
+// name only by the name's own text, with its comment marks broken and its
+// XML characters escaped: no comment is closed early, no statement added.
 TEST_F(OutsideNamesTest, TheArchiveNameChangesNothingButItsOwnText) {
   const std::string ordinary =
       contentOf(convertExample("plant.zef", exampleEntries(), "PLANT_MBP.zef"), "unitpro.xef");
