@@ -12,9 +12,9 @@
 namespace trevanta {
 namespace {
 
-// Characters that the scanner acts on; every other character, tab included,
-// goes to the work buffer. A blank matters only outside quotes before the
-// element name is closed; elsewhere it is skipped like any other.
+// Characters that the scanner acts on outside quotes; every other
+// character, tab included, goes to the work buffer. A blank matters only
+// before the element name is closed; after it, it is skipped like any other.
 struct SpecialChars {
   std::array<bool, 256> is{};
   constexpr explicit SpecialChars(bool blank) {
