@@ -300,7 +300,7 @@ void writeHeadVariables(LineSink& out, const NomHead& head, int32_t locatedOffse
   const std::string p = headPrefix(head.position, head.hvx6Drop);
   plainVariable(out, p + "_Watchdog", "HVX6_Watchdog");
   out.line(variableOpen(p + "_Config", "HVX6_Config") + ">");
-  initialValue(out, 3, "HVX6_IPaddress", head.hvx6Ip);
+  initialValue(out, 3, "HVX6_IPaddress", outsideText(head.hvx6Ip));
   initialValue(out, 3, "OutboundRoute", "0.0.3");
   initialValue(out, 3, "MaintainInputs", text(head.maintainInputs));
   initialValue(out, 3, "Orig_Slot", text(head.position));

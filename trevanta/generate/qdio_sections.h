@@ -24,7 +24,7 @@
 namespace trevanta {
 
 // Every Structured Text section names `originalSource`, the archive as the
-// operator typed it, in its comments.
+// operator typed it, in its comments, in the form of outsideText().
 
 /// Whether the generated sections copy a Peer Cop entry of this reference
 /// kind: "%I" and "%M" bits, "%IW" and "%MW" words (leading blanks do not

@@ -14,4 +14,12 @@ inline std::string joinText(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
+/// A text from outside the project (the archive's name, an operator's
+/// answer) in the form a generated source may carry it, in a Structured
+/// Text comment or anywhere in the XML: every "(*" written "( *" and every
+/// "*)" written "* )", so that it can neither close the comment it stands
+/// in nor open one, and then "&", "<", ">" and '"' as XML entities. Texts
+/// copied from the project are escaped already and never go through here.
+std::string outsideText(std::string_view text);
+
 }  // namespace trevanta

@@ -56,6 +56,22 @@ constexpr const char* kStyleSheet[] = {
     "svg text{font-family:Consolas,monospace;font-size:10px}",
 };
 
+// The control characters that no page or CSV field carries as they are
+// (tab excepted), written "\x" and two hexadecimal digits instead.
+constexpr bool isControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+void appendVisible(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (!isControl(byte)) {
+    out += c;
+    return;
+  }
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
 std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
 std::string codeCell(std::string_view text) {
   return "<td><code>" + escapeHtml(text) + "</code></td>";
@@ -346,7 +362,7 @@ std::string escapeHtml(std::string_view text) {
         escaped += "&#39;";
         break;
       default:
-        escaped += c;
+        appendVisible(escaped, c);
     }
   }
   return escaped;
@@ -354,20 +370,53 @@ std::string escapeHtml(std::string_view text) {
 
 namespace {
 
-// The characters that make a CSV field quoted.
-constexpr std::array<bool, 256> kQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
-  return quoted;
+// The characters that keep a CSV field from being copied as it is: those
+// that quote it and the control characters.
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> notPlain{};
+  for (size_t c = 0; c < 256; ++c) notPlain[c] = isControl(static_cast<unsigned char>(c));
+  notPlain[','] = notPlain['"'] = true;
+  return notPlain;
 }();
 
+// The first characters that make a spreadsheet read a field as a formula.
+constexpr std::array<bool, 256> kFormula = [] {
+  std::array<bool, 256> formula{};
+  for (unsigned char c : {'=', '+', '-', '@', '\t'}) formula[c] = true;
+  return formula;
+}();
+
+// Whether the field is a number: -?[0-9]+(\.[0-9]+)?
+bool isNumber(std::string_view field) {
+  size_t p = field.starts_with('-') ? 1 : 0;
+  auto digits = [&] {
+    const size_t first = p;
+    while (p < field.size() && field[p] >= '0' && field[p] <= '9') ++p;
+    return p > first;
+  };
+  if (!digits()) return false;
+  if (p == field.size()) return true;
+  if (field[p] != '.') return false;
+  ++p;
+  return digits() && p == field.size();
+}
+
 void appendCsvField(std::string& record, std::string_view field) {
-  if (!csvFieldNeedsQuotes(field)) {
+  if (csvFieldIsPlain(field)) {
     record += field;
     return;
   }
+  std::string text;
+  for (char c : field) appendVisible(text, c);
+  if (!text.empty() && kFormula[static_cast<unsigned char>(text[0])] && !isNumber(text)) {
+    text.insert(0, 1, '\'');
+  }
+  if (text.find_first_of(",\"") == std::string::npos) {
+    record += text;
+    return;
+  }
   record += '"';
-  for (char c : field) {
+  for (char c : text) {
     if (c == '"') record += '"';
     record += c;
   }
@@ -377,10 +426,10 @@ void appendCsvField(std::string& record, std::string_view field) {
 }  // namespace
 
 // One pass over the field, with no branch per character.
-bool csvFieldNeedsQuotes(std::string_view field) {
-  bool quoted = false;
-  for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
-  return quoted;
+bool csvFieldIsPlain(std::string_view field) {
+  bool notPlain = false;
+  for (char c : field) notPlain |= kNotPlain[static_cast<unsigned char>(c)];
+  return !notPlain && (field.empty() || !kFormula[static_cast<unsigned char>(field[0])]);
 }
 
 std::string csvRecord(const std::vector<std::string_view>& fields) {

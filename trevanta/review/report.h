@@ -138,16 +138,22 @@ std::string addressRange(std::string_view prefix, int64_t first, int64_t count);
 /// Writes the page.
 void writeReviewReport(const ReportData& data, common::LineSink& out);
 
-/// The text with the characters that HTML gives a meaning escaped.
+/// The text with the characters that HTML gives a meaning escaped, and the
+/// control characters but tab (0x00-0x08, 0x0A-0x1F, 0x7F) written "\x"
+/// and two upper-case hexadecimal digits; a backslash stays as it is.
 std::string escapeHtml(std::string_view text);
 
-/// One CSV record (RFC 4180): fields separated by commas, a field with a
-/// comma, a double quote, CR or LF in double quotes with its quotes doubled.
+/// One CSV record (RFC 4180): fields separated by commas. In a field the
+/// control characters are written as on the page; then a field that begins
+/// with "=", "+", "-", "@" or a tab gets a leading apostrophe, so that a
+/// spreadsheet does not run it as a formula, unless it is a number
+/// (-?[0-9]+(\.[0-9]+)?); then a field with a comma or a double quote goes
+/// in double quotes with its quotes doubled.
 std::string csvRecord(const std::vector<std::string_view>& fields);
 /// The same appended to `record`.
 void appendCsvRecord(std::string& record, std::initializer_list<std::string_view> fields);
-/// Whether `field` goes into a CSV record in double quotes.
-bool csvFieldNeedsQuotes(std::string_view field);
+/// Whether `field` goes into a CSV record as it is.
+bool csvFieldIsPlain(std::string_view field);
 
 /// The header of relocations.csv.
 inline constexpr const char* kRelocationsHeader = "place,line,before,after";

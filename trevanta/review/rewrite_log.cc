@@ -19,7 +19,7 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
     placeField_ += ',';
   }
   // A record is made in place in record_, which only grows: most fields
-  // need no quotes and are copied as they are.
+  // are copied as they are.
   const size_t most =
       placeField_.size() + common::DecimalText::kMostCharacters + before.size() + after.size() + 2;
   if (record_.size() < most) record_.resize(most);
@@ -33,7 +33,7 @@ void RewriteLog::add(RewriteKind kind, std::string_view place, std::string_view 
   put(placeField_);
   put(common::DecimalText(line).view());
   *out++ = ',';
-  if (!csvFieldNeedsQuotes(before) && !csvFieldNeedsQuotes(after)) {
+  if (csvFieldIsPlain(before) && csvFieldIsPlain(after)) {
     put(before);
     *out++ = ',';
     put(after);

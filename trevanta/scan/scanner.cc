@@ -12,9 +12,9 @@
 namespace trevanta {
 namespace {
 
-// Characters that the scanner acts on; every other character, tab included,
-// goes to the work buffer. A blank matters only outside quotes before the
-// element name is closed; elsewhere it is skipped like any other.
+// Characters that the scanner acts on outside quotes; every other
+// character, tab included, goes to the work buffer. A blank matters only
+// before the element name is closed; after it, it is skipped like any other.
 struct SpecialChars {
   std::array<bool, 256> is{};
   constexpr explicit SpecialChars(bool blank) {
@@ -48,6 +48,27 @@ size_t nextSpecial(std::string_view line, size_t p, bool blank) {
 #endif
   const SpecialChars& special = blank ? kWithBlank : kWithoutBlank;
   while (p < n && !special.is[static_cast<unsigned char>(line[p])]) ++p;
+  return p;
+}
+
+// The same inside quotes, where only "<", ">" and the closing quote act:
+// an "=" there is a character of the value like any other.
+size_t nextSpecialInQuotes(std::string_view line, size_t p) {
+  const size_t n = line.size();
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i quote = _mm_set1_epi8('"');
+  for (; p + 16 <= n; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + p));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, less), _mm_cmpeq_epi8(chunk, greater)),
+                     _mm_cmpeq_epi8(chunk, quote));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (p < n && line[p] != '<' && line[p] != '>' && line[p] != '"') ++p;
   return p;
 }
 
@@ -101,7 +122,7 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
     start = at + 1;
   };
   for (; p < n; ++p) {
-    p = nextSpecial(line, p, !inQuotes && !nameClosed);
+    p = inQuotes ? nextSpecialInQuotes(line, p) : nextSpecial(line, p, !nameClosed);
     if (p == n) break;
     const int32_t position = static_cast<int32_t>(p) + 1;
     switch (line[p]) {
@@ -140,7 +161,7 @@ int32_t scanLine(ScanRecord& r, std::string_view line) {
         }
         clear(p);
         break;
-      case '=':
+      case '=':  // outside quotes
         if (valCount < ScanRecord::kMaxAttributes) {
           ++valCount;
           take(r.attrName[valCount], p);

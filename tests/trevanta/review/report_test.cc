@@ -12,38 +12,90 @@
 namespace trevanta {
 namespace {
 
-TEST(ReviewReportTest, CsvRecordsQuoteWhatNeedsIt) {
-  EXPECT_EQ(csvRecord({"ST_Main", "12", "%IW\\2.1\\3.4.2", "%IW102"}),
-            "ST_Main,12,%IW\\2.1\\3.4.2,%IW102");
-  EXPECT_EQ(csvRecord({"a,b", "say \"hi\"", "", "x\r\ny"}),
-            "\"a,b\",\"say \"\"hi\"\"\",,\"x\r\ny\"");
+TEST(ReviewReportTest, CsvFieldsAreEscapedQuotedAndKeptFromFormulas) {
+  const struct {
+    std::string field;
+    const char* written;
+  } cases[] = {
+      {"ST_Main", "ST_Main"},
+      {"12", "12"},
+      {"%IW\\2.1\\3.4.2", "%IW\\2.1\\3.4.2"},
+      {"%MW100", "%MW100"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      // Control characters but tab, wherever they stand; bytes of UTF-8
+      // and backslashes stay.
+      {"x\r\ny", "x\\x0D\\x0Ay"},
+      {std::string("\0\x08\x1f\x7f", 4), "\\x00\\x08\\x1F\\x7F"},
+      {"a\tb", "a\tb"},
+      {"\xc3\xbc\x80\xff", "\xc3\xbc\x80\xff"},
+      // What a spreadsheet would run as a formula, unless it is a number.
+      {"=SUM(A1)", "'=SUM(A1)"},
+      {"+1", "'+1"},
+      {"@x", "'@x"},
+      {"\tx", "'\tx"},
+      {"-", "'-"},
+      {"-x", "'-x"},
+      {"-1", "-1"},
+      {"-1.5", "-1.5"},
+      {"-1.", "'-1."},
+      {"-.5", "'-.5"},
+      {"-1.5.2", "'-1.5.2"},
+      {"-1e5", "'-1e5"},
+      {"1.5", "1.5"},
+      {"%=x", "%=x"},
+      {" =x", " =x"},
+      {"x=1", "x=1"},
+      // Escaped first, then kept from formulas, then quoted.
+      {"=\n", "'=\\x0A"},
+      {"\x01=x", "\\x01=x"},
+      {"=a,b", "\"'=a,b\""},
+      {"-\"x\"", "\"'-\"\"x\"\"\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvRecord({c.field}), c.written) << c.field;
+    // A number beginning with "-" is looked at again before it is copied.
+    if (c.field != c.written) {
+      EXPECT_FALSE(csvFieldIsPlain(c.field)) << c.field;
+    }
+  }
+  EXPECT_EQ(csvRecord({"ST_Main", "12", "=x", "a,b"}), "ST_Main,12,'=x,\"a,b\"");
 }
 
-// Fields are looked at eight characters at a time: each of the four
-// characters that quote a field is found at every place of a field longer
-// than two words, and its neighbours, high bytes and zero bytes are not.
-TEST(ReviewReportTest, AFieldIsQuotedForItsFourCharactersWhereverTheyStand) {
-  const std::string quoting = ",\"\r\n";
-  const std::string harmless = std::string("+-!#\x0c\x0e\t\x0b%\\\x80\xff", 12) + '\0';
+// A field is copied as it is unless a character that quotes it or is
+// written otherwise stands in it, at any place of a field longer than two
+// words, or one that makes a formula stands first.
+TEST(ReviewReportTest, AFieldIsPlainUnlessOneOfItsCharactersSaysOtherwise) {
+  std::string anywhere = ",\"\r\n\x7f";
+  for (char c = 0; c < 0x20; ++c) {
+    if (c != '\t') anywhere += c;
+  }
+  const std::string harmless = "+-=@\t!#%\\'\x80\xff";
+  const std::string first = "+-=@\t";
   for (size_t size = 0; size <= 19; ++size) {
     for (size_t at = 0; at < size; ++at) {
-      for (char c : quoting) {
+      for (char c : anywhere) {
         std::string field(size, 'x');
         field[at] = c;
-        EXPECT_TRUE(csvFieldNeedsQuotes(field)) << size << " " << at << " " << int(c);
+        EXPECT_FALSE(csvFieldIsPlain(field)) << size << " " << at << " " << int(c);
       }
       for (char c : harmless) {
         std::string field(size, 'x');
         field[at] = c;
-        EXPECT_FALSE(csvFieldNeedsQuotes(field)) << size << " " << at << " " << int(c);
+        const bool formula = at == 0 && first.find(c) != std::string::npos;
+        EXPECT_EQ(csvFieldIsPlain(field), !formula) << size << " " << at << " " << int(c);
       }
     }
   }
-  EXPECT_FALSE(csvFieldNeedsQuotes({}));
+  EXPECT_TRUE(csvFieldIsPlain({}));
 }
 
 TEST(ReviewReportTest, TextIsEscaped) {
   EXPECT_EQ(escapeHtml("<a href=\"x\">&'"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;");
+  EXPECT_EQ(escapeHtml(std::string("A\x01\r\n\tB\x7f\\C\0", 10)),
+            "A\\x01\\x0D\\x0A\tB\\x7F\\C\\x00");
+  EXPECT_EQ(escapeHtml("=SUM(A1) -1 \xc3\xbc"), "=SUM(A1) -1 \xc3\xbc");
 }
 
 // A map of 1040 words: 64 words a row at 16 pixels a word. Every generated
@@ -124,12 +176,18 @@ TEST(ReviewReportTest, RewriteRecordsQuoteOnlyTheFieldsThatNeedIt) {
   log.add(RewriteKind::Input, "P", "P", std::numeric_limits<int64_t>::max(), "%I1", "%M2");
   log.add(RewriteKind::Input, "P", "P", -1, std::string(300, 'a'), "b\r\nc");
   log.add(RewriteKind::Input, "P", "P", 8, "", "%M3");
+  log.add(RewriteKind::Input, "=HYPERLINK(1)", "G", 9, "@a", "-1");
+  log.add(RewriteKind::Input, "=HYPERLINK(1)", "G", 10, "%I1", "+1");
   EXPECT_EQ(csv.text(),
             "place,line,before,after\r\n"
             "P,7,\"%I\\1,2\",\"%M\"\"1\"\r\n"
             "P,9223372036854775807,%I1,%M2\r\n"
-            "P,-1," + std::string(300, 'a') + ",\"b\r\nc\"\r\n"
-            "P,8,,%M3\r\n");
+            "P,-1," +
+                std::string(300, 'a') +
+                ",b\\x0D\\x0Ac\r\n"
+                "P,8,,%M3\r\n"
+                "'=HYPERLINK(1),9,'@a,-1\r\n"
+                "'=HYPERLINK(1),10,%I1,'+1\r\n");
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST_F(ScannerTest, LineShapes) {
       {"x := a + b;", 1, "x", "", ""},
       {"<a>t<b<c>", 0, "a", "t", "bc"},
       // Longer lines, whose characters are looked at many at a time.
-      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t<comment>a long comment text with blanks</comment>",
-       0, "comment", "a long comment text with blanks", "/comment"},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t<comment>a long comment text with blanks</comment>", 0,
+       "comment", "a long comment text with blanks", "/comment"},
       {"IF Mixer35_Speed875_Trip_280383 THEN", 0, "Mixer35_Speed875_Trip_280383", "", ""},
   };
   for (const Case& c : cases) {
@@ -98,12 +98,44 @@ TEST_F(ScannerTest, ALessThanAfterTheSecondTagIsDroppedFromAValue) {
   EXPECT_EQ(r().closeName, "");
 }
 
-TEST_F(ScannerTest, EqualsInsideAValueStartsAnotherAttribute) {
-  ASSERT_EQ(scan("<e a=\"x=y\">"), 2);
-  EXPECT_EQ(r().attrName[1], "a");
-  EXPECT_EQ(r().attrValue[1], "");
-  EXPECT_EQ(r().attrName[2], "x");
-  EXPECT_EQ(r().attrValue[2], "y");
+// An "=" inside quotes is a character of the value like any other; outside
+// them each one still ends a name, on a line of program text as well.
+TEST_F(ScannerTest, EqualsInsideQuotesStaysInTheValue) {
+  struct Case {
+    const char* line;
+    int32_t valCount;
+    const char* name1;
+    const char* value1;
+    int32_t start1;
+    int32_t end1;
+    const char* name2;
+    const char* value2;
+  };
+  const Case cases[] = {
+      {"<e a=\"x=y\">", 1, "a", "x=y", 6, 10, "", ""},
+      {"<e a=\"=\">", 1, "a", "=", 6, 8, "", ""},
+      {"<e a=\"==\" b=\"2\">", 2, "a", "==", 6, 9, "b", "2"},
+      // "<v name=" is 8 characters: quotes at 9 and 16, then " typeName=".
+      {"<v name=\"Line=2\" typeName=\"INT\">", 2, "name", "Line=2", 9, 16, "typeName", "INT"},
+      {"<t descr=\"OUT = ABS(IN)\" n=\"1\">", 2, "descr", "OUT = ABS(IN)", 10, 24, "n", "1"},
+      {"s := \"a=b\"; t := 1;", 2, ":", "a=b", 6, 10, ":", ""},
+      {"x := a + b;", 1, ":", "", 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(scan(c.line), c.valCount) << c.line;
+    EXPECT_EQ(r().attrName[1], c.name1) << c.line;
+    EXPECT_EQ(r().attrValue[1], c.value1) << c.line;
+    if (c.start1 > 0) {
+      EXPECT_EQ(r().attrStart[1], c.start1) << c.line;
+      EXPECT_EQ(r().attrEnd[1], c.end1) << c.line;
+    }
+    EXPECT_EQ(r().attrName[2], c.name2) << c.line;
+    EXPECT_EQ(r().attrValue[2], c.value2) << c.line;
+  }
+  const std::string line = "<v name=\"Line=2\" typeName=\"INT\">";
+  const int32_t count = scan(line);
+  EXPECT_EQ(attributeValue(r(), "typeName", count), "INT");
+  EXPECT_EQ(withAttributeValue(r(), line, "name", count, "L"), "<v name=\"L\" typeName=\"INT\">");
 }
 
 TEST_F(ScannerTest, QuotedTextBeforeTheFirstEqualsGoesToEntryZero) {
