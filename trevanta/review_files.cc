@@ -87,18 +87,6 @@ ModuleIo moduleIo(const Module& module, bool input) {
   return io;
 }
 
-// The rack of a module's topological address "\bus.drop\rack.slot".
-int64_t rackOf(const Module& module) {
-  const std::string& address = module.topoAddress;
-  const size_t last = address.rfind('\\');
-  if (last == std::string::npos) return 0;
-  int64_t rack = 0;  // the digits before the full stop: "1.5" is rack 1, not a decimal
-  for (size_t i = last + 1; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i) {
-    if (rack < 1000000) rack = rack * 10 + (address[i] - '0');
-  }
-  return rack;
-}
-
 struct Gathering {
   ReportData& data;
   const Plant& plant;
@@ -177,8 +165,7 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
     const DioDrop& drop = g.plant.dioDrops[module.dioDropRecord];
     ModuleRow row{drop.dropNumber,   rackOf(module),         module.position,
                   module.partNumber, moduleIo(module, true), moduleIo(module, false)};
-    const std::string place = "DIO drop " + to_string(row.drop) + " rack " + to_string(row.rack) +
-                              " slot " + to_string(row.slot);
+    const std::string place = modulePlace(g.plant, module);
     if (module.catalogIndex == -1) {
       g.data.attention.push_back(
           {place, module.line, module.partNumber,

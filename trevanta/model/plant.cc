@@ -25,4 +25,20 @@ int32_t Plant::findRack(int32_t head, int32_t node) const {
   return kNoRack;
 }
 
+int64_t rackOf(const Module& module) {
+  const std::string& address = module.topoAddress;
+  const size_t last = address.rfind('\\');
+  if (last == std::string::npos) return 0;
+  int64_t rack = 0;  // the digits before the full stop: "1.5" is rack 1, not a decimal
+  for (size_t i = last + 1; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i) {
+    if (rack < 1000000) rack = rack * 10 + (address[i] - '0');
+  }
+  return rack;
+}
+
+std::string modulePlace(const Plant& plant, const Module& module) {
+  return "DIO drop " + std::to_string(plant.dioDrops[module.dioDropRecord].dropNumber) + " rack " +
+         std::to_string(rackOf(module)) + " slot " + std::to_string(module.position);
+}
+
 }  // namespace trevanta

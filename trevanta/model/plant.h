@@ -60,4 +60,12 @@ struct Plant {
   AddressSpaces addressSpaces;
 };
 
+/// The rack of a module's topological address "\bus.drop\rack.slot": the
+/// digits after its last backslash; 0 when it has none.
+int64_t rackOf(const Module& module);
+
+/// Where a module of a DIO drop stands, by the drop number of its DIO drop
+/// record: "DIO drop 5 rack 1 slot 3".
+std::string modulePlace(const Plant& plant, const Module& module);
+
 }  // namespace trevanta
