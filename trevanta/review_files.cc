@@ -172,10 +172,8 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
            "the module catalog does not know this part number: its description and I/O sizes "
            "are the project's own, unchecked"});
     }
-    for (int32_t later = m + 1; later <= modules.count(); ++later) {
+    if (const int32_t later = moduleTakingSlot(modules, m); later != 0) {
       const Module& other = modules[later];
-      if (other.dioDropRecord != module.dioDropRecord || other.position != module.position)
-        continue;
       g.data.attention.push_back(
           {place, module.line, module.partNumber + " " + module.topoAddress,
            "rack " + to_string(rackOf(other)) + " slot " + to_string(other.position) + " (" +
@@ -183,7 +181,6 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
                ") takes the same slot of the drop's node configuration, which holds 16 slots: "
                "this module gets no device entry and no section code, and its references are "
                "rewritten to words that nothing writes"});
-      break;
     }
     for (size_t i = 0; i < headOf.size(); ++i) {
       if (g.plant.heads[headOf[i]].position == drop.headSlotLocation) {

@@ -573,12 +573,7 @@ void remarkUnconfiguredModules(const Merge& m, Remarks& remarks) {
   for (int32_t i = 1; i <= modules.count(); ++i) {
     const Module& module = modules[i];
     if (module.dioDropRecord < 1 || !isUnconfiguredModule(module)) continue;
-    bool replaced = false;
-    for (int32_t later = i + 1; later <= modules.count() && !replaced; ++later) {
-      replaced = modules[later].dioDropRecord == module.dioDropRecord &&
-                 modules[later].position == module.position;
-    }
-    if (replaced) continue;
+    if (moduleTakingSlot(modules, i) != 0) continue;
     const int64_t rewrites = m.rewritesByModule[static_cast<size_t>(i)];
     remarks.push_back(
         {modulePlace(m.plant, module), module.line, module.partNumber + " " + module.topoAddress,

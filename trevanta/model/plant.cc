@@ -36,6 +36,17 @@ int64_t rackOf(const Module& module) {
   return rack;
 }
 
+int32_t moduleTakingSlot(const ModuleTable& modules, int32_t m) {
+  const Module& module = modules[m];
+  for (int32_t later = m + 1; later <= modules.count(); ++later) {
+    const Module& other = modules[later];
+    if (other.dioDropRecord == module.dioDropRecord && other.position == module.position) {
+      return later;
+    }
+  }
+  return 0;
+}
+
 std::string modulePlace(const Plant& plant, const Module& module) {
   return "DIO drop " + std::to_string(plant.dioDrops[module.dioDropRecord].dropNumber) + " rack " +
          std::to_string(rackOf(module)) + " slot " + std::to_string(module.position);
