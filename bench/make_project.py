@@ -10,6 +10,9 @@ topological references among them), the MAST task with its section list, and
 Structured Text and FBD program sections that name %MW words, Modbus Plus
 status words and topological I/O references. Its size is scaled by the number
 of variables and sections until the project text reaches the size asked for.
+Its own %MW words leave a free run of about 10,000 registers between its
+output registers and the operator panel's words at the top, for the new
+blocks.
 With --no-screens the project has no subroutines, operator screens or
 animation tables and ends, as an export does, with its documentation and
 settings.
@@ -59,7 +62,23 @@ HEADS = [  # slot of the head in the local rack, its DIO bus number
 DROPS_PER_HEAD = 10
 MODULES_PER_RACK = 12
 TOP_REGISTER = 60000
-MW_SPACE = 36000  # located and program %MW words stay below this
+# The project's own %MW words lie where a real project's do: its located
+# variables (each with every word its type takes) and the words its program
+# names up to MW_SPACE; the Peer Cop registers (from 30000), the I/O
+# scanner's and the output modules' registers up to about 41500; and every
+# HIGH_EVERY-th located variable of one or two words among the operator
+# panel's words from HIGH_FIRST up to TOP_REGISTER. The new blocks find
+# their free run between the last two.
+MW_SPACE = 36000
+HIGH_FIRST = 52001
+HIGH_EVERY = 20
+# The largest data type of a located variable, in words: a located variable
+# drawn with a larger one takes a smaller one instead.
+LOCATED_TYPE_WORDS = 256
+
+# Bytes of the elementary types.
+TYPE_BYTES = {"BOOL": 1, "EBOOL": 1, "INT": 2, "UINT": 2, "DINT": 4, "UDINT": 4, "REAL": 4,
+              "WORD": 2, "DWORD": 4, "TIME": 4}
 
 
 AREAS = ["Infeed", "Press", "Oven", "Cooler", "Packing", "Mixer", "Boiler", "Dryer", "Filler",
@@ -84,6 +103,7 @@ class Project:
         self.size = 0
         self.modules = {"di": [], "do": [], "ai": [], "ao": []}  # (topo address, channels)
         self.drops = {}  # the DIO drop numbers of each head slot
+        self.type_words = {}  # words of each data type, at most what it can take
 
     def add(self, text):
         self.lines.append(text)
@@ -236,11 +256,11 @@ class Project:
                       f'ipAddress="192.168.20.{k + 10}"></IOSLine>')
         self.tabs(2, "</ethernet>")
         for h, (slot, _) in enumerate(HEADS):
-            # Varied shapes keep each network's Peer Cop registers apart and
-            # give no Peer Cop data to a node that is one of its DIO drops:
+            # Each network's Peer Cop registers lie apart from the others',
+            # and a node that is one of its DIO drops has no Peer Cop data:
             # a Modbus Plus node is one or the other.
-            base = 30000 + (2500 if self.shape else 2000) * h
-            busy = self.drops[slot] if self.shape else set()
+            base = 30000 + 2500 * h
+            busy = self.drops[slot]
             self.tabs(2, f'<modbus name="Link{h}" timeValue="40" inputFallBackMode="{h % 2}" '
                       'networkFamily="NetworkFamily_ModbusPlus_Quantum" netVersion="1" '
                       f'link="\\1.1\\1.{slot}\\MBP">')
@@ -273,10 +293,22 @@ class Project:
         self.tabs(3, f"</sqArray{direction}>")
 
     # ------------------------------------------------ data types and blocks
+    def words_of(self, type_name):
+        """The words of a type, at least what it takes: each member rounded up
+        to whole words, so alignment can only make it smaller."""
+        if type_name.startswith("ARRAY["):
+            low, high = type_name[6:type_name.index("]")].split("..")
+            element = type_name[type_name.index(" OF ") + 4:]
+            return (int(high) - int(low) + 1) * self.words_of(element)
+        if type_name in TYPE_BYTES:
+            return (TYPE_BYTES[type_name] + 1) // 2
+        return self.type_words[type_name]
+
     def data_types(self, count):
         rng = self.rng
         names = []
         for t in range(count):
+            words = 0
             name = f"Unit{t:03d}_T"
             self.tabs(1, f'<DDTSource DDTName="{name}" version="0.{t % 90 + 10}" '
                       'dateTime="dt#2024-11-05-14:21:07">')
@@ -290,6 +322,7 @@ class Project:
                     type_name = rng.choice(names)
                 else:
                     type_name = rng.choice(ELEMENTARY)
+                words += self.words_of(type_name)
                 if rng.random() < 0.4:
                     self.tabs(3, f'<variables name="Member{m}" typeName="{type_name}">')
                     self.tabs(4, f"<comment>member {m} of unit {t}</comment>")
@@ -300,6 +333,7 @@ class Project:
             self.tabs(2, "</structure>")
             self.tabs(1, "</DDTSource>")
             names.append(name)
+            self.type_words[name] = words
         return names
 
     def function_blocks(self, count):
@@ -347,6 +381,18 @@ class Project:
     def mw(self):
         return f"%MW{self.rng.randint(1, MW_SPACE)}"
 
+    def located(self, type_name, v):
+        """A %MW address for variable v of the type: all its words up to
+        MW_SPACE, or among the panel's words for every HIGH_EVERY-th
+        variable of one or two words."""
+        first = self.rng.randint(1, MW_SPACE)
+        words = self.words_of(type_name)
+        if words <= 2 and v % HIGH_EVERY == 0:
+            first = HIGH_FIRST + first % (TOP_REGISTER - HIGH_FIRST - 1)
+        else:
+            first = min(first, MW_SPACE - words + 1)
+        return f"%MW{first}"
+
     def status_word(self):
         rng = self.rng
         head = rng.randrange(3)
@@ -357,6 +403,8 @@ class Project:
     # ---------------------------------------------------------- data block
     def data_block(self, target, types, blocks):
         rng = self.rng
+        # A type too large to locate gives its place to one of these.
+        small = [t for t in types if self.type_words[t] <= LOCATED_TYPE_WORDS]
         self.tabs(1, "<dataBlock>")
         v = 0
         while self.size < target:
@@ -369,11 +417,16 @@ class Project:
             elif r < 0.40:
                 typ, addr = rng.choice(blocks), None
             elif r < 0.65:
-                typ, addr = rng.choice(WORD_TYPES), self.mw()
+                typ = rng.choice(WORD_TYPES)
+                addr = self.located(typ, v)
             elif r < 0.70:
-                typ, addr = rng.choice(types), self.mw()
+                typ = rng.choice(types)
+                if self.type_words[typ] > LOCATED_TYPE_WORDS:
+                    typ = small[v % len(small)]
+                addr = self.located(typ, v)
             elif r < 0.75:
-                typ, addr = f"ARRAY[1..{rng.choice([4, 8, 16])}] OF INT", self.mw()
+                typ = f"ARRAY[1..{rng.choice([4, 8, 16])}] OF INT"
+                addr = self.located(typ, v)
             elif r < 0.82:
                 typ, addr = "EBOOL", f"%M{rng.randint(1, 8000)}"
             elif r < 0.88:

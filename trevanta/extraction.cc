@@ -1,5 +1,6 @@
 #include "trevanta/extraction.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@ namespace trevanta {
 namespace {
 
 using std::to_string;
+
+// A rack's first two input words are its checksum and status, which the
+// rack's control block reads: the input positions of its modules follow
+// them, and a DIO drop's input block holds them also when the drop has no
+// input module.
+constexpr int64_t kRackStatusWords = 2;
 
 // One side of a rack's data: which slot fields give its addresses and take
 // its block positions, and which drop field takes its word count.
@@ -29,7 +36,7 @@ const BlockSide kInputSide{&QuantumSlot::plcInputsStart,
                            &QuantumSlot::blockInputStart,
                            &QuantumSlot::blockInputCount,
                            &QuantumDrop::blockInputWordCount,
-                           2};
+                           kRackStatusWords};
 const BlockSide kOutputSide{&QuantumSlot::plcOutputsStart,
                             "%MW",
                             &QuantumSlot::outputNumber,
@@ -341,8 +348,11 @@ void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Pla
     if (bus.partNumber.empty()) continue;
     for (int32_t d = 1; d <= kMaxDrop; ++d) {
       const QuantumDrop& drop = bus.drop[d];
-      if (!drop.rack[1].partNumber.empty() || !drop.rack[2].partNumber.empty()) {
-        placeModulesInDrop(plant.buses[b].drop[d]);
+      if (drop.rack[1].partNumber.empty() && drop.rack[2].partNumber.empty()) continue;
+      QuantumDrop& placed = plant.buses[b].drop[d];
+      placeModulesInDrop(placed);
+      if (bus.busType == kDioBus && !drop.rack[1].partNumber.empty()) {
+        placed.blockInputWordCount = std::max(placed.blockInputWordCount, kRackStatusWords);
       }
     }
   }

@@ -27,7 +27,9 @@ void listModule(const Module& module, int32_t m, common::LineSink& file);
 
 /// Orders the racks of the plant's buses, extracts the heads, the DIO drops
 /// and the modules with their console lines and their listings into the
-/// notes, and ends with the console line closing the extraction.
+/// notes, and ends with the console line closing the extraction. Every DIO
+/// drop's input block holds at least the rack's checksum and status words,
+/// also when no input module is placed in it.
 void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Plant& plant);
 
 }  // namespace trevanta

@@ -87,18 +87,6 @@ ModuleIo moduleIo(const Module& module, bool input) {
   return io;
 }
 
-// The rack of a module's topological address "\bus.drop\rack.slot".
-int64_t rackOf(const Module& module) {
-  const std::string& address = module.topoAddress;
-  const size_t last = address.rfind('\\');
-  if (last == std::string::npos) return 0;
-  int64_t rack = 0;  // the digits before the full stop: "1.5" is rack 1, not a decimal
-  for (size_t i = last + 1; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i) {
-    if (rack < 1000000) rack = rack * 10 + (address[i] - '0');
-  }
-  return rack;
-}
-
 struct Gathering {
   ReportData& data;
   const Plant& plant;
@@ -177,18 +165,15 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
     const DioDrop& drop = g.plant.dioDrops[module.dioDropRecord];
     ModuleRow row{drop.dropNumber,   rackOf(module),         module.position,
                   module.partNumber, moduleIo(module, true), moduleIo(module, false)};
-    const std::string place = "DIO drop " + to_string(row.drop) + " rack " + to_string(row.rack) +
-                              " slot " + to_string(row.slot);
+    const std::string place = modulePlace(g.plant, module);
     if (module.catalogIndex == -1) {
       g.data.attention.push_back(
           {place, module.line, module.partNumber,
            "the module catalog does not know this part number: its description and I/O sizes "
            "are the project's own, unchecked"});
     }
-    for (int32_t later = m + 1; later <= modules.count(); ++later) {
+    if (const int32_t later = moduleTakingSlot(modules, m); later != 0) {
       const Module& other = modules[later];
-      if (other.dioDropRecord != module.dioDropRecord || other.position != module.position)
-        continue;
       g.data.attention.push_back(
           {place, module.line, module.partNumber + " " + module.topoAddress,
            "rack " + to_string(rackOf(other)) + " slot " + to_string(other.position) + " (" +
@@ -196,7 +181,6 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
                ") takes the same slot of the drop's node configuration, which holds 16 slots: "
                "this module gets no device entry and no section code, and its references are "
                "rewritten to words that nothing writes"});
-      break;
     }
     for (size_t i = 0; i < headOf.size(); ++i) {
       if (g.plant.heads[headOf[i]].position == drop.headSlotLocation) {

@@ -225,9 +225,9 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
   ReviewRecorder review(csv, relocations);
-  const MergeOutcome merged =
-      mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,
-                   run.sections, generatedSources(run.files.folder), &review);
+  const MergeOutcome merged = mergeProject(
+      run.files.project, run.files.modified, console, run.plant, run.registers, run.lines,
+      run.sections, generatedSources(run.files.folder), run.remarks, &review);
   csv.close();
   // The review page is written beside the other reports: both only read
   // the plant and the register map.

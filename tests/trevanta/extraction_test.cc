@@ -544,6 +544,44 @@ TEST_F(HeadDioCountTest, HeadsSumTheDropsTheyServe) {
   EXPECT_EQ(rack.dioInBlockCount, 3);
 }
 
+// A DIO drop's input block holds the rack's checksum and status words also
+// without input modules: the first pass's count of a drop in which no
+// input module is placed is raised to 2, and so is its head's. The local
+// rack's drop is no DIO drop and keeps its count.
+TEST_F(HeadDioCountTest, EveryDioDropHasTheRacksTwoStatusWords) {
+  struct Case {
+    const char* what;
+    int32_t adapterBytes;  // 0: no adapter in the project
+    int64_t firstPassWords;
+    int64_t words;
+  };
+  const Case cases[] = {
+      {"an output module only, no adapter", 0, 0, 2},
+      {"an adapter of 2 bytes", 2, 1, 2},
+      {"an adapter of 4 bytes", 4, 2, 2},
+      {"an adapter of 6 bytes", 6, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant() = Plant();
+    SetUp();
+    QuantumDrop& only = drop(3, 3, 4, 3);  // head 1's only drop
+    only.blockInputWordCount = c.firstPassWords;
+    if (c.adapterBytes > 0) put(only, 1, 1, kCraPartNumber, "", c.adapterBytes, "", 0);
+    put(only, 1, 2, "140DAO84010", "", 0, "%M000017", 2);
+
+    extractHeadsAndDrops(console(), files().notes, plant());
+
+    EXPECT_EQ(plant().buses[3].drop[4].blockInputWordCount, c.words);
+    ASSERT_EQ(plant().dioDrops.count(), 1);
+    EXPECT_EQ(plant().dioDrops[1].inBlockCount, c.words);
+    EXPECT_EQ(plant().heads[1].dioInBlockCount, c.words);
+    EXPECT_EQ(plant().heads[1].dioOutBlockCount, 1);
+    EXPECT_EQ(plant().buses[1].drop[1].blockInputWordCount, 0);
+    files().notes.close();
+  }
+}
+
 TEST_F(ExtractionTest, SeventhNomHeadIsFatal) {
   QuantumBus& bus = plant().buses[1];
   bus.partNumber = "LOCALBUS";

@@ -5,13 +5,16 @@
 // same files, byte for byte (the members of the new archive and of the
 // working folder, not their compressed bytes). The cases: the bundled
 // example; the three-heads fixture (Peer Cop data of every kind, several DIO
-// buses); and a synthetic project made by bench/make_project.py (size 0.4,
-// seed 7: 0.6 MB of text, without its binary member): located variables of
-// every kind, data types, Structured Text and FBD sections with %MW words,
-// status words and topological references. The Windows build writes the
-// same, byte for byte. When the review report came, the recordings gained
-// its two files and the console its last line; every other member and line
-// stayed byte for byte what it was.
+// buses); and a synthetic project made by bench/make_project.py as it stood
+// then (size 0.4, seed 7: 0.6 MB of text, without its binary member; the
+// generator has since changed where it locates variables): located
+// variables of every kind, data types, Structured Text and FBD sections
+// with %MW words, status words and topological references. The Windows
+// build writes the same, byte for byte. When the review report came, the
+// recordings gained its two files and the console its last line; every
+// other member and line stayed byte for byte what it was. When the review
+// came to list the status words of nodes without a rack, the synthetic
+// project's report gained its five, and nothing else changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -340,7 +340,7 @@ void writeRackVariables(LineSink& out, const NodeConfig& rack) {
   elementOpen(out, 3, "Slot");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {
     const QdioSlot& slot = rack.slot[s];
-    if (slot.moduleID > 0 && (slot.inByteCount > 0 || slot.outByteCount > 0)) {
+    if (isConfiguredSlot(slot.moduleID, slot.inByteCount, slot.outByteCount)) {
       slotValues(out, s, slot);
     }
   }

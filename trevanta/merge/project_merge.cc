@@ -1,5 +1,6 @@
 #include "trevanta/merge/project_merge.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -46,6 +47,19 @@ enum Writing : int32_t {
   kDropNom = 101  // drop the lines of a NOM module
 };
 
+// The status word numbers of the nodes of the CPU's port and of the first
+// two NOM heads.
+constexpr int32_t kFirstStatusWord = 341;
+constexpr int32_t kLastStatusWord = 534;
+
+// The status words rewritten to the top register because their head has no
+// rack at their node: how often each number, and the line of the first.
+struct RacklessStatusWords {
+  static constexpr size_t kNumbers = kLastStatusWord - kFirstStatusWord + 1;
+  std::array<int64_t, kNumbers> count{};
+  std::array<int64_t, kNumbers> firstLine{};
+};
+
 struct Merge {
   Merge(common::LineSink& modifiedProject, common::Console& out, const Plant& thePlant,
         const ProjectLines& projectLines, const SectionHeaders& headers,
@@ -56,7 +70,8 @@ struct Merge {
         lines(projectLines),
         sections(headers),
         sources(generated),
-        topo(thePlant.modules) {
+        topo(thePlant.modules),
+        rewritesByModule(static_cast<size_t>(thePlant.modules.count()) + 1, 0) {
     if (sink != nullptr) notes = std::make_unique<RewriteNotes>(*sink);
   }
   Merge(const Merge&) = delete;
@@ -69,6 +84,9 @@ struct Merge {
   const SectionHeaders& sections;
   const GeneratedSources& sources;
   const TopoIndex topo;
+  // What was rewritten onto words that no generated section serves.
+  RacklessStatusWords rackless;
+  std::vector<int64_t> rewritesByModule;  // by module record, from 0
   ScanRecord scan;
   int64_t lineNumber = 0;
   int32_t nomIndex = 1;
@@ -97,6 +115,63 @@ struct Merge {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The head and node of status word number n: head 0 (the CPU's port) for
+// 341 .. 404, heads 1 and 2 for 406 .. 469 and 471 .. 534; head -1 for any
+// other number.
+struct StatusNode {
+  int32_t head = -1;
+  int32_t node = 0;
+};
+
+StatusNode statusNodeOf(int32_t n) {
+  if (n >= 341 && n <= 404) return {0, n - 340};
+  if (n >= 406 && n <= 469) return {1, n - 405};
+  if (n >= 471 && n <= 534) return {2, n - 470};
+  return {};
+}
+
+// The rewrite of the status words of a line; each one rewritten to the top
+// register is counted in `rackless`, when given, as met on `lineNumber`.
+std::string rewriteStatusWordsOf(const Plant& plant, std::string_view line,
+                                 const RelocationObserver* observer, RacklessStatusWords* rackless,
+                                 int64_t lineNumber) {
+  std::string result;
+  size_t copied = 0;
+  for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
+       q = common::findIgnoringCase(line, "%SW", copied)) {
+    size_t e = q + 3;
+    while (e < line.size() && isDigit(line[e])) ++e;
+    const int32_t n = common::readNumber(line.substr(q + 3, e - q - 3));
+    const StatusNode at = statusNodeOf(n);
+    if (at.head < 0) {
+      result.append(line.substr(copied, e - copied));
+    } else {
+      const int32_t rack = plant.findRack(at.head, at.node);
+      int64_t word = 0;
+      if (rack == kNoRack) {
+        word = plant.addressSpaces.totalNum4x;
+        if (rackless != nullptr) {
+          const size_t k = static_cast<size_t>(n - kFirstStatusWord);
+          if (rackless->count[k]++ == 0) rackless->firstLine[k] = lineNumber;
+        }
+      } else {
+        word = int64_t{plant.racks[at.head][rack].dioInBlockStart} + 1;
+      }
+      result.append(line.substr(copied, q + 1 - copied));
+      const size_t replacement = result.size() - 1;  // at the "%"
+      result.append("MW");
+      result.append(std::to_string(word));
+      if (observer != nullptr) {
+        (*observer)(RewriteKind::StatusWord, line.substr(q, e - q),
+                    std::string_view(result).substr(replacement), {});
+      }
+    }
+    copied = e;
+  }
+  result.append(line.substr(copied));
+  return result;
+}
 
 // Status words and topological references begin with "%": a line without
 // one is neither looked at nor copied for them.
@@ -424,7 +499,7 @@ void mergeLine(Merge& m, std::string& line) {
   }
   if (m.notes != nullptr) followPlace(m);
   if (rewritable.statusWords) {
-    std::string checked = rewriteStatusWords(m.plant, line, observer);
+    std::string checked = rewriteStatusWordsOf(m.plant, line, observer, &m.rackless, m.lineNumber);
     if (checked != line) rescan(m, line, std::move(checked));
   }
   cpuAndNoms(m, line);
@@ -434,13 +509,78 @@ void mergeLine(Merge& m, std::string& line) {
   // Held lines wait only for the identProgram line of their program element.
   if (m.holding && m.region != kAfterLogic) release(m);
   if (mayHoldTopologicalReferences(line)) {
-    line = relocateLine(m.plant.modules, m.topo, line, observer);
+    line = relocateLine(m.plant.modules, m.topo, line, observer, &m.rewritesByModule);
   }
   const bool written = m.writing == kWrite;
   if (written) emit(m, line);
   if (telling) endNotes(m, written);
   if (m.writing == kDropLine) m.writing = kWrite;
   if (m.notes != nullptr) leaveVariable(m, line);
+}
+
+// "2 references to it were rewritten"
+std::string referencesRewritten(int64_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " reference to it was rewritten" : " references to it were rewritten");
+}
+
+// The head's label as the notes give it: "CPU", "NOM(k)".
+std::string headLabel(const Plant& plant, int32_t h) {
+  const std::string& label = plant.slotLabels[plant.heads[h].position];
+  if (!label.empty() && plant.heads[h].position >= 1) return label;
+  return h == 0 ? "CPU" : "NOM(" + std::to_string(h) + ")";
+}
+
+// What the program reads at %MWword instead of a node's status: the
+// project's own use of that word, as the register list gives it.
+std::string ownUseOf(const RegisterMap& registers, int64_t word) {
+  if (word < 1 || word > kMaxRegister) return {};
+  const int32_t owner = registers.ownerOf(word);
+  if (owner == 0) return {};
+  constexpr std::string_view kLocated = "Located variable: ";
+  const std::string& name = registers.ownerName(owner);
+  if (name.starts_with(kLocated)) {
+    return "; the project's variable " + name.substr(kLocated.size()) +
+           " lies on that word: the program now reads that variable as the node's status";
+  }
+  return "; the register list gives that word to " + name +
+         ": the program now reads that word of the project's as the node's status";
+}
+
+// One remark for each status word number rewritten to the top register.
+void remarkRacklessStatusWords(const Merge& m, const RegisterMap& registers, Remarks& remarks) {
+  const int64_t word = m.plant.addressSpaces.totalNum4x;
+  for (size_t k = 0; k < RacklessStatusWords::kNumbers; ++k) {
+    const int64_t count = m.rackless.count[k];
+    if (count == 0) continue;
+    const int32_t n = kFirstStatusWord + static_cast<int32_t>(k);
+    const StatusNode at = statusNodeOf(n);
+    remarks.push_back(
+        {headLabel(m.plant, at.head) + " Modbus Plus node " + std::to_string(at.node),
+         m.rackless.firstLine[k], "%SW" + std::to_string(n),
+         "the head has no QDIO rack at this node: " + referencesRewritten(count) + " to %MW" +
+             std::to_string(word) +
+             " (the CPU's highest %MW register), a word that no generated section writes" +
+             ownUseOf(registers, word)});
+  }
+}
+
+// One remark for each module of a DIO drop that the device is not
+// configured for. A module whose slot a later module of its drop takes
+// over has the item of that slot instead.
+void remarkUnconfiguredModules(const Merge& m, Remarks& remarks) {
+  const ModuleTable& modules = m.plant.modules;
+  for (int32_t i = 1; i <= modules.count(); ++i) {
+    const Module& module = modules[i];
+    if (module.dioDropRecord < 1 || !isUnconfiguredModule(module)) continue;
+    if (moduleTakingSlot(modules, i) != 0) continue;
+    const int64_t rewrites = m.rewritesByModule[static_cast<size_t>(i)];
+    remarks.push_back(
+        {modulePlace(m.plant, module), module.line, module.partNumber + " " + module.topoAddress,
+         "the module has no module identifier, so the rack's configuration block leaves its "
+         "slot out: the device does not serve it and no section code copies its data; " +
+             referencesRewritten(rewrites) + " to flat addresses that nothing serves"});
+  }
 }
 
 }  // namespace
@@ -451,44 +591,7 @@ std::string rewriteStatusWords(const Plant& plant, std::string_view line) {
 
 std::string rewriteStatusWords(const Plant& plant, std::string_view line,
                                const RelocationObserver* observer) {
-  std::string result;
-  size_t copied = 0;
-  for (size_t q = common::findIgnoringCase(line, "%SW"); q != std::string_view::npos;
-       q = common::findIgnoringCase(line, "%SW", copied)) {
-    size_t e = q + 3;
-    while (e < line.size() && isDigit(line[e])) ++e;
-    const int32_t n = common::readNumber(line.substr(q + 3, e - q - 3));
-    int32_t head = -1;
-    int32_t node = 0;
-    if (n >= 341 && n <= 404) {
-      head = 0;
-      node = n - 340;
-    } else if (n >= 406 && n <= 469) {
-      head = 1;
-      node = n - 405;
-    } else if (n >= 471 && n <= 534) {
-      head = 2;
-      node = n - 470;
-    }
-    if (head < 0) {
-      result.append(line.substr(copied, e - copied));
-    } else {
-      const int32_t rack = plant.findRack(head, node);
-      const int64_t word = rack == kNoRack ? int64_t{plant.addressSpaces.totalNum4x}
-                                           : int64_t{plant.racks[head][rack].dioInBlockStart} + 1;
-      result.append(line.substr(copied, q + 1 - copied));
-      const size_t replacement = result.size() - 1;  // at the "%"
-      result.append("MW");
-      result.append(std::to_string(word));
-      if (observer != nullptr) {
-        (*observer)(RewriteKind::StatusWord, line.substr(q, e - q),
-                    std::string_view(result).substr(replacement), {});
-      }
-    }
-    copied = e;
-  }
-  result.append(line.substr(copied));
-  return result;
+  return rewriteStatusWordsOf(plant, line, observer, nullptr, 0);
 }
 
 std::string renumberSection(int64_t& counter, std::string_view line) {
@@ -505,14 +608,17 @@ std::string renumberSection(int64_t& counter, std::string_view line) {
 }
 
 MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
-                          common::Console& console, const Plant& plant, const ProjectLines& lines,
+                          common::Console& console, const Plant& plant,
+                          const RegisterMap& registers, const ProjectLines& lines,
                           const SectionHeaders& sections, const GeneratedSources& sources,
-                          RelocationSink* relocations) {
+                          Remarks& remarks, RelocationSink* relocations) {
   auto m = std::make_unique<Merge>(modified, console, plant, lines, sections, sources, relocations);
   std::string line;
   while (project.next(line)) mergeLine(*m, line);
   release(*m);
   if (m->notes != nullptr) m->notes->finish();
+  remarkRacklessStatusWords(*m, registers, remarks);
+  remarkUnconfiguredModules(*m, remarks);
   return m->outcome;
 }
 

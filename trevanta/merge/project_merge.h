@@ -19,6 +19,8 @@
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/project_lines.h"
+#include "trevanta/model/remarks.h"
+#include "trevanta/registers/register_map.h"
 
 namespace trevanta {
 
@@ -49,11 +51,17 @@ struct MergeOutcome {
 /// every insertion; tells `relocations`, when given, of every rewrite and of
 /// every topological reference left as written, from a thread of its own
 /// while the merge goes on (one call at a time, all of them before the
-/// return). Returns which generated pieces found their place.
+/// return). Adds to `remarks`, once the project is merged, one remark for
+/// each status word number that it rewrote to the top register (its head
+/// has no rack at that node; the owner of that word in `registers` is
+/// named) and one for each module of a DIO drop that the device is not
+/// configured for, with the count of the references to it that it
+/// rewrote. Returns which generated pieces found their place.
 MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
-                          common::Console& console, const Plant& plant, const ProjectLines& lines,
+                          common::Console& console, const Plant& plant,
+                          const RegisterMap& registers, const ProjectLines& lines,
                           const SectionHeaders& sections, const GeneratedSources& sources,
-                          RelocationSink* relocations = nullptr);
+                          Remarks& remarks, RelocationSink* relocations = nullptr);
 
 /// `line` with every reference to a Modbus Plus node status word (%SW341 to
 /// %SW404 for the CPU's port, %SW406 to %SW469 and %SW471 to %SW534 for the

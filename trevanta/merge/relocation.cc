@@ -27,10 +27,12 @@ constexpr Rewrite kOutputWords{"%QW\\", 1, "MW", Direction::Out, RewriteKind::Ou
 
 bool belongsToAddress(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '\\'; }
 
-// The flat number of a reference tail, or 0 and why there is none.
+// The flat number of a reference tail and the module that gives it, or 0
+// and why there is none.
 struct Resolution {
   int64_t number = 0;
   std::string_view why;
+  int32_t module = 0;
 };
 
 Resolution resolveTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
@@ -50,7 +52,7 @@ Resolution resolveTopo(const ModuleTable& modules, const TopoIndex& topo, std::s
   const int64_t channel = common::readNumber(tail.substr(module.topoAddress.size() + 1));
   const int64_t number = channel + offset - 1;
   if (number < 1) return {0, "its channel gives an address below 1"};
-  return {number, {}};
+  return {number, {}, m};
 }
 
 int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_view tail,
@@ -63,7 +65,8 @@ int64_t findTopo(const ModuleTable& modules, const TopoIndex& topo, std::string_
 // before the "%" of the rewritten one, and the rewritten text holds no
 // marker. So the line is copied in one walk.
 std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
-                    const Rewrite& kind, const RelocationObserver* observer = nullptr) {
+                    const Rewrite& kind, const RelocationObserver* observer = nullptr,
+                    std::vector<int64_t>* rewritesByModule = nullptr) {
   std::string result;
   size_t copied = 0;
   size_t from = 0;
@@ -80,6 +83,7 @@ std::string rewrite(const ModuleTable& modules, const TopoIndex& topo, std::stri
       from = p + kind.marker.size();  // left as it is
       continue;
     }
+    if (rewritesByModule != nullptr) ++(*rewritesByModule)[static_cast<size_t>(resolved.module)];
     result.append(line.substr(copied, p + kind.kept - copied));
     const size_t replacement = result.size() - kind.kept;  // at the "%"
     result.append(kind.inserted);
@@ -150,11 +154,12 @@ std::string relocateLine(const ModuleTable& modules, std::string_view line) {
 }
 
 std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo,
-                         std::string_view original, const RelocationObserver* observer) {
+                         std::string_view original, const RelocationObserver* observer,
+                         std::vector<int64_t>* rewritesByModule) {
   std::string line(original);
   auto apply = [&](const Rewrite& kind) {
     if (common::findIgnoringCase(line, kind.marker) != std::string::npos) {
-      line = rewrite(modules, topo, line, kind, observer);
+      line = rewrite(modules, topo, line, kind, observer, rewritesByModule);
     }
   };
   apply(kInputBits);

@@ -108,8 +108,11 @@ std::string relocateOutputWords(const ModuleTable& modules, std::string_view lin
 /// The four rewrites in this order, each only when its marker occurs.
 std::string relocateLine(const ModuleTable& modules, std::string_view line);
 /// The same with the index of the run's modules built once; `observer`,
-/// when given, is told of every reference replaced or left as written.
+/// when given, is told of every reference replaced or left as written, and
+/// `rewritesByModule`, when given (an entry for every module record, from
+/// 0), counts each replaced reference at the entry of its module.
 std::string relocateLine(const ModuleTable& modules, const TopoIndex& topo, std::string_view line,
-                         const RelocationObserver* observer = nullptr);
+                         const RelocationObserver* observer = nullptr,
+                         std::vector<int64_t>* rewritesByModule = nullptr);
 
 }  // namespace trevanta

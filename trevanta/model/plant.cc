@@ -25,4 +25,31 @@ int32_t Plant::findRack(int32_t head, int32_t node) const {
   return kNoRack;
 }
 
+int64_t rackOf(const Module& module) {
+  const std::string& address = module.topoAddress;
+  const size_t last = address.rfind('\\');
+  if (last == std::string::npos) return 0;
+  int64_t rack = 0;  // the digits before the full stop: "1.5" is rack 1, not a decimal
+  for (size_t i = last + 1; i < address.size() && address[i] >= '0' && address[i] <= '9'; ++i) {
+    if (rack < 1000000) rack = rack * 10 + (address[i] - '0');
+  }
+  return rack;
+}
+
+int32_t moduleTakingSlot(const ModuleTable& modules, int32_t m) {
+  const Module& module = modules[m];
+  for (int32_t later = m + 1; later <= modules.count(); ++later) {
+    const Module& other = modules[later];
+    if (other.dioDropRecord == module.dioDropRecord && other.position == module.position) {
+      return later;
+    }
+  }
+  return 0;
+}
+
+std::string modulePlace(const Plant& plant, const Module& module) {
+  return "DIO drop " + std::to_string(plant.dioDrops[module.dioDropRecord].dropNumber) + " rack " +
+         std::to_string(rackOf(module)) + " slot " + std::to_string(module.position);
+}
+
 }  // namespace trevanta

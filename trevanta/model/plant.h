@@ -60,4 +60,18 @@ struct Plant {
   AddressSpaces addressSpaces;
 };
 
+/// The rack of a module's topological address "\bus.drop\rack.slot": the
+/// digits after its last backslash; 0 when it has none.
+int64_t rackOf(const Module& module);
+
+/// The first module record after module record `m` of the same DIO drop
+/// record and slot position (slot s of rack 2 after slot s of rack 1): it
+/// takes m's slot of the drop's node configuration, so that m gets no
+/// device entry and no section code. 0 when there is none.
+int32_t moduleTakingSlot(const ModuleTable& modules, int32_t m);
+
+/// Where a module of a DIO drop stands, by the drop number of its DIO drop
+/// record: "DIO drop 5 rack 1 slot 3".
+std::string modulePlace(const Plant& plant, const Module& module);
+
 }  // namespace trevanta

@@ -280,6 +280,22 @@ struct NodeConfig {
   common::FixedTable<QdioSlot, kMaxRackSlot> slot{"Slot"};
 };
 
+/// Whether the rack's configuration block describes a slot: one whose
+/// module has a module identifier (after the catalog's completion) and
+/// input or output bytes. The device serves no other slot, so no section
+/// code copies its data.
+inline bool isConfiguredSlot(int32_t moduleID, int32_t inBytes, int32_t outBytes) {
+  return moduleID > 0 && (inBytes > 0 || outBytes > 0);
+}
+
+/// A module of a DIO drop with data that the device is not configured for:
+/// input or output bytes but no module identifier, as the catalog's
+/// generic entries have.
+inline bool isUnconfiguredModule(const Module& module) {
+  return (module.inputNumber > 0 || module.outputNumber > 0) &&
+         !isConfiguredSlot(module.moduleID, module.inputNumber, module.outputNumber);
+}
+
 /// The QDIO racks of one head, numbered from 1 in the order of its DIO
 /// drops: racks 1 .. count() are configured. Every head keeps its own, so a
 /// rack can be found again later whichever head serves it.

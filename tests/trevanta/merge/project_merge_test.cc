@@ -52,8 +52,8 @@ class ProjectMergeTest : public testing::StepFixture {
     writeFile("unitpro.xef", crlf(project));
     EXPECT_TRUE(files().project.open(folder() / "unitpro.xef"));
     EXPECT_TRUE(files().modified.open(folder() / "m_unitpro.xef"));
-    mergeProject(files().project, files().modified, console(), plant(), lines(), sections(),
-                 generatedSources(files().folder), relocations_);
+    mergeProject(files().project, files().modified, console(), plant(), registers(), lines(),
+                 sections(), generatedSources(files().folder), remarks_, relocations_);
     files().project.close();
     files().modified.close();
     return readFile(folder() / "m_unitpro.xef");
@@ -61,6 +61,8 @@ class ProjectMergeTest : public testing::StepFixture {
 
   // Told of every rewrite of located I/O, when a test sets it.
   RelocationSink* relocations_ = nullptr;
+  // What the merge remarked.
+  Remarks remarks_;
 };
 
 TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
@@ -80,6 +82,54 @@ TEST_F(ProjectMergeTest, StatusWordsOfModbusPlusNodes) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(rewriteStatusWords(plant(), c.line), c.rewritten) << c.line;
+}
+
+std::string describe(const Remark& remark) {
+  return remark.place + "|" + std::to_string(remark.line) + "|" + remark.text + "|" + remark.why;
+}
+
+// A status word of a node without a rack is remarked once per number, a
+// module without a module identifier once, unless a later module of its
+// drop takes its slot.
+TEST_F(ProjectMergeTest, WordsThatNothingServesAreRemarked) {
+  registers().reserve("Program Section: Main", 1800, 1);
+  plant().dioDrops.add().dropNumber = 5;
+  Module& generic = plant().modules[1];  // \2.5\1.3, inputs from %IW100
+  generic.partNumber = "GENIO";
+  generic.position = 3;
+  generic.inputNumber = 4;
+  generic.dioDropRecord = 1;
+  generic.line = 40;
+  for (const char* topo : {"\\2.5\\1.4", "\\2.5\\2.4"}) {
+    Module& module = plant().modules.add();
+    module.topoAddress = topo;
+    module.partNumber = "GENIO";
+    module.position = 4;
+    module.outputNumber = 2;
+    module.outputRefOffset = 17;
+    module.dioDropRecord = 1;
+  }
+  plant().modules[3].moduleID = 66;  // rack 2's module takes slot 4
+  merge({"a := %SW341 + %sw0341;", "b := %SW408 + %IW\\2.5\\1.3.1;",
+         "c := %SW343 + %SW341 + %IW\\2.5\\1.3.2 + %QW\\2.5\\1.4.1;"});
+
+  const std::string top =
+      " to %MW1800 (the CPU's highest %MW register), a word that no generated section writes; "
+      "the register list gives that word to Program Section: Main: the program now reads that "
+      "word of the project's as the node's status";
+  std::vector<std::string> remarks;
+  for (const Remark& remark : remarks_) remarks.push_back(describe(remark));
+  EXPECT_EQ(remarks,
+            (Lines{"CPU Modbus Plus node 1|1|%SW341|the head has no QDIO rack at this node: 3 "
+                   "references to it were rewritten" +
+                       top,
+                   "NOM(1) Modbus Plus node 3|2|%SW408|the head has no QDIO rack at this node: 1 "
+                   "reference to it was rewritten" +
+                       top,
+                   "DIO drop 5 rack 1 slot 3|40|GENIO \\2.5\\1.3|the module has no module "
+                   "identifier, so the rack's configuration block leaves its slot out: the device "
+                   "does not serve it and no section code copies its data; 2 references to it "
+                   "were rewritten to flat addresses that nothing serves"}));
 }
 
 TEST_F(ProjectMergeTest, SectionOrderCounter) {

@@ -2,8 +2,9 @@
 // whole conversions: the example project, the three-heads fixture and
 // generated projects of varied DIO shapes (two racks, small bit modules,
 // drops of the same number on several buses) must come out sound. The
-// varied fixtures are `bench/make_project.py 0.01 VARIEDn.zef --seed n
-// --varied` without their binary member.
+// varied fixtures were made by `bench/make_project.py 0.01 VARIEDn.zef
+// --seed n --varied`, without their binary member, before the generator
+// kept its located variables clear of the blocks' room.
 #include "trevanta/review/layout_check.h"
 
 #include <gtest/gtest.h>
