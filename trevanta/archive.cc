@@ -407,6 +407,38 @@ bool isForbiddenInNames(char c) {
   return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
 }
 
+// Whether Windows would make another name of the component `component`, or
+// take it for a device: it drops a full stop or blank at a name's end, and
+// the names of its devices, before any full stop and with trailing blanks
+// dropped, name the device in any folder ("nul.txt" too).
+bool isChangedByWindows(std::string_view component) {
+  if (component.empty() || component == ".") return false;
+  if (component.back() == '.' || component.back() == ' ') return true;
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  const std::string upper = common::upperCase(stem);
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  if (std::find(std::begin(kDevices), std::end(kDevices), upper) != std::end(kDevices)) return true;
+  if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  // COM1 to COM9, and COM with a superscript 1, 2 or 3 (in UTF-8); LPT alike.
+  const std::string_view number = std::string_view(upper).substr(3);
+  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+bool hasComponentChangedByWindows(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string_view::npos) stop = name.size();
+    if (isChangedByWindows(name.substr(start, stop - start))) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
 // Why an entry name cannot be expanded, or empty when it can.
 std::string refusal(std::string_view name) {
   if (name.empty()) return "the archive holds an entry with an empty name";
@@ -415,6 +447,11 @@ std::string refusal(std::string_view name) {
   }
   if (std::any_of(name.begin(), name.end(), isForbiddenInNames)) {
     return "the entry '" + std::string(name) + "' holds a character that file names cannot hold";
+  }
+  // Such an entry would be another file on Windows than on a POSIX host, or
+  // none at all: the new archive would not hold what the input did.
+  if (hasComponentChangedByWindows(name)) {
+    return "the entry '" + std::string(name) + "' has a name that no Windows file can have";
   }
   return std::string();
 }

@@ -52,7 +52,8 @@ class ExpandedArchive {
   /// adding and overwriting files; entry names match existing files and
   /// folders ignoring case. Every entry is checked before anything is
   /// written: an empty name, an absolute name, a ".." component, a character
-  /// that Windows file names cannot hold (":", "*", "?"...), a symbolic link
+  /// that Windows file names cannot hold (":", "*", "?"...), a name that
+  /// Windows changes or takes for a device ("unitpro.xef.", "AUX.xml"), a symbolic link
   /// and an entry that would land where an earlier one does (ignoring case:
   /// two files, or a file and a folder) are refused, and the archive must
   /// hold a unitpro.xef at its top level (any case).
