@@ -9,6 +9,7 @@
 #include "common/fatal.h"
 #include "common/held_output.h"
 #include "common/textfile.h"
+#include "trevanta/archive_lock.h"
 #include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/extraction.h"
@@ -41,6 +42,7 @@ namespace fs = std::filesystem;
 struct Conversion {
   Options options;
   RunNames names;
+  ArchiveLock lock;  // on the input archive, from the name lines to the run's end
   WorkFiles files;
   const ModuleCatalog catalog;  // the built-in module catalog, read-only
   TypeTable types;              // elementary types at start, the project's own added
@@ -70,6 +72,24 @@ RunNames nameArchive(common::Console& console, const std::string& archive) {
   return n;
 }
 
+// The input archive on this host.
+fs::path archiveFileOf(const RunNames& n) { return hostPath(n.origZefFileName + ".zef"); }
+
+// Two runs on one archive would write one working folder and one new
+// archive: the second one ends here, before it touches anything. A killed
+// run leaves no lock behind: the system lets go of it.
+void lockArchive(common::Console& console, const RunNames& n, ArchiveLock& lock) {
+  switch (lock.take(archiveFileOf(n))) {
+    case ArchiveLock::Outcome::Held:
+      return;
+    case ArchiveLock::Outcome::HeldElsewhere:
+      console.line("ERROR: Another conversion of '" + n.fileToOpen + "' is running.");
+      common::endRunAfterKey(console);
+    case ArchiveLock::Outcome::NotTaken:
+      return;  // an archive that cannot be read fails its expansion
+  }
+}
+
 [[noreturn]] void expansionFailed(common::Console& console, const RunNames& n,
                                   const std::string& reason) {
   console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
@@ -88,7 +108,7 @@ WorkFolder expandProject(common::Console& console, const RunNames& n, ArchiveSte
   console.line(
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
-  const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
+  const fs::path archiveFile = archiveFileOf(n);
   WorkFolder folder(hostEntry(archiveFile.parent_path(), n.baseName), n.powershellPath);
   std::string error;
   if (!archive.startExpand(
@@ -204,6 +224,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   run.options = parseCommandLine(console, args);
   giveHeadAddresses(run.options, run.plant.heads);
   run.names = nameArchive(console, run.options.archive);
+  lockArchive(console, run.names, run.lock);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
