@@ -1654,6 +1654,33 @@ fs::path newWorkspace(const fs::path& archivePath, std::string& error) {
                             "." + common::utf8Of(archivePath.filename()), error);
 }
 
+// Whether `name` is one that newWorkspace gives a folder for the archive
+// named `archiveName`: "." + that name + "." + 8 lower-case hexadecimal
+// digits.
+bool isWorkspaceName(std::string_view name, std::string_view archiveName) {
+  constexpr size_t kDigits = 8;
+  if (name.size() != archiveName.size() + 2 + kDigits || name[0] != '.' ||
+      name.substr(1, archiveName.size()) != archiveName || name[archiveName.size() + 1] != '.') {
+    return false;
+  }
+  const std::string_view digits = name.substr(name.size() - kDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the folder `path` holds nothing but what a packing into the
+// archive named `archiveName` makes in its workspace: the spill and the
+// archive being made, as plain files.
+bool holdsOnlyWorkspaceFiles(const fs::path& path, const std::string& archiveName) {
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = common::utf8Of(it->path().filename());
+    if (name != "spill" && name != archiveName) return false;
+    if (!fs::is_regular_file(it->symlink_status(ec)) || ec) return false;
+  }
+  return !ec;
+}
+
 bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
                   ExpandedArchive::Held* expanded) {
   // The files deflated while written serve only the archive they were
@@ -1688,6 +1715,22 @@ bool isRegularFile(const fs::path& path) {
   FileIdentity identity;
   int failure = 0;
   return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
+}
+
+void removeStaleWorkspaces(const fs::path& archivePath) {
+  const fs::path beside = besideArchive(archivePath);
+  const std::string archiveName = common::utf8Of(archivePath.filename());
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(beside, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!isWorkspaceName(common::utf8Of(it->path().filename()), archiveName) ||
+        !fs::is_directory(it->symlink_status(kind))) {
+      continue;
+    }
+    if (holdsOnlyWorkspaceFiles(it->path(), archiveName)) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) archive_host::removeTree(path);
 }
 
 void removeQuietly(const fs::path& path) { archive_host::removeTree(systemPath(path)); }

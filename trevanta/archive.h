@@ -18,6 +18,13 @@ bool isRegularFile(const std::filesystem::path& path);
 /// Removes a file or folder tree; a missing one is no failure.
 void removeQuietly(const std::filesystem::path& path);
 
+/// Removes the temporary folders that packings into the new archive
+/// `archive` left beside it when they were broken off (a run killed while
+/// packing): the folders named as compressFolder names them that hold
+/// nothing but the files it makes there. Anything else is left alone. Only
+/// for a run that no other can be packing into `archive` meanwhile.
+void removeStaleWorkspaces(const std::filesystem::path& archive);
+
 class ExpandedArchive;
 
 /// Compresses the content of `folder` (its files and subfolders, with names

@@ -18,6 +18,11 @@ std::string powershell(const std::string& command) {
   return "powershell.exe -Nop -NonI -Command \"" + command + "\"";
 }
 
+// The new archive NAME_MBP.zef in `folder`.
+fs::path packedIn(const fs::path& folder, const RunNames& names) {
+  return hostEntry(folder, names.baseName + "_MBP.zef");
+}
+
 }  // namespace
 
 ExpandStep expandStep(const RunNames& names, const fs::path& archive, const fs::path& workFolder) {
@@ -37,8 +42,12 @@ RepackStep repackStep(const RunNames& names, const fs::path& workFolder) {
   RepackStep step;
   step.sources.assign(std::begin(kSourceFiles), std::end(kSourceFiles));
   step.workFolder = workFolder;
-  step.packed = hostEntry(workFolder.parent_path(), names.baseName + "_MBP.zef");
+  step.packed = packedIn(workFolder.parent_path(), names);
   return step;
+}
+
+void removeStalePackings(const RunNames& names, const fs::path& archive) {
+  removeStaleWorkspaces(packedIn(archive.parent_path(), names));
 }
 
 bool ArchiveSteps::expand(const ExpandStep& step, const ShowLine& show, std::string& error) {

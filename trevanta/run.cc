@@ -77,10 +77,14 @@ fs::path archiveFileOf(const RunNames& n) { return hostPath(n.origZefFileName + 
 
 // Two runs on one archive would write one working folder and one new
 // archive: the second one ends here, before it touches anything. A killed
-// run leaves no lock behind: the system lets go of it.
+// run leaves no lock behind (the system lets go of it), but it may leave
+// the temporary folder of its packing, which the run holding the lock now
+// removes.
 void lockArchive(common::Console& console, const RunNames& n, ArchiveLock& lock) {
-  switch (lock.take(archiveFileOf(n))) {
+  const fs::path archiveFile = archiveFileOf(n);
+  switch (lock.take(archiveFile)) {
     case ArchiveLock::Outcome::Held:
+      if (!n.baseName.empty()) removeStalePackings(n, archiveFile);
       return;
     case ArchiveLock::Outcome::HeldElsewhere:
       console.line("ERROR: Another conversion of '" + n.fileToOpen + "' is running.");

@@ -1,5 +1,6 @@
 // What a run meets around it on a station: standard files it was started
-// without, and a second run of the same archive.
+// without, a second run of the same archive, and the temporary folders of a
+// packing that was broken off.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -87,6 +88,60 @@ TEST_F(RunTest, ASecondRunOfTheSameArchiveEndsAtOnce) {
 
   // Free again once the first run ended.
   EXPECT_EQ(trevanta(testing_support::exampleArguments("plant.zef")).status, 0);
+}
+
+// A run killed while packing leaves the new archive's temporary folder
+// (".PLANT_MBP.zef." + 8 hexadecimal digits, holding the spill of deflated
+// pieces and the archive being made). The next run of the archive removes
+// such folders; a folder that only looks like one, or that holds anything
+// else, stays as it is.
+TEST_F(RunTest, TemporaryFoldersOfABrokenOffPackingAreRemoved) {
+  writeZip(at("plant.zef"), kArchive);
+  struct Case {
+    const char* folder;
+    std::vector<std::string> files;  // a name ending in "/" is a folder
+    bool removed;
+  };
+  const Case cases[] = {
+      {".PLANT_MBP.zef.0123abcd", {"spill", "PLANT_MBP.zef"}, true},
+      {".PLANT_MBP.zef.89ef4567", {"spill"}, true},
+      {".PLANT_MBP.zef.00000000", {}, true},
+      {".PLANT_MBP.zef.0A0B0C0D", {"spill"}, false},
+      {".PLANT_MBP.zef.0123abc", {"spill"}, false},
+      {".PLANT_MBP.zef.0123abcde", {"spill"}, false},
+      {".PLANT_MBP.zef.00000001", {"spill", "notes.txt"}, false},
+      {".PLANT_MBP.zef.00000002", {"spill/", "spill/part"}, false},
+      {".PLANT_MBP.zef.00000003", {"PLANT_MBP.zef/"}, false},
+      {".OTHER_MBP.zef.0123abcd", {"spill"}, false},
+      {"PLANT_MBP.zef.0123abcd", {"spill"}, false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(at(c.folder));
+    for (const std::string& file : c.files) {
+      if (file.back() == '/') {
+        fs::create_directories(at(c.folder) / file);
+      } else {
+        writeFile(at(c.folder) / file, "pieces");
+      }
+    }
+  }
+  writeFile(at(".PLANT_MBP.zef.00000004"), "a file of such a name");
+
+  const auto result = trevanta({"plant.zef"});
+  ASSERT_EQ(result.status, 0) << result.out;
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(at(c.folder)), !c.removed) << c.folder;
+    if (c.removed) continue;
+    const auto content = contentBelow(at(c.folder));
+    EXPECT_EQ(content.size(), c.files.size()) << c.folder;
+    for (const auto& [name, bytes] : content) {
+      if (!fs::is_directory(at(c.folder) / name)) {
+        EXPECT_EQ(bytes, "pieces") << c.folder << "/" << name;
+      }
+    }
+  }
+  EXPECT_EQ(readFile(at(".PLANT_MBP.zef.00000004")), "a file of such a name");
+  EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), kProject);
 }
 
 }  // namespace
