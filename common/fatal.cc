@@ -11,6 +11,8 @@ const char* kindText(FatalKind kind) {
       return "file not found";
     case FatalKind::FileIO:
       return "file I/O error";
+    case FatalKind::FileInUse:
+      return "file in use";
   }
   return "error";
 }
@@ -21,5 +23,9 @@ FatalError::FatalError(FatalKind kind, const std::string& where)
     : std::runtime_error(std::string("FATAL: ") + kindText(kind) + ": " + where), kind_(kind) {}
 
 void fatal(FatalKind kind, const std::string& where) { throw FatalError(kind, where); }
+
+void fatalInUse(const std::string& name) {
+  fatal(FatalKind::FileInUse, "'" + name + "' is open in another program");
+}
 
 }  // namespace common

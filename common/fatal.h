@@ -9,7 +9,7 @@
 
 namespace common {
 
-enum class FatalKind { OutOfBounds, FileNotFound, FileIO };
+enum class FatalKind { OutOfBounds, FileNotFound, FileIO, FileInUse };
 
 /// An unexpected failure: a table index beyond its bound or a file error.
 /// Reported as "FATAL: <kind>: <where>" with exit status 2.
@@ -25,6 +25,10 @@ class FatalError : public std::runtime_error {
 };
 
 [[noreturn]] void fatal(FatalKind kind, const std::string& where);
+
+/// Ends the run with the fatal report that another program holds the file
+/// named `name` open, so that the run can neither write nor move it.
+[[noreturn]] void fatalInUse(const std::string& name);
 
 /// The run ends with `status` after its messages were printed (and the key
 /// wait, where there is one, was done).

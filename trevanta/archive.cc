@@ -320,7 +320,12 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const
     return false;
   };
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb"));
+  common::OpenFailure failure;
+  std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb", &failure));
+  if (!out && failure.inUse) {
+    error = "cannot write " + common::utf8Of(shown) + ": it is open in another program";
+    return false;
+  }
   if (!out) return cannotWrite();
   uint64_t written = 0;
   auto put = [&](const char* bytes, size_t size) {
@@ -1715,6 +1720,10 @@ bool isRegularFile(const fs::path& path) {
   FileIdentity identity;
   int failure = 0;
   return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
+}
+
+bool isHeldOpenElsewhere(const fs::path& path) {
+  return archive_host::isHeldOpen(systemPath(path));
 }
 
 void removeStaleWorkspaces(const fs::path& archivePath) {

@@ -18,6 +18,10 @@ bool isRegularFile(const std::filesystem::path& path);
 /// Removes a file or folder tree; a missing one is no failure.
 void removeQuietly(const std::filesystem::path& path);
 
+/// Whether another program holds the file `path` open so that the run can
+/// neither remove nor rename it (only on Windows).
+bool isHeldOpenElsewhere(const std::filesystem::path& path);
+
 /// Removes the temporary folders that packings into the new archive
 /// `archive` left beside it when they were broken off (a run killed while
 /// packing): the folders named as compressFolder names them that hold

@@ -132,18 +132,24 @@ void finishExpansion(common::Console& console, const RunNames& n, ArchiveSteps& 
 }
 
 // The project for reading, the notes and the modified project for writing.
+// A file that cannot be opened is reported with the system's own code for
+// why (2: it does not exist; on Windows 32: another program holds it open).
 void openWorkingFiles(common::Console& console, WorkFiles& files) {
-  auto report = [&](const std::string& file, bool opened) {
+  auto report = [&](const std::string& file, bool opened, const common::OpenFailure& failure) {
     if (opened) {
       console.line("  File '" + files.folder.fullName(file) + "' open successful...");
       return;
     }
-    console.line("  ERROR: File '" + files.folder.fullName(file) + "' open FAIL... Err = 2");
+    console.line("  ERROR: File '" + files.folder.fullName(file) +
+                 "' open FAIL... Err = " + std::to_string(failure.code));
     common::endRunAfterKey(console);
   };
-  report("unitpro.xef", files.project.open(files.folder.hostFile("unitpro.xef")));
-  report("convertnotes.txt", files.notes.open(files.folder.hostFile("convertnotes.txt")));
-  report("m_unitpro.xef", files.modified.open(files.folder.hostFile("m_unitpro.xef")));
+  auto opened = [&](auto& file, const char* name) {
+    report(name, file.open(files.folder.hostFile(name)), file.openFailure());
+  };
+  opened(files.project, "unitpro.xef");
+  opened(files.notes, "convertnotes.txt");
+  opened(files.modified, "m_unitpro.xef");
 }
 
 // The project again from its first line, for the next pass over it.
