@@ -1,6 +1,7 @@
 // Windows side of the console: the standard handles, console detection,
-// the single key wait (_getch), the bell (Beep), the screen clearing (console buffer calls), the
-// wide command line and the console's output code page.
+// the single key wait (_getch), the bell (Beep), the screen clearing
+// (console buffer calls), the wide command line and the console's output
+// code page.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>

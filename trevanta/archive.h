@@ -64,10 +64,10 @@ class ExpandedArchive {
   /// folders ignoring case. Every entry is checked before anything is
   /// written: an empty name, an absolute name, a ".." component, a character
   /// that Windows file names cannot hold (":", "*", "?"...), a name that
-  /// Windows changes or takes for a device ("unitpro.xef.", "AUX.xml"), a symbolic link
-  /// and an entry that would land where an earlier one does (ignoring case:
-  /// two files, or a file and a folder) are refused, and the archive must
-  /// hold a unitpro.xef at its top level (any case).
+  /// Windows changes or takes for a device ("unitpro.xef.", "AUX.xml"), a
+  /// symbolic link and an entry that would land where an earlier one does
+  /// (ignoring case: two files, or a file and a folder) are refused, and the
+  /// archive must hold a unitpro.xef at its top level (any case).
   /// The work grows linearly with the number of entries. False with a
   /// reason; nothing is held open then.
   bool expand(const std::filesystem::path& archive, const std::filesystem::path& folder,

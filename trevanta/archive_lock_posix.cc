@@ -13,7 +13,9 @@ namespace trevanta {
 
 ArchiveLock::Outcome ArchiveLock::take(const std::filesystem::path& archive) {
   release();
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a name that is no file (a pipe) must not keep the run
+  // waiting here; the expansion refuses it.
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Outcome::NotTaken;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     handle_ = fd;
