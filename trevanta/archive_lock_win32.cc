@@ -31,8 +31,7 @@ ArchiveLock::Outcome ArchiveLock::take(const std::filesystem::path& archive) {
   }
   const DWORD code = GetLastError();
   CloseHandle(file);
-  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? Outcome::HeldElsewhere
-                                                                  : Outcome::NotTaken;
+  return code == ERROR_LOCK_VIOLATION ? Outcome::HeldElsewhere : Outcome::NotTaken;
 }
 
 void ArchiveLock::release() {
