@@ -73,7 +73,7 @@ TEST_F(RunTest, ASecondRunOfTheSameArchiveEndsAtOnce) {
   writeFile(at(".PLANT_MBP.zef.0badcafe/spill"), "pieces");
   const auto before = contentBelow(dir_.path());
   // Another spelling of the same archive.
-  const auto second = trevanta({"PLANT.ZEF", "-cpuip192.168.10.21"});
+  const auto second = trevanta({"PLANT.ZEF"});
   EXPECT_EQ(second.status, 1);
   EXPECT_TRUE(endsWith(second.out, crlf({"  powershellpath = '.\\PLANT\\'",
                                          "ERROR: Another conversion of 'PLANT.ZEF' is running."})))
