@@ -65,5 +65,18 @@ TEST_F(RunTest, AWorkingFileThatAnotherProgramHoldsOpen) {
   }
 }
 
+// An input archive that another program keeps to itself may be being
+// written: the run takes it for one that another conversion holds.
+TEST_F(RunTest, AnArchiveThatAnotherProgramHoldsOpen) {
+  testing_support::writeZip(at("plant.zef"), kArchive);
+  const HeldOpen held(at("plant.zef"));
+  ASSERT_TRUE(held.held());
+  const auto result = trevanta({"plant.zef"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(endsWith(result.out, "ERROR: Another conversion of 'PLANT.ZEF' is running.\r\n"))
+      << result.out;
+  EXPECT_EQ(listing(dir_.path()), std::vector<std::string>{"plant.zef"});
+}
+
 }  // namespace
 }  // namespace trevanta::testing
