@@ -48,6 +48,14 @@ class Console : public LineSink {
   std::ostream& err_;
 };
 
+/// Opens on the null device each of the standard input, output and error
+/// that the program was started without, so that none of the files it opens
+/// later takes that place: prompts would read a project's bytes as answers,
+/// and console lines would land in a working file. Standard input on the
+/// null device reads as end of input. Called first thing in main, before
+/// the standard streams are used.
+void openMissingStandardFiles();
+
 /// The program's arguments, without its name, as UTF-8: on Windows they are
 /// read from the wide command line, so that names outside the ANSI code
 /// page arrive whole; on a POSIX host they are `argv` as it is.

@@ -1,13 +1,27 @@
-// POSIX side of the console: terminal detection, the single key wait, the
-// bell and the screen clearing.
+// POSIX side of the console: the standard descriptors, terminal detection,
+// the single key wait, the bell and the screen clearing.
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 
 #include "common/console.h"
 
 namespace common {
+
+void openMissingStandardFiles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 Console Console::standard() {
   Console console(std::cout, std::cin, std::cerr);

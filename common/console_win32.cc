@@ -1,6 +1,7 @@
-// Windows side of the console: console detection, the single key wait
-// (_getch), the bell (Beep), the screen clearing (console buffer calls), the
-// wide command line and the console's output code page.
+// Windows side of the console: the standard handles, console detection,
+// the single key wait (_getch), the bell (Beep), the screen clearing
+// (console buffer calls), the wide command line and the console's output
+// code page.
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
@@ -37,6 +38,26 @@ bool isConsole(DWORD which) {
 }
 
 }  // namespace
+
+void openMissingStandardFiles() {
+  struct Standard {
+    DWORD which;
+    std::FILE* stream;
+    const char* mode;
+  };
+  const Standard standards[] = {
+      {STD_INPUT_HANDLE, stdin, "rb"},
+      {STD_OUTPUT_HANDLE, stdout, "wb"},
+      {STD_ERROR_HANDLE, stderr, "wb"},
+  };
+  for (const Standard& s : standards) {
+    const HANDLE handle = GetStdHandle(s.which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const bool reopened = std::freopen("NUL", s.mode, s.stream) != nullptr;
+    // Without a handle to read, standard input is at its end all the same.
+    if (!reopened && s.which == STD_INPUT_HANDLE) std::cin.setstate(std::ios::eofbit);
+  }
+}
 
 Console Console::standard() {
   // Every line carries its own CR LF: output in text mode would turn it

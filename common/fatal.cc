@@ -16,6 +16,8 @@ const char* kindText(FatalKind kind) {
       return "file not found";
     case FatalKind::FileIO:
       return "file I/O error";
+    case FatalKind::FileInUse:
+      return "file in use";
   }
   return "error";
 }
@@ -43,6 +45,10 @@ std::string fatalReport(std::exception_ptr failure) {
   } catch (...) {
     return "FATAL: unexpected error";
   }
+}
+
+void fatalInUse(const std::string& name) {
+  fatal(FatalKind::FileInUse, "'" + name + "' is open in another program");
 }
 
 }  // namespace common

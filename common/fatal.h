@@ -10,7 +10,7 @@
 
 namespace common {
 
-enum class FatalKind { OutOfBounds, FileNotFound, FileIO };
+enum class FatalKind { OutOfBounds, FileNotFound, FileIO, FileInUse };
 
 /// An unexpected failure: a table index beyond its bound or a file error.
 /// Reported as "FATAL: <kind>: <where>" with exit status 2.
@@ -32,6 +32,10 @@ class FatalError : public std::runtime_error {
 /// its path and reason; a failed allocation as "FATAL: out of memory"; any
 /// other as "FATAL: unexpected error: " and its text.
 std::string fatalReport(std::exception_ptr failure);
+
+/// Ends the run with the fatal report that another program holds the file
+/// named `name` open, so that the run can neither write nor move it.
+[[noreturn]] void fatalInUse(const std::string& name);
 
 /// The run ends with `status` after its messages were printed (and the key
 /// wait, where there is one, was done).

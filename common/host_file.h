@@ -38,9 +38,21 @@ inline std::string genericUtf8Of(const std::filesystem::path& path) {
 /// trailing dots dropped, no device names).
 std::filesystem::path systemPath(const std::filesystem::path& path);
 
+/// Why a file could not be opened, in the system's own terms.
+struct OpenFailure {
+  /// The system's error code: errno on a POSIX host, the Windows error code
+  /// (ERROR_FILE_NOT_FOUND is 2, as ENOENT is) on Windows.
+  unsigned long code = 0;
+  /// Another program holds the file open and shares it with no one else
+  /// (Windows; a POSIX host has no such opening).
+  bool inUse = false;
+};
+
 /// std::fopen for `path` with the C `mode` ("rb", "wb", "ab", "wbx"...);
-/// nullptr (errno set) when it cannot be opened.
-std::FILE* openHostFile(const std::filesystem::path& path, const char* mode);
+/// nullptr (errno set, and `failure` told why when given) when it cannot be
+/// opened.
+std::FILE* openHostFile(const std::filesystem::path& path, const char* mode,
+                        OpenFailure* failure = nullptr);
 
 /// Whether `path` names a file or folder that exists.
 bool hostEntryExists(const std::filesystem::path& path);

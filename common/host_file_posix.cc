@@ -10,8 +10,12 @@ namespace common {
 
 std::filesystem::path systemPath(const std::filesystem::path& path) { return path; }
 
-std::FILE* openHostFile(const std::filesystem::path& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
+std::FILE* openHostFile(const std::filesystem::path& path, const char* mode, OpenFailure* failure) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr && failure != nullptr) {
+    *failure = {static_cast<unsigned long>(errno), false};
+  }
+  return file;
 }
 
 bool hostEntryExists(const std::filesystem::path& path) {

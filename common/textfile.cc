@@ -18,7 +18,7 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::filesystem::path& path) {
   close();
-  file_ = openHostFile(path, "rb");
+  file_ = openHostFile(path, "rb", &openFailure_);
   if (file_ == nullptr) return false;
   // The reader has a buffer of its own: a read goes to the system whole,
   // not cut by the stream's small one.
@@ -110,7 +110,7 @@ OutFile::~OutFile() {
 
 bool OutFile::open(const std::filesystem::path& path, Mode mode) {
   if (file_ != nullptr) close();
-  file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab");
+  file_ = openHostFile(path, mode == Mode::Write ? "wb" : "ab", &openFailure_);
   if (file_ == nullptr) return false;
   // Lines are gathered here: a buffer goes to the system in one write.
   std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -178,11 +178,16 @@ void OutFile::close() {
 
 void openOrFail(OutFile& file, const std::filesystem::path& path, OutFile::Mode mode) {
   const bool vanished = mode == OutFile::Mode::Append && !hostEntryExists(path);
-  if (vanished || !file.open(path, mode)) fatal(FatalKind::FileNotFound, utf8Of(path));
+  if (vanished) fatal(FatalKind::FileNotFound, utf8Of(path));
+  if (file.open(path, mode)) return;
+  if (file.openFailure().inUse) fatalInUse(utf8Of(path));
+  fatal(FatalKind::FileNotFound, utf8Of(path));
 }
 
 void openOrFail(LineReader& reader, const NamedFile& file) {
-  if (!reader.open(file.path)) fatal(FatalKind::FileNotFound, file.shownName);
+  if (reader.open(file.path)) return;
+  if (reader.openFailure().inUse) fatalInUse(file.shownName);
+  fatal(FatalKind::FileNotFound, file.shownName);
 }
 
 }  // namespace common

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_file.h"
 #include "common/line_sink.h"
 
 namespace common {
@@ -36,8 +37,10 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  /// Opens `path`; false (and errno set) when it cannot be opened.
+  /// Opens `path`; false (and errno set) when it cannot be opened, and
+  /// openFailure() tells why.
   bool open(const std::filesystem::path& path);
+  const OpenFailure& openFailure() const { return openFailure_; }
   /// Reads the next line into `line`; false at the end of the file. A line
   /// longer than kMaxLineLength ends the run with the fatal report.
   bool next(std::string& line);
@@ -55,6 +58,7 @@ class LineReader {
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
+  OpenFailure openFailure_;  // of the last open that failed
   std::vector<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
@@ -84,8 +88,9 @@ class OutFile : public LineSink {
   OutFile& operator=(const OutFile&) = delete;
 
   /// Opens `path` for writing (created or emptied) or appending; false when
-  /// it cannot be opened.
+  /// it cannot be opened, and openFailure() tells why.
   bool open(const std::filesystem::path& path, Mode mode = Mode::Write);
+  const OpenFailure& openFailure() const { return openFailure_; }
   /// Writes `text` and CR LF.
   void line(std::string_view text) override;
   void lineOf(std::initializer_list<std::string_view> parts) override;
@@ -105,6 +110,7 @@ class OutFile : public LineSink {
 
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
+  OpenFailure openFailure_;          // of the last open that failed
   std::unique_ptr<char[]> pending_;  // room for the lines not yet handed to the file
   size_t room_ = 0;
   size_t used_ = 0;  // of the room, by those lines
@@ -119,11 +125,13 @@ struct NamedFile {
 };
 
 /// Opens `file` for reading, or ends the run with the fatal report ("file
-/// not found") naming it as shown.
+/// not found", or "file in use" when another program holds it open) naming
+/// it as shown.
 void openOrFail(LineReader& reader, const NamedFile& file);
 
 /// Opens `path` for writing or appending, or ends the run with the fatal
-/// report ("file not found") when it cannot be opened. A file to append to
+/// report ("file not found", or "file in use" when another program holds it
+/// open) when it cannot be opened. A file to append to
 /// must exist: an append continues a working file made earlier in the run,
 /// and one that vanished since is not made anew without what it held.
 void openOrFail(OutFile& file, const std::filesystem::path& path,

@@ -8,6 +8,7 @@
 #include "quennit/run.h"
 
 int main(int argc, char** argv) {
+  common::openMissingStandardFiles();
   std::ios::sync_with_stdio(false);
   const common::Utf8ConsoleOutput utf8;
   common::Console console = common::Console::standard();

@@ -320,7 +320,12 @@ bool copyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, const
     return false;
   };
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb"));
+  common::OpenFailure failure;
+  std::unique_ptr<std::FILE, FileCloser> out(common::openHostFile(target, "wb", &failure));
+  if (!out && failure.inUse) {
+    error = "cannot write " + common::utf8Of(shown) + ": it is open in another program";
+    return false;
+  }
   if (!out) return cannotWrite();
   uint64_t written = 0;
   auto put = [&](const char* bytes, size_t size) {
@@ -405,6 +410,38 @@ bool isForbiddenInNames(char c) {
   return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
 }
 
+// Whether Windows would make another name of the component `component`, or
+// take it for a device: it drops a full stop or blank at a name's end, and
+// the names of its devices, before any full stop and with trailing blanks
+// dropped, name the device in any folder ("nul.txt" too).
+bool isChangedByWindows(std::string_view component) {
+  if (component.empty() || component == ".") return false;
+  if (component.back() == '.' || component.back() == ' ') return true;
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  const std::string upper = common::upperCase(stem);
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  if (std::find(std::begin(kDevices), std::end(kDevices), upper) != std::end(kDevices)) return true;
+  if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  // COM1 to COM9, and COM with a superscript 1, 2 or 3 (in UTF-8); LPT alike.
+  const std::string_view number = std::string_view(upper).substr(3);
+  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+         number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+bool hasComponentChangedByWindows(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t stop = name.find_first_of("/\\", start);
+    if (stop == std::string_view::npos) stop = name.size();
+    if (isChangedByWindows(name.substr(start, stop - start))) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
 // Why an entry name cannot be expanded, or empty when it can.
 std::string refusal(std::string_view name) {
   if (name.empty()) return "the archive holds an entry with an empty name";
@@ -413,6 +450,11 @@ std::string refusal(std::string_view name) {
   }
   if (std::any_of(name.begin(), name.end(), isForbiddenInNames)) {
     return "the entry '" + std::string(name) + "' holds a character that file names cannot hold";
+  }
+  // Such an entry would be another file on Windows than on a POSIX host, or
+  // none at all: the new archive would not hold what the input did.
+  if (hasComponentChangedByWindows(name)) {
+    return "the entry '" + std::string(name) + "' has a name that no Windows file can have";
   }
   return std::string();
 }
@@ -1649,6 +1691,33 @@ fs::path newWorkspace(const fs::path& archivePath, std::string& error) {
                             "." + common::utf8Of(archivePath.filename()), error);
 }
 
+// Whether `name` is one that newWorkspace gives a folder for the archive
+// named `archiveName`: "." + that name + "." + 8 lower-case hexadecimal
+// digits.
+bool isWorkspaceName(std::string_view name, std::string_view archiveName) {
+  constexpr size_t kDigits = 8;
+  if (name.size() != archiveName.size() + 2 + kDigits || name[0] != '.' ||
+      name.substr(1, archiveName.size()) != archiveName || name[archiveName.size() + 1] != '.') {
+    return false;
+  }
+  const std::string_view digits = name.substr(name.size() - kDigits);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the folder `path` holds nothing but what a packing into the
+// archive named `archiveName` makes in its workspace: the spill and the
+// archive being made, as plain files.
+bool holdsOnlyWorkspaceFiles(const fs::path& path, const std::string& archiveName) {
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = common::utf8Of(it->path().filename());
+    if (name != "spill" && name != archiveName) return false;
+    if (!fs::is_regular_file(it->symlink_status(ec)) || ec) return false;
+  }
+  return !ec;
+}
+
 bool compressInto(const fs::path& folder, const fs::path& archivePath, std::string& error,
                   ExpandedArchive::Held* expanded) {
   // The files deflated while written serve only the archive they were
@@ -1682,6 +1751,26 @@ bool isRegularFile(const fs::path& path) {
   FileIdentity identity;
   int failure = 0;
   return file.open(systemPath(path), failure) && file.identify(identity) && identity.regular;
+}
+
+bool isHeldOpenElsewhere(const fs::path& path) {
+  return archive_host::isHeldOpen(systemPath(path));
+}
+
+void removeStaleWorkspaces(const fs::path& archivePath) {
+  const fs::path beside = besideArchive(archivePath);
+  const std::string archiveName = common::utf8Of(archivePath.filename());
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(beside, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (!isWorkspaceName(common::utf8Of(it->path().filename()), archiveName) ||
+        !fs::is_directory(it->symlink_status(kind))) {
+      continue;
+    }
+    if (holdsOnlyWorkspaceFiles(it->path(), archiveName)) stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) archive_host::removeTree(path);
 }
 
 void removeQuietly(const fs::path& path) { archive_host::removeTree(systemPath(path)); }

@@ -18,6 +18,17 @@ bool isRegularFile(const std::filesystem::path& path);
 /// Removes a file or folder tree; a missing one is no failure.
 void removeQuietly(const std::filesystem::path& path);
 
+/// Whether another program holds the file `path` open so that the run can
+/// neither remove nor rename it (only on Windows).
+bool isHeldOpenElsewhere(const std::filesystem::path& path);
+
+/// Removes the temporary folders that packings into the new archive
+/// `archive` left beside it when they were broken off (a run killed while
+/// packing): the folders named as compressFolder names them that hold
+/// nothing but the files it makes there. Anything else is left alone. Only
+/// for a run that no other can be packing into `archive` meanwhile.
+void removeStaleWorkspaces(const std::filesystem::path& archive);
+
 class ExpandedArchive;
 
 /// Compresses the content of `folder` (its files and subfolders, with names
@@ -52,10 +63,11 @@ class ExpandedArchive {
   /// adding and overwriting files; entry names match existing files and
   /// folders ignoring case. Every entry is checked before anything is
   /// written: an empty name, an absolute name, a ".." component, a character
-  /// that Windows file names cannot hold (":", "*", "?"...), a symbolic link
-  /// and an entry that would land where an earlier one does (ignoring case:
-  /// two files, or a file and a folder) are refused, and the archive must
-  /// hold a unitpro.xef at its top level (any case).
+  /// that Windows file names cannot hold (":", "*", "?"...), a name that
+  /// Windows changes or takes for a device ("unitpro.xef.", "AUX.xml"), a
+  /// symbolic link and an entry that would land where an earlier one does
+  /// (ignoring case: two files, or a file and a folder) are refused, and the
+  /// archive must hold a unitpro.xef at its top level (any case).
   /// The work grows linearly with the number of entries. False with a
   /// reason; nothing is held open then.
   bool expand(const std::filesystem::path& archive, const std::filesystem::path& folder,

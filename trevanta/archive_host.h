@@ -81,6 +81,11 @@ bool renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 /// Removes a file or a folder tree; what cannot be removed stays.
 void removeTree(const std::filesystem::path& path);
 
+/// Whether another program holds the file `path` open so that it can be
+/// neither removed nor renamed (Windows: opened without sharing that). Never
+/// on a POSIX host, where an open file can always be.
+bool isHeldOpen(const std::filesystem::path& path);
+
 /// One entry below a folder: its path relative to the folder.
 struct TreeEntry {
   std::filesystem::path relative;

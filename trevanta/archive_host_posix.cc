@@ -74,6 +74,8 @@ void removeTree(const fs::path& path) {
   fs::remove_all(path, ec);
 }
 
+bool isHeldOpen(const fs::path&) { return false; }
+
 bool listTree(const fs::path& folder, std::vector<TreeEntry>& entries, std::string& error) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -223,6 +223,20 @@ void removeTree(const fs::path& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+bool isHeldOpen(const fs::path& path) {
+  // Opened for removal, sharing everything: refused only while another
+  // handle of the file does not share its removal.
+  const HANDLE file =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  const DWORD code = GetLastError();
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
 bool listTree(const fs::path& folder, std::vector<TreeEntry>& entries, std::string& error) {
   return listBelow(folder, fs::path(), entries, error);
 }

@@ -1,5 +1,7 @@
 #include "trevanta/archive_steps.h"
 
+#include "common/fatal.h"
+#include "common/host_file.h"
 #include "trevanta/hostpath.h"
 #include "trevanta/run_names.h"
 
@@ -16,6 +18,11 @@ constexpr const char* kSourceFiles[] = {
 
 std::string powershell(const std::string& command) {
   return "powershell.exe -Nop -NonI -Command \"" + command + "\"";
+}
+
+// The new archive NAME_MBP.zef in `folder`.
+fs::path packedIn(const fs::path& folder, const RunNames& names) {
+  return hostEntry(folder, names.baseName + "_MBP.zef");
 }
 
 }  // namespace
@@ -37,8 +44,12 @@ RepackStep repackStep(const RunNames& names, const fs::path& workFolder) {
   RepackStep step;
   step.sources.assign(std::begin(kSourceFiles), std::end(kSourceFiles));
   step.workFolder = workFolder;
-  step.packed = hostEntry(workFolder.parent_path(), names.baseName + "_MBP.zef");
+  step.packed = packedIn(workFolder.parent_path(), names);
   return step;
+}
+
+void removeStalePackings(const RunNames& names, const fs::path& archive) {
+  removeStaleWorkspaces(packedIn(archive.parent_path(), names));
 }
 
 bool ArchiveSteps::expand(const ExpandStep& step, const ShowLine& show, std::string& error) {
@@ -64,12 +75,28 @@ bool ArchiveSteps::finishExpand(const ShowLine& show, std::string& error) {
 
 bool ArchiveSteps::repack(const RepackStep& step, std::string& error) {
   auto file = [&](std::string_view name) { return hostEntry(step.workFolder, name); };
-  for (const std::string& source : step.sources) removeQuietly(file(source));
+  // A working file that another program holds open can be neither removed
+  // nor renamed: a source left in the folder would be packed, and the
+  // project would not be replaced. The run ends with the fatal report.
+  auto failIfHeldOpen = [](const fs::path& path) {
+    if (isHeldOpenElsewhere(path)) common::fatalInUse(common::utf8Of(path));
+  };
+  for (const std::string& source : step.sources) {
+    removeQuietly(file(source));
+    failIfHeldOpen(file(source));
+  }
   // Each copy the repack's commands make is followed by the removal of the
   // file it copied from: here that is a rename, so the original project
   // stays the file expanded from the archive.
-  if (!expanded_.moveFileOver(file("unitpro.xef"), file("orig_unitpro.xef"), error)) return false;
-  if (!expanded_.moveFileOver(file("m_unitpro.xef"), file("unitpro.xef"), error)) return false;
+  auto move = [&](std::string_view from, std::string_view to) {
+    if (expanded_.moveFileOver(file(from), file(to), error)) return true;
+    failIfHeldOpen(file(from));
+    failIfHeldOpen(file(to));
+    return false;
+  };
+  if (!move("unitpro.xef", "orig_unitpro.xef") || !move("m_unitpro.xef", "unitpro.xef")) {
+    return false;
+  }
   return compressFolder(step.workFolder, step.packed, error, &expanded_);
 }
 

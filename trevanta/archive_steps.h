@@ -47,6 +47,12 @@ ExpandStep expandStep(const RunNames& names, const std::filesystem::path& archiv
 /// `workFolder` (a path of this host); the new archive lands beside it.
 RepackStep repackStep(const RunNames& names, const std::filesystem::path& workFolder);
 
+/// Removes what packings of the run named by `names` that were broken off
+/// left beside its input archive `archive` (a path of this host): the new
+/// archive's temporary folders. Only for the run that holds the archive's
+/// lock.
+void removeStalePackings(const RunNames& names, const std::filesystem::path& archive);
+
 /// Shows one command line on the console.
 using ShowLine = std::function<void(const std::string& line)>;
 

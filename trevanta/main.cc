@@ -8,6 +8,7 @@
 #include "trevanta/run.h"
 
 int main(int argc, char** argv) {
+  common::openMissingStandardFiles();
   common::useOneLargeHeap();
   std::ios::sync_with_stdio(false);
   const common::Utf8ConsoleOutput utf8;

@@ -10,6 +10,7 @@
 #include "common/fatal.h"
 #include "common/held_output.h"
 #include "common/textfile.h"
+#include "trevanta/archive_lock.h"
 #include "trevanta/archive_steps.h"
 #include "trevanta/cmdline.h"
 #include "trevanta/extraction.h"
@@ -42,6 +43,7 @@ namespace fs = std::filesystem;
 struct Conversion {
   Options options;
   RunNames names;
+  ArchiveLock lock;  // on the input archive, from the name lines to the run's end
   WorkFiles files;
   const ModuleCatalog catalog;  // the built-in module catalog, read-only
   TypeTable types;              // elementary types at start, the project's own added
@@ -71,6 +73,28 @@ RunNames nameArchive(common::Console& console, const std::string& archive) {
   return n;
 }
 
+// The input archive on this host.
+fs::path archiveFileOf(const RunNames& n) { return hostPath(n.origZefFileName + ".zef"); }
+
+// Two runs on one archive would write one working folder and one new
+// archive: the second one ends here, before it touches anything. A killed
+// run leaves no lock behind (the system lets go of it), but it may leave
+// the temporary folder of its packing, which the run holding the lock now
+// removes.
+void lockArchive(common::Console& console, const RunNames& n, ArchiveLock& lock) {
+  const fs::path archiveFile = archiveFileOf(n);
+  switch (lock.take(archiveFile)) {
+    case ArchiveLock::Outcome::Held:
+      if (!n.baseName.empty()) removeStalePackings(n, archiveFile);
+      return;
+    case ArchiveLock::Outcome::HeldElsewhere:
+      console.line("ERROR: Another conversion of '" + n.fileToOpen + "' is running.");
+      common::endRunAfterKey(console);
+    case ArchiveLock::Outcome::NotTaken:
+      return;  // an archive that cannot be read fails its expansion
+  }
+}
+
 [[noreturn]] void expansionFailed(common::Console& console, const RunNames& n,
                                   const std::string& reason) {
   console.line("  ERROR: Unable to expand '" + n.origZefFileName + ".zef': " + reason);
@@ -89,7 +113,7 @@ WorkFolder expandProject(common::Console& console, const RunNames& n, ArchiveSte
   console.line(
       " ---------------- Copy original .zef to .zip so powershell can extract it "
       "---------------------");
-  const fs::path archiveFile = hostPath(n.origZefFileName + ".zef");
+  const fs::path archiveFile = archiveFileOf(n);
   WorkFolder folder(hostEntry(archiveFile.parent_path(), n.baseName), n.powershellPath);
   std::string error;
   if (!archive.startExpand(
@@ -109,18 +133,24 @@ void finishExpansion(common::Console& console, const RunNames& n, ArchiveSteps& 
 }
 
 // The project for reading, the notes and the modified project for writing.
+// A file that cannot be opened is reported with the system's own code for
+// why (2: it does not exist; on Windows 32: another program holds it open).
 void openWorkingFiles(common::Console& console, WorkFiles& files) {
-  auto report = [&](const std::string& file, bool opened) {
+  auto report = [&](const std::string& file, bool opened, const common::OpenFailure& failure) {
     if (opened) {
       console.line("  File '" + files.folder.fullName(file) + "' open successful...");
       return;
     }
-    console.line("  ERROR: File '" + files.folder.fullName(file) + "' open FAIL... Err = 2");
+    console.line("  ERROR: File '" + files.folder.fullName(file) +
+                 "' open FAIL... Err = " + std::to_string(failure.code));
     common::endRunAfterKey(console);
   };
-  report("unitpro.xef", files.project.open(files.folder.hostFile("unitpro.xef")));
-  report("convertnotes.txt", files.notes.open(files.folder.hostFile("convertnotes.txt")));
-  report("m_unitpro.xef", files.modified.open(files.folder.hostFile("m_unitpro.xef")));
+  auto opened = [&](auto& file, const char* name) {
+    report(name, file.open(files.folder.hostFile(name)), file.openFailure());
+  };
+  opened(files.project, "unitpro.xef");
+  opened(files.notes, "convertnotes.txt");
+  opened(files.modified, "m_unitpro.xef");
 }
 
 // The project again from its first line, for the next pass over it.
@@ -206,6 +236,7 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   run.options = parseCommandLine(console, args);
   giveHeadAddresses(run.options, run.plant.heads);
   run.names = nameArchive(console, run.options.archive);
+  lockArchive(console, run.names, run.lock);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);

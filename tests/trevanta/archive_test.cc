@@ -1,6 +1,8 @@
 // The archive steps, done in-process on every host, through the built
 // program: what they refuse, what they keep, and the names that must not
 // lead them outside the working folder or lose a member.
+#include "trevanta/archive.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
@@ -128,6 +130,13 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
        copyLine + expandLine +
            "  ERROR: Unable to expand 'PLANT.zef': the entry 'props.xml:hidden' holds a character "
            "that file names cannot hold\r\n"},
+      {"a name that Windows would cut short",
+       [](const fs::path& p) {
+         writeZip(p, {{"unitpro.xef.", kProject}});
+       },
+       copyLine + expandLine +
+           "  ERROR: Unable to expand 'PLANT.zef': the entry 'unitpro.xef.' has a name that no "
+           "Windows file can have\r\n"},
       {"a file in the project",
        [](const fs::path& p) {
          writeZip(p, {{"unitpro.xef", kProject}, {"UnitPro.xef/part.xml", "x"}});
@@ -147,6 +156,60 @@ TEST_F(RunTest, ArchivesThatCannotBeExpanded) {
     EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "PLANT.zip")) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "evil.txt")) << c.what;
+  }
+}
+
+// Names that Windows changes (a trailing full stop or blank is dropped) or
+// takes for a device (the part before the first full stop, trailing blanks
+// dropped, in any case and any folder): expanded on Windows, such an entry
+// would be another file than on a POSIX host, or a device, and the new
+// archive would not hold it. They are refused on both hosts; names that
+// only look like them are expanded.
+TEST(ArchiveNamesTest, NamesThatWindowsChangesOrTakesForDevicesAreRefused) {
+  const char* const refused[] = {
+      "unitpro.xef.",
+      "DTM/Topology.xml ",
+      "DTM./Topology.xml",
+      "DTM /Topology.xml",
+      "CON",
+      "con.txt",
+      "Nul.xml",
+      "aux .txt",
+      "DTM/prn",
+      "AUX/Topology.xml",
+      "DTM\\NUL.xml",
+      "LPT9.log",
+      "com1",
+      "COM1.tar.gz",
+      "CONIN$",
+      "conout$.txt",
+      "COM\xC2\xB9.xml",
+      "lpt\xC2\xB2",
+      "Com\xC2\xB3 .txt",
+      "...",
+  };
+  const char* const expanded[] = {
+      "CONSOLE.xml", "COM0.txt",  "COM10",
+      "LPT",         "NULL.xml",  "auxiliary.xml",
+      "x.con",       "DTM/x.aux", "COM\xE2\x81\xB4.txt",
+      " props.xml",  "a.b.c.xml", "DTM/./Topology.xml",
+      "DTM/",
+  };
+  for (const char* name : refused) {
+    ScratchDir dir;
+    writeZip(dir.path() / "plant.zef", {{"unitpro.xef", kProject}, {name, "x"}});
+    std::string error;
+    EXPECT_FALSE(expandArchive(dir.path() / "plant.zef", dir.path() / "PLANT", error)) << name;
+    EXPECT_EQ(error,
+              "the entry '" + std::string(name) + "' has a name that no Windows file can have");
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANT")) << name;
+  }
+  for (const char* name : expanded) {
+    ScratchDir dir;
+    writeZip(dir.path() / "plant.zef", {{"unitpro.xef", kProject}, {name, ""}});
+    std::string error;
+    EXPECT_TRUE(expandArchive(dir.path() / "plant.zef", dir.path() / "PLANT", error))
+        << name << ": " << error;
   }
 }
 

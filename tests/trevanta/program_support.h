@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <streambuf>
 #include <string>
@@ -88,6 +89,34 @@ struct ProgramResult {
 /// Windows the arguments reach it as the wide command line.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& cwd, const std::string& input = "");
+
+/// Runs `program` as runProgram does, with no input, and with each of the
+/// standard files named in `closed` (0 input, 1 output, 2 error) closed (on
+/// Windows: no handle); what goes to a closed output is lost.
+ProgramResult runProgramWithout(const std::string& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& cwd, const std::vector<int>& closed);
+
+/// A program started with a pipe on its standard input, for what happens
+/// while it waits for an answer. Its standard output is gathered as it
+/// comes. The destructor waits for its end.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& cwd);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  /// Waits until its output holds `text`; false when it ended first, or
+  /// after a minute.
+  bool waitForOutput(const std::string& text);
+  /// Gives it `input` and the end of its input, and waits for its end.
+  ProgramResult finish(const std::string& input);
+
+ private:
+  struct Process;
+  std::unique_ptr<Process> process_;
+};
 
 /// Runs the built converter with `args` in the folder `cwd` as runProgram
 /// does.

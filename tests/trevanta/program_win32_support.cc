@@ -5,6 +5,7 @@
 // After windows.h:
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/wide_text.h"
@@ -45,6 +46,37 @@ HANDLE inheritedFile(const fs::path& path, DWORD access, DWORD creation) {
   return file;
 }
 
+// Starts `program` with `args` in `cwd` on the standard handles given (a
+// null one: none).
+PROCESS_INFORMATION startChild(const std::string& program, const std::vector<std::string>& args,
+                               const fs::path& cwd, HANDLE in, HANDLE out, HANDLE err) {
+  const fs::path executable = fs::absolute(fs::path(program));
+  std::wstring commandLine = quoted(executable.native());
+  for (const std::string& arg : args) commandLine += L" " + quoted(common::toWide(arg));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION child{};
+  const fs::path folder = fs::absolute(cwd);
+  if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      folder.c_str(), &startup, &child)) {
+    throw std::runtime_error("cannot start " + program);
+  }
+  CloseHandle(child.hThread);
+  return child;
+}
+
+int waitForExit(HANDLE process) {
+  WaitForSingleObject(process, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process, &status);
+  CloseHandle(process);
+  return static_cast<int>(status);
+}
+
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -53,35 +85,92 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   const fs::path inPath = io.path() / "stdin";
   const fs::path outPath = io.path() / "stdout";
   writeFile(inPath, input);
-
-  const fs::path executable = fs::absolute(fs::path(program));
-  std::wstring commandLine = quoted(executable.native());
-  for (const std::string& arg : args) commandLine += L" " + quoted(common::toWide(arg));
-
   const HANDLE in = inheritedFile(inPath, GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = inheritedFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
-  const fs::path folder = fs::absolute(cwd);
-  const bool started = CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr,
-                                      TRUE, 0, nullptr, folder.c_str(), &startup, &child);
+  try {
+    child = startChild(program, args, cwd, in, out, GetStdHandle(STD_ERROR_HANDLE));
+  } catch (...) {
+    CloseHandle(in);
+    CloseHandle(out);
+    throw;
+  }
   CloseHandle(in);
   CloseHandle(out);
-  if (!started) throw std::runtime_error("cannot start " + program);
-  WaitForSingleObject(child.hProcess, INFINITE);
-  DWORD status = 0;
-  GetExitCodeProcess(child.hProcess, &status);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-
   ProgramResult result;
-  result.status = static_cast<int>(status);
+  result.status = waitForExit(child.hProcess);
   result.out = readFile(outPath);
+  return result;
+}
+
+ProgramResult runProgramWithout(const std::string& program, const std::vector<std::string>& args,
+                                const fs::path& cwd, const std::vector<int>& closed) {
+  auto isClosed = [&](int fd) {
+    return std::find(closed.begin(), closed.end(), fd) != closed.end();
+  };
+  ScratchDir io;
+  const fs::path outPath = io.path() / "stdout";
+  const HANDLE out = inheritedFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  const PROCESS_INFORMATION child =
+      startChild(program, args, cwd, nullptr, isClosed(1) ? nullptr : out,
+                 isClosed(2) ? nullptr : GetStdHandle(STD_ERROR_HANDLE));
+  CloseHandle(out);
+  ProgramResult result;
+  result.status = waitForExit(child.hProcess);
+  result.out = readFile(outPath);
+  return result;
+}
+
+struct StartedProgram::Process {
+  ScratchDir io;
+  HANDLE process = nullptr;
+  HANDLE input = nullptr;  // the pipe's end that writes to the program
+};
+
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                               const fs::path& cwd)
+    : process_(std::make_unique<Process>()) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr;
+  if (!CreatePipe(&read, &process_->input, &inherit, 0)) throw std::runtime_error("no pipe");
+  SetHandleInformation(process_->input, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE out = inheritedFile(process_->io.path() / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
+  const PROCESS_INFORMATION child =
+      startChild(program, args, cwd, read, out, GetStdHandle(STD_ERROR_HANDLE));
+  CloseHandle(read);
+  CloseHandle(out);
+  process_->process = child.hProcess;
+}
+
+StartedProgram::~StartedProgram() {
+  if (process_->input != nullptr) CloseHandle(process_->input);
+  if (process_->process != nullptr) waitForExit(process_->process);
+}
+
+bool StartedProgram::waitForOutput(const std::string& text) {
+  const fs::path out = process_->io.path() / "stdout";
+  for (int waited = 0; waited < 60000; waited += 20) {
+    if (readFile(out).find(text) != std::string::npos) return true;
+    if (WaitForSingleObject(process_->process, 20) == WAIT_OBJECT_0) {
+      return readFile(out).find(text) != std::string::npos;
+    }
+  }
+  return false;
+}
+
+ProgramResult StartedProgram::finish(const std::string& input) {
+  DWORD written = 0;
+  if (!input.empty() && (!WriteFile(process_->input, input.data(), static_cast<DWORD>(input.size()),
+                                    &written, nullptr) ||
+                         written != input.size())) {
+    ADD_FAILURE() << "the program took not all of its input";
+  }
+  CloseHandle(process_->input);
+  process_->input = nullptr;
+  ProgramResult result;
+  result.status = waitForExit(process_->process);
+  process_->process = nullptr;
+  result.out = readFile(process_->io.path() / "stdout");
   return result;
 }
 
