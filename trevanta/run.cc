@@ -202,10 +202,12 @@ void repack(common::Console& console, const RunNames& n, WorkFiles& files, Archi
 void convert(Conversion& run, common::Console& console, const std::vector<std::string>& args,
              ArchiveSteps& archive, RelocationSink* relocations) {
   run.options = parseCommandLine(console, args);
+  checkAddressOptions(console, run.options);
   giveHeadAddresses(run.options, run.plant.heads);
   run.names = nameArchive(console, run.options.archive);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
+  checkGivenNodes(console, run.plant);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
   HeadMapping(run.options, run.files.folder, console, run.files.notes, run.plant, run.registers,
