@@ -138,9 +138,16 @@ void reopenProject(WorkFiles& files) {
 // that what is held stays bounded.
 void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps& archive) {
   constexpr size_t kHeldBytes = size_t{4} << 20;
+  bool quantum = true;
   common::HeldOutput held(
       [&] {
         finishExpansion(console, run.names, archive);
+        // A project of another family ends here, its working files left as
+        // they were: what the first pass showed does not come out.
+        if (!quantum) {
+          console.line("ERROR: No Quantum CPU in this project: it is not a Quantum project.");
+          common::endRunAfterKey(console);
+        }
         openWorkingFiles(console, run.files);
       },
       console.out(), run.files.notes, kHeldBytes);
@@ -158,6 +165,10 @@ void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps&
     open();
     readIoConfiguration(project, heldConsole, held.lines(), run.catalog, run.plant, run.lines,
                         run.registers);
+    if (!localRackHoldsCpu(run.plant)) {
+      quantum = false;
+      held.release();
+    }
     extractHeadsAndDrops(heldConsole, held.lines(), run.plant);
     open();
     readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types, run.registers);

@@ -21,12 +21,15 @@ using testing_support::writeZip;
 
 TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   writeZip(at("plant.zef"), kArchive);
-  const auto result = trevanta({"plant.zef", "-cpuip10.0.0.1"});
+  const auto result =
+      trevanta({"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop1"});
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_TRUE(startsWith(
       result.out,
       crlf({
           "   NOMhead(0).Head_IP = 10.0.0.1",
+          "   NOMhead(0).HVX6_IP = 10.0.0.2",
+          "   NOMhead(0).HVX6_drop = 1",
           "      filetoopen = 'PLANT.ZEF'",
           "     zeffilename = 'PLANT'",
           "     zeffilepath = '.'",
@@ -63,6 +66,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
   const std::vector<std::string> expected = {"DTM/",
                                              "DTM/FDTDTMTopology.xml",
+                                             kRestoreFile,
                                              "MW_Register_List.txt",
                                              "conversion_report.html",
                                              "convertnotes.txt",
@@ -72,9 +76,10 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                                              "relocations.csv",
                                              "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
-  // Nothing to rewrite, nothing to attend to.
+  // Nothing to rewrite; the project has no place for the generated
+  // variables, which the review says.
   EXPECT_EQ(contentOf(packed, "relocations.csv"), "place,line,before,after\r\n");
-  EXPECT_NE(contentOf(packed, "conversion_report.html").find("Nothing needs attention."),
+  EXPECT_NE(contentOf(packed, "conversion_report.html").find("<code>QDIO_VARS.xml</code>"),
             std::string::npos);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
@@ -83,7 +88,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
 
 TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
   writeZip(at("my plant.zef"), kArchive);
-  const auto result = trevanta({"my plant.zef"});
+  const auto result = trevanta(withAddresses({"my plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("  powershellname = 'MY` PLANT'\r\n"), std::string::npos);
   EXPECT_NE(result.out.find("  File '.\\MY` PLANT\\unitpro.xef' open successful...\r\n"),
@@ -94,12 +99,12 @@ TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
 
 TEST_F(RunTest, ASecondRunReplacesTheEarlierOutputs) {
   writeZip(at("PLANT.zef"), kArchive);
-  ASSERT_EQ(trevanta({"PLANT.ZEF"}).status, 0);
+  ASSERT_EQ(trevanta(withAddresses({"PLANT.ZEF"})).status, 0);
   const std::string changed = kProject + "<!-- changed -->\r\n";
   ZipEntries second = kArchive;
   second.back().second = changed;
   writeZip(at("PLANT.zef"), second);
-  const auto result = trevanta({"plant"});
+  const auto result = trevanta(withAddresses({"plant"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), changed);
   EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), changed);
