@@ -253,7 +253,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   writeReports(console, run.files, run.plant, run.registers);
   reviewed.get();
   repack(console, run.names, run.files, archive, packing);
-  console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
+  // Named as a browser or a file manager takes it: no backticks.
+  console.line("Review report: " + run.names.plainPath + kReviewReportFile);
 }
 
 }  // namespace

@@ -292,16 +292,29 @@ TEST(RunNamesTest, SplitsTheArchiveToken) {
     const char* path;
     const char* psName;
     const char* psPath;
+    const char* plainPath;
   };
   const Case cases[] = {
-      {"PLANT.ZEF", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"PLANT", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"PLANT.V2.ZEF", "V2.ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"C:\\PLANT.ZEF", "ZEF", "C:\\PLANT", "C:", "PLANT", "C:\\PLANT\\"},
-      {"A\\\\B.ZEF", "ZEF", "A\\\\B", "A", "B", "A\\B\\"},
-      {"DIR/PLANT.ZEF", "ZEF", "DIR/PLANT", "DIR", "PLANT", "DIR\\PLANT\\"},
+      {"PLANT.ZEF", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"PLANT", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"PLANT.ZIP", "ZIP", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"C:\\PLANT.ZEF", "ZEF", "C:\\PLANT", "C:", "PLANT", "C:\\PLANT\\", "C:\\PLANT\\"},
+      {"A\\\\B.ZEF", "ZEF", "A\\\\B", "A", "B", "A\\B\\", "A\\B\\"},
+      {"DIR/PLANT.ZEF", "ZEF", "DIR/PLANT", "DIR", "PLANT", "DIR\\PLANT\\", "DIR\\PLANT\\"},
       {"MY DIR\\MY PLANT.ZEF", "ZEF", "MY DIR\\MY PLANT", "MY DIR", "MY` PLANT",
-       "MY` DIR\\MY` PLANT\\"},
+       "MY` DIR\\MY` PLANT\\", "MY DIR\\MY PLANT\\"},
+      // The last full stop of the file's own name starts the extension.
+      {"PLANT.V2.ZEF", "ZEF", "PLANT.V2", ".", "PLANT.V2", ".\\PLANT.V2\\", ".\\PLANT.V2\\"},
+      {"ANLAGE 2024.01.ZEF", "ZEF", "ANLAGE 2024.01", ".", "ANLAGE` 2024.01",
+       ".\\ANLAGE` 2024.01\\", ".\\ANLAGE 2024.01\\"},
+      {".\\PLANT.ZEF", "ZEF", ".\\PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"..\\IN\\PLANT.ZEF", "ZEF", "..\\IN\\PLANT", "..\\IN", "PLANT", "..\\IN\\PLANT\\",
+       "..\\IN\\PLANT\\"},
+      {"J.DOE\\PLANT.ZEF", "ZEF", "J.DOE\\PLANT", "J.DOE", "PLANT", "J.DOE\\PLANT\\",
+       "J.DOE\\PLANT\\"},
+      // Full stops in folders only: no extension.
+      {"J.DOE/PLANT", "ZEF", "J.DOE/PLANT", "J.DOE", "PLANT", "J.DOE\\PLANT\\", "J.DOE\\PLANT\\"},
+      {"PLANT.", "", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
   };
   for (const Case& c : cases) {
     const RunNames n = splitRunNames(c.token);
@@ -312,6 +325,7 @@ TEST(RunNamesTest, SplitsTheArchiveToken) {
     EXPECT_EQ(n.zefFilePath, c.path) << c.token;
     EXPECT_EQ(n.powershellName, c.psName) << c.token;
     EXPECT_EQ(n.powershellPath, c.psPath) << c.token;
+    EXPECT_EQ(n.plainPath, c.plainPath) << c.token;
   }
 }
 
