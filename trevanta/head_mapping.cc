@@ -183,8 +183,9 @@ std::string HeadMapping::takenAsHvx6Ip(int32_t h, const std::string& ip) const {
   }
   for (int32_t k = 0; k <= plant_.heads.nomCount; ++k) {
     const NomHead& other = plant_.heads[k];
-    if (!other.partNumber.empty() && other.headIp == ip)
+    if (!other.partNumber.empty() && other.headIp == ip) {
       return refusal + "M580 IP of head " + text(k);
+    }
   }
   return {};
 }

@@ -133,9 +133,11 @@ void reopenProject(WorkFiles& files) {
 // known to be whole, and comes out then as it would have: after the
 // expansion's last command line and the opened working files. When the
 // expansion fails, they are as if never run. The working files are opened
-// only then, so a failed expansion leaves them as they were. Past a few MB
-// of it, the expansion is waited for and the rest goes straight on, so
-// that what is held stays bounded.
+// only then, so a failed expansion leaves them as they were, and so does
+// a project whose local rack holds no Quantum CPU: it ends once the
+// expansion is whole, before any working file is opened. Past a few MB of
+// it, the expansion is waited for and the rest goes straight on, so that
+// what is held stays bounded.
 void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps& archive) {
   constexpr size_t kHeldBytes = size_t{4} << 20;
   bool quantum = true;
