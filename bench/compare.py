@@ -25,8 +25,8 @@ import time
 ADDRESSES = [
     "-cpuip192.168.10.20", "-cpuindex1",
     "-cpuhvx6ip192.168.10.30", "-cpuhvx6drop1",
-    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2",
-    "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3",
+    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop1",
+    "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop1",
 ]
 
 FLOOR = """set -e

@@ -4,7 +4,8 @@
 The project has the shape of a real export (CR LF lines, one element a line,
 tabs for indentation): a local rack with the CPU and two NOM heads, a DIO bus
 for every head with its drops and modules, an Ethernet I/O scanner, a Modbus
-Plus network with full Peer Cop tables for every head, the project's own data
+Plus network with full Peer Cop tables for every head (but for node 1, which
+the head's HVX6 device takes), the project's own data
 types and function blocks, a data block of many variables (located %MW, %M and
 topological references among them), the MAST task with its section list, and
 Structured Text and FBD program sections that name %MW words, Modbus Plus
@@ -60,6 +61,9 @@ HEADS = [  # slot of the head in the local rack, its DIO bus number
     (4, 4),
 ]
 DROPS_PER_HEAD = 10
+# The Modbus Plus node of every head's HVX6 device (-CPUHVX6DROP1,
+# -NOM1HVX6DROP1...): no DIO drop (they start at 2) and no Peer Cop data.
+DEVICE_NODE = 1
 MODULES_PER_RACK = 12
 TOP_REGISTER = 60000
 # The project's own %MW words lie where a real project's do: its located
@@ -258,9 +262,10 @@ class Project:
         for h, (slot, _) in enumerate(HEADS):
             # Each network's Peer Cop registers lie apart from the others',
             # and a node that is one of its DIO drops has no Peer Cop data:
-            # a Modbus Plus node is one or the other.
+            # a Modbus Plus node is one or the other. The node of the HVX6
+            # device that replaces the head has none either.
             base = 30000 + 2500 * h
-            busy = self.drops[slot]
+            busy = self.drops[slot] | {DEVICE_NODE}
             self.tabs(2, f'<modbus name="Link{h}" timeValue="40" inputFallBackMode="{h % 2}" '
                       'networkFamily="NetworkFamily_ModbusPlus_Quantum" netVersion="1" '
                       f'link="\\1.1\\1.{slot}\\MBP">')

@@ -70,17 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!writeArchive(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   const std::string archiveBytes = readFile(kArchive);
 
-  // Heads 0 to 3 have options; the others are answered at the prompts, where
-  // an address read as a node number gives node 10.
+  // Heads 0 to 3 have options, with nodes that the seeds' networks leave
+  // free; the others are answered at the prompts, where an address read as
+  // a node number gives node 10.
   std::string answers;
   for (int i = 0; i < 3 * 7; ++i) answers += "10.0.0.9\n";
   std::ostringstream out;
   std::istringstream in(answers);
   common::Console console(out, in, out);
   const int status = trevanta::runConversion(
-      console, {kArchive, "-cpuip10.0.0.1", "-cpuindex1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop1",
-                "-nom1hvx6ip10.0.0.3", "-nom1hvx6drop2", "-nom2hvx6ip10.0.0.4", "-nom2hvx6drop3",
-                "-nom3hvx6ip10.0.0.5", "-nom3hvx6drop4"});
+      console, {kArchive, "-cpuip10.0.0.1", "-cpuindex1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop63",
+                "-nom1hvx6ip10.0.0.3", "-nom1hvx6drop62", "-nom2hvx6ip10.0.0.4", "-nom2hvx6drop59",
+                "-nom3hvx6ip10.0.0.5", "-nom3hvx6drop58"});
 
   check(status == 0 || status == 1 || status == 2, "unexpected exit status");
   check(readFile(kArchive) == archiveBytes, "the input archive changed");

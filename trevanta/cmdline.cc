@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "common/fatal.h"
 #include "common/number.h"
@@ -31,8 +32,9 @@ constexpr DeviceOption kDeviceOptions[] = {
 // when it is none.
 bool applyOption(common::Console& console, const std::string& token, Options& options) {
   if (auto value = matchOption(console, token, "-CPUIP", OptionForm::Prefix)) {
-    for (HeadAddressOptions& head : options.heads) head.headIp = *value;
-    console.line(headLabel(0, "Head_IP") + *value);
+    for (HeadAddressOptions& head : options.heads) head.headIp = withoutBlanksAround(*value);
+    options.given.push_back({"-CPUIP", *value});
+    console.line(headLabel(0, "Head_IP") + options.heads[0].headIp);
     return true;
   }
   if (auto value = matchOption(console, token, "-CPUINDEX", OptionForm::NumberValue)) {
@@ -43,12 +45,14 @@ bool applyOption(common::Console& console, const std::string& token, Options& op
   for (const DeviceOption& option : kDeviceOptions) {
     HeadAddressOptions& head = options.heads[static_cast<size_t>(option.head)];
     if (auto value = matchOption(console, token, option.ipOption, OptionForm::Prefix)) {
-      head.hvx6Ip = *value;
-      console.line(headLabel(option.head, "HVX6_IP") + *value);
+      head.hvx6Ip = withoutBlanksAround(*value);
+      options.given.push_back({option.ipOption, *value});
+      console.line(headLabel(option.head, "HVX6_IP") + head.hvx6Ip);
       return true;
     }
     if (auto value = matchOption(console, token, option.dropOption, OptionForm::Prefix)) {
       head.hvx6Drop = common::readNumber(*value);
+      options.given.push_back({option.dropOption, *value, true});
       console.line(headLabel(option.head, "HVX6_drop") + std::to_string(head.hvx6Drop));
       return true;
     }
@@ -65,7 +69,55 @@ bool applyOption(common::Console& console, const std::string& token, Options& op
   return false;
 }
 
+[[noreturn]] void refuseOption(common::Console& console, const std::string& message) {
+  console.bell();
+  console.line("ERROR: " + message);
+  common::endRunAfterKey(console);
+}
+
+// A part of an IP address: one to three digits without a leading zero, 0
+// to 255.
+bool isAddressPart(std::string_view part) {
+  if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+  int value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 255;
+}
+
 }  // namespace
+
+void checkAddressOptions(common::Console& console, const Options& options) {
+  for (const GivenAddress& given : options.given) {
+    const std::string quoted = "'" + given.value + "' given with " + given.option;
+    if (!given.isNode && !isIpAddress(withoutBlanksAround(given.value))) {
+      refuseOption(console, quoted + " is not an IP address (a.b.c.d, each 0-255).");
+    }
+    const int32_t node = common::readNumber(given.value);
+    if (given.isNode && node != 0 && (node < 1 || node > 64)) {
+      refuseOption(console, quoted + " but MB+ node must be 1-64.");
+    }
+  }
+  // The addresses the run would give, in the order of the options list:
+  // the M580's, then each HVX6 device's. The M580 may serve several heads;
+  // no two devices may share an address.
+  std::vector<std::pair<const char*, const std::string*>> addresses = {
+      {"-CPUIP", &options.heads[0].headIp}};
+  for (const DeviceOption& option : kDeviceOptions) {
+    addresses.emplace_back(option.ipOption,
+                           &options.heads[static_cast<size_t>(option.head)].hvx6Ip);
+  }
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    for (size_t j = i + 1; j < addresses.size(); ++j) {
+      const std::string& address = *addresses[i].second;
+      if (address.empty() || address != *addresses[j].second) continue;
+      refuseOption(console, std::string(addresses[i].first) + " and " + addresses[j].first +
+                                " give the same IP address " + address + ".");
+    }
+  }
+}
 
 void giveHeadAddresses(const Options& options, HeadTable& heads) {
   for (int h = 0; h < kHeadsWithOptions; ++h) {
@@ -122,20 +174,24 @@ void requireNumber(common::Console& console, std::string_view text) {
   common::endRunAfterKey(console);
 }
 
-IpCheck checkIpAddress(std::string_view text) {
-  if (text.size() < 7) return IpCheck::TooShort;
-  int stops = 0;
-  int part = 0;
-  for (char c : text) {
-    if (c == '.') {
-      if (++stops > 3) return IpCheck::TooManyStops;
-      part = 0;
-    } else if (c >= '0' && c <= '9') {
-      part = part * 10 + (c - '0');
-      if (part > 255) return IpCheck::PartAbove255;
-    }
+bool isIpAddress(std::string_view text) {
+  if (text == "0.0.0.0" || text == "255.255.255.255") return false;
+  int parts = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t stop = text.find('.', start);
+    if (!isAddressPart(text.substr(start, stop - start))) return false;
+    ++parts;
+    if (stop == std::string_view::npos) return parts == 4;
+    if (parts == 4) return false;
+    start = stop + 1;
   }
-  return stops == 3 ? IpCheck::Valid : IpCheck::NotThreeStops;
+}
+
+std::string_view withoutBlanksAround(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string promptAnswer(std::string_view line) {
@@ -150,10 +206,7 @@ std::string promptAnswer(std::string_view line) {
       item.push_back(c);
     }
   }
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const auto first = std::find_if_not(item.begin(), item.end(), blank);
-  const auto last = std::find_if_not(item.rbegin(), item.rend(), blank).base();
-  return first < last ? std::string(first, last) : std::string();
+  return std::string(withoutBlanksAround(item));
 }
 
 std::string prompt(common::Console& console, std::string_view text) {

@@ -30,17 +30,33 @@ struct HeadAddressOptions {
   int32_t hvx6Drop = 0;   // the HVX6 device's Modbus Plus node (-CPUHVX6DROP, -NOMkHVX6DROP)
 };
 
+/// An address option as the command line gave it: its name as the options
+/// list spells it and its value as typed (upper case).
+struct GivenAddress {
+  std::string option;
+  std::string value;
+  bool isNode = false;  // a Modbus Plus node; else an IP address
+};
+
 /// What the command line asks for.
 struct Options {
   std::string archive;        // the first token that is not an option, upper case
   int32_t locatedOffset = 0;  // 1 with -OFFSET: generated located addresses one higher
   std::array<HeadAddressOptions, kHeadsWithOptions> heads;
+  std::vector<GivenAddress> given;  // every address option, in command-line order
 };
 
 /// Reads the arguments (without the program name) and echoes each option
 /// as it is taken; the first token that is not an option names the archive.
 /// Ends the run on help, an empty command line or a bad option.
 Options parseCommandLine(common::Console& console, const std::vector<std::string>& args);
+
+/// Ends the run, after a key, with status 1 when an address option is not
+/// one: an IP address that is malformed, an HVX6 node other than 1 to 64
+/// (one that reads as 0 is asked for later), or two options that give two
+/// devices the same IP address. Reads the options alone: also those of
+/// heads the project may lack.
+void checkAddressOptions(common::Console& console, const Options& options);
 
 /// Gives heads 0 to 3 the addresses that the options name (empty texts and
 /// zeros where they name none).
@@ -64,16 +80,14 @@ std::optional<std::string> matchOption(common::Console& console, std::string_vie
 /// otherwise reports the error and ends the run with status 1.
 void requireNumber(common::Console& console, std::string_view text);
 
-/// What the check of a typed IP address found.
-enum class IpCheck {
-  Valid,
-  TooShort,       // shorter than 7 characters
-  TooManyStops,   // more than three full stops
-  PartAbove255,   // a part above 255
-  NotThreeStops,  // fewer than three full stops
-};
+/// Whether `text` is an IP address: four decimal numbers of one to three
+/// digits, each 0 to 255 and without leading zeros, separated by three full
+/// stops, and nothing else; 0.0.0.0 and 255.255.255.255 are no device's.
+/// The caller drops the blanks around it.
+bool isIpAddress(std::string_view text);
 
-IpCheck checkIpAddress(std::string_view text);
+/// The text without the blanks and tabs at both ends.
+std::string_view withoutBlanksAround(std::string_view text);
 
 /// The answer in a typed line: its first item, ending at the first comma
 /// outside double quotes; the quotes are dropped, and so are blanks and tabs

@@ -179,6 +179,8 @@ void takeHead(Extraction& step, int32_t h, int32_t s, const QuantumSlot& slot, s
   listHead(step, h, s);
 }
 
+bool isCpu(const QuantumSlot& slot) { return slot.family == "Quantum"; }
+
 // The CPU and the NOM modules of the local bus become heads 0 and 1, 2, ...
 void extractHeads(Extraction& step, const QuantumBus& bus, int32_t& nomFound) {
   for (int32_t d = 1; d <= kMaxDrop; ++d) {
@@ -187,7 +189,7 @@ void extractHeads(Extraction& step, const QuantumBus& bus, int32_t& nomFound) {
     for (int32_t s = 1; s <= kMaxSlot; ++s) {
       const QuantumSlot& slot = rack.slot[s];
       if (slot.partNumber.empty()) continue;
-      if (slot.family == "Quantum") {
+      if (isCpu(slot)) {
         takeHead(step, 0, s, slot, "CPU");
       } else if (slot.family == "Communication" && slot.partNumber == kNomPartNumber) {
         ++nomFound;
@@ -340,6 +342,21 @@ void listModule(const Module& rec, int32_t m, common::LineSink& file) {
   number("DioInBlockStart", rec.dioInBlockStart);
   number("DioOutBlockStart", rec.dioOutBlockStart);
   file.line("");
+}
+
+bool localRackHoldsCpu(const Plant& plant) {
+  for (int32_t b = 1; b <= kMaxBus; ++b) {
+    const QuantumBus& bus = plant.buses[b];
+    if (bus.partNumber.empty() || bus.busType != kLocalBus) continue;
+    for (int32_t d = 1; d <= kMaxDrop; ++d) {
+      const QuantumRack& rack = bus.drop[d].rack[1];
+      if (rack.partNumber.empty()) continue;
+      for (int32_t s = 1; s <= kMaxSlot; ++s) {
+        if (!rack.slot[s].partNumber.empty() && isCpu(rack.slot[s])) return true;
+      }
+    }
+  }
+  return false;
 }
 
 void extractHeadsAndDrops(common::Console& console, common::LineSink& notes, Plant& plant) {

@@ -25,6 +25,10 @@ void placeModulesInDrop(QuantumDrop& drop);
 /// per field and an empty line.
 void listModule(const Module& module, int32_t m, common::LineSink& file);
 
+/// Whether the local rack holds a Quantum CPU, which the extraction makes
+/// head 0: a project without one is no Quantum project.
+bool localRackHoldsCpu(const Plant& plant);
+
 /// Orders the racks of the plant's buses, extracts the heads, the DIO drops
 /// and the modules with their console lines and their listings into the
 /// notes, and ends with the console line closing the extraction. Every DIO

@@ -73,7 +73,7 @@ void HeadMapping::mapHead(int32_t h) {
   NomHead& head = plant_.heads[h];
   showHead(h);
   emptyDataFiles();
-  askAddresses(head);
+  askAddresses(h);
   console_.line("     ------ Peer Cop -----------");
   appendPeerCopSection(kInputSectionsFile, writeSpecificInputSection, head);
   mapSpecific(head, head.specificIn, kSpecificInputs);
@@ -143,29 +143,76 @@ void HeadMapping::emptyDataFiles() {
   }
 }
 
-std::string HeadMapping::askIp(const char* question) {
+// Asks until the answer is an IP address that `taken` finds free (an
+// empty text); `taken` gives the refusal otherwise.
+std::string HeadMapping::askIp(const char* question,
+                               const std::function<std::string(const std::string&)>& taken) {
   for (;;) {
     const std::string answer = prompt(console_, question);
-    if (checkIpAddress(answer) == IpCheck::Valid) return answer;
-    console_.line("'" + answer + "' is not a valid IP address, try again.");
+    if (!isIpAddress(answer)) {
+      console_.line("'" + answer + "' is not a valid IP address, try again.");
+      continue;
+    }
+    const std::string refusal = taken(answer);
+    if (refusal.empty()) return answer;
+    console_.line(refusal + ", try again.");
   }
 }
 
-void HeadMapping::askAddresses(NomHead& head) {
+// Why head h's M580 cannot have `ip`: another device of the project has it.
+std::string HeadMapping::takenAsM580Ip(int32_t h, const std::string& ip) const {
+  for (int32_t k = 0; k <= plant_.heads.nomCount; ++k) {
+    const NomHead& other = plant_.heads[k];
+    if (!other.partNumber.empty() && other.hvx6Ip == ip) {
+      return "ERROR: M580 IP " + ip + " of head " + text(h) + " is also the HVX6 IP of head " +
+             text(k);
+    }
+  }
+  return {};
+}
+
+// Why head h's device cannot have `ip`: another head's device or an M580
+// (the head's own included) has it.
+std::string HeadMapping::takenAsHvx6Ip(int32_t h, const std::string& ip) const {
+  const std::string refusal = "ERROR: HVX6 IP " + ip + " of head " + text(h) + " is also the ";
+  for (int32_t k = 0; k <= plant_.heads.nomCount; ++k) {
+    const NomHead& other = plant_.heads[k];
+    if (k != h && !other.partNumber.empty() && other.hvx6Ip == ip) {
+      return refusal + "HVX6 IP of head " + text(k);
+    }
+  }
+  for (int32_t k = 0; k <= plant_.heads.nomCount; ++k) {
+    const NomHead& other = plant_.heads[k];
+    if (!other.partNumber.empty() && other.headIp == ip) {
+      return refusal + "M580 IP of head " + text(k);
+    }
+  }
+  return {};
+}
+
+void HeadMapping::askAddresses(int32_t h) {
+  NomHead& head = plant_.heads[h];
   if (head.headIp.empty()) {
     head.headIp =
-        askIp("    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)");
+        askIp("    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)",
+              [&](const std::string& ip) { return takenAsM580Ip(h, ip); });
   }
   if (head.hvx6Ip.empty()) {
-    head.hvx6Ip = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)");
+    head.hvx6Ip = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)",
+                        [&](const std::string& ip) { return takenAsHvx6Ip(h, ip); });
   }
   while (head.hvx6Drop == 0) {
     const int32_t node = common::readNumber(
         prompt(console_, "    HVX6 Node:  Enter HVX6 MB+ node for this Head Replacement (1-64)"));
-    if (node >= 1 && node <= 64) {
+    if (node < 1 || node > 64) {
+      console_.line("Error: You Entered '" + text(node) + "' but MB+ node must be 1-64.");
+      continue;
+    }
+    const std::string taken = nodeTakenOnNetwork(plant_, h, node);
+    if (taken.empty()) {
       head.hvx6Drop = node;
     } else {
-      console_.line("Error: You Entered '" + text(node) + "' but MB+ node must be 1-64.");
+      console_.line(nodeTakenError(h, node, taken) + ", try again.");
     }
   }
 }
@@ -309,6 +356,38 @@ void HeadMapping::appendTo(const char* file, const std::function<void(common::Li
   common::openOrFail(out, folder_.hostFile(file), common::OutFile::Mode::Append);
   write(out);
   out.close();
+}
+
+std::string nodeTakenOnNetwork(const Plant& plant, int32_t h, int32_t node) {
+  const NomHead& head = plant.heads[h];
+  for (int32_t k = 1; k <= plant.dioDrops.count(); ++k) {
+    const DioDrop& drop = plant.dioDrops[k];
+    if (drop.headSlotLocation == head.position && drop.dropNumber == node) {
+      return "DIO drop " + text(node);
+    }
+  }
+  if (node < 1 || node > kMaxNode) return {};
+  if (isValid(head.specificIn[node]) || isValid(head.specificOut[node]) ||
+      head.globalIn[node].words >= 1) {
+    return "Peer Cop node " + text(node);
+  }
+  return {};
+}
+
+std::string nodeTakenError(int32_t h, int32_t node, const std::string& taken) {
+  return "ERROR: HVX6 node " + text(node) + " of head " + text(h) + " is also " + taken +
+         " on its network";
+}
+
+void checkGivenNodes(common::Console& console, const Plant& plant) {
+  for (int32_t h = 0; h <= plant.heads.nomCount; ++h) {
+    const NomHead& head = plant.heads[h];
+    if (head.partNumber.empty() || head.hvx6Drop == 0) continue;
+    const std::string taken = nodeTakenOnNetwork(plant, h, head.hvx6Drop);
+    if (taken.empty()) continue;
+    console.line(nodeTakenError(h, head.hvx6Drop, taken) + ".");
+    common::endRunAfterKey(console);
+  }
 }
 
 void printHeadHeading(common::LineSink& out, const NomHead& head, int32_t h,

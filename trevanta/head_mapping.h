@@ -50,8 +50,11 @@ class HeadMapping {
  private:
   void showHead(int32_t h);
   void emptyDataFiles();
-  std::string askIp(const char* question);
-  void askAddresses(NomHead& head);
+  std::string askIp(const char* question,
+                    const std::function<std::string(const std::string&)>& taken);
+  void askAddresses(int32_t h);
+  std::string takenAsM580Ip(int32_t h, const std::string& ip) const;
+  std::string takenAsHvx6Ip(int32_t h, const std::string& ip) const;
   struct SpecificKind;
   static const SpecificKind kSpecificInputs;
   static const SpecificKind kSpecificOutputs;
@@ -79,6 +82,20 @@ class HeadMapping {
   RegisterMap& registers_;
   SectionHeaders& sections_;
 };
+
+/// What else answers on head `h`'s Modbus Plus network at `node`, which
+/// the head's device would then share: "DIO drop " + node for a DIO drop
+/// of the head, "Peer Cop node " + node for a node of its Peer Cop data;
+/// empty when nothing does.
+std::string nodeTakenOnNetwork(const Plant& plant, int32_t h, int32_t node);
+
+/// The refusal of HVX6 node `node` of head `h`, which `taken` (from
+/// nodeTakenOnNetwork) already has, without its ending.
+std::string nodeTakenError(int32_t h, int32_t node, const std::string& taken);
+
+/// Ends the run, after a key, with status 1 when an HVX6 node that the
+/// command line gave a head of the project is taken on its network.
+void checkGivenNodes(common::Console& console, const Plant& plant);
 
 /// The opening lines of head `h`'s block: a blank line, `title` with the
 /// head's part number, version, slot and network name, and the head's

@@ -164,14 +164,23 @@ void reopenProject(WorkFiles& files) {
 // known to be whole, and comes out then as it would have: after the
 // expansion's last command line and the opened working files. When the
 // expansion fails, they are as if never run. The working files are opened
-// only then, so a failed expansion leaves them as they were. Past a few MB
-// of it, the expansion is waited for and the rest goes straight on, so
-// that what is held stays bounded.
+// only then, so a failed expansion leaves them as they were, and so does
+// a project whose local rack holds no Quantum CPU: it ends once the
+// expansion is whole, before any working file is opened. Past a few MB of
+// it, the expansion is waited for and the rest goes straight on, so that
+// what is held stays bounded.
 void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps& archive) {
   constexpr size_t kHeldBytes = size_t{4} << 20;
+  bool quantum = true;
   common::HeldOutput held(
       [&] {
         finishExpansion(console, run.names, archive);
+        // A project of another family ends here, its working files left as
+        // they were: what the first pass showed does not come out.
+        if (!quantum) {
+          console.line("ERROR: No Quantum CPU in this project: it is not a Quantum project.");
+          common::endRunAfterKey(console);
+        }
         openWorkingFiles(console, run.files);
       },
       console.out(), run.files.notes, kHeldBytes);
@@ -189,6 +198,10 @@ void readWhileExpanding(Conversion& run, common::Console& console, ArchiveSteps&
     open();
     readIoConfiguration(project, heldConsole, held.lines(), run.catalog, run.plant, run.lines,
                         run.registers);
+    if (!localRackHoldsCpu(run.plant)) {
+      quantum = false;
+      held.release();
+    }
     extractHeadsAndDrops(heldConsole, held.lines(), run.plant);
     open();
     readSecondPass(project, heldConsole, held.lines(), run.plant.heads, run.types, run.registers,
@@ -234,11 +247,13 @@ void repack(common::Console& console, const RunNames& n, WorkFiles& files, Archi
 void convert(Conversion& run, common::Console& console, const std::vector<std::string>& args,
              ArchiveSteps& archive, RelocationSink* relocations) {
   run.options = parseCommandLine(console, args);
+  checkAddressOptions(console, run.options);
   giveHeadAddresses(run.options, run.plant.heads);
   run.names = nameArchive(console, run.options.archive);
   lockArchive(console, run.names, run.lock);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
+  checkGivenNodes(console, run.plant);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
   HeadMapping(run.options, run.files.folder, console, run.files.notes, run.plant, run.registers,
@@ -273,7 +288,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   writeReports(console, run.files, run.plant, run.registers);
   reviewed.get();
   repack(console, run.names, run.files, archive, packing);
-  console.line("Review report: " + run.files.folder.fullName(kReviewReportFile));
+  // Named as a browser or a file manager takes it: no backticks.
+  console.line("Review report: " + run.names.plainPath + kReviewReportFile);
 }
 
 }  // namespace

@@ -30,7 +30,14 @@ std::string folderPart(const std::string& name, size_t separator) {
 RunNames splitRunNames(const std::string& fileToOpen) {
   RunNames n;
   n.fileToOpen = fileToOpen;
-  const size_t stop = fileToOpen.find('.');
+  // The extension follows the last full stop of the file's own name, so
+  // that full stops in folders (".\\", "J.DOE\\") and inside the name are
+  // part of the name.
+  const size_t lastSeparator = fileToOpen.find_last_of("\\/");
+  const size_t nameStart = lastSeparator == std::string::npos ? 0 : lastSeparator + 1;
+  const size_t lastStop = fileToOpen.rfind('.');
+  const size_t stop =
+      lastStop != std::string::npos && lastStop >= nameStart ? lastStop : std::string::npos;
   n.zefExtension = stop == std::string::npos ? "ZEF" : fileToOpen.substr(stop + 1);
   n.zefFileName = fileToOpen.substr(0, stop);
   n.origZefFileName = n.zefFileName;
@@ -40,6 +47,7 @@ RunNames splitRunNames(const std::string& fileToOpen) {
   n.zefFilePath = folderPart(n.zefFileName, separator);
   n.powershellName = withBackticks(n.baseName);
   n.powershellPath = withBackticks(n.zefFilePath) + "\\" + n.powershellName + "\\";
+  n.plainPath = n.zefFilePath + "\\" + n.baseName + "\\";
   return n;
 }
 

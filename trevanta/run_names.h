@@ -13,12 +13,15 @@ namespace trevanta {
 /// the name.
 struct RunNames {
   std::string fileToOpen;       // the archive token as typed
-  std::string zefExtension;     // after its first full stop; "ZEF" when it has none
-  std::string zefFileName;      // before its first full stop
+  std::string zefExtension;     // after the last full stop of the file's own name (none in its
+                                // folders); "ZEF" when that name has none
+  std::string zefFileName;      // the token before that full stop
   std::string zefFilePath;      // the folder part of zefFileName; "." when it has none
   std::string origZefFileName;  // zefFileName, kept for the messages that name the archive
   std::string powershellName;   // baseName with a backtick before every blank
   std::string powershellPath;   // the working folder as the command lines name it, ending in "\"
+  std::string plainPath;        // the working folder as plain text: powershellPath without the
+                                // inserted backticks
   std::string baseName;         // the archive's name without its folder; empty when the name
                                 // ends in a separator
 };

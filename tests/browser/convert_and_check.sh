@@ -25,7 +25,7 @@ PY
 
 cd "$scratch"
 "$converter" "$name.zef" \
-  -cpuip192.168.10.20 -cpuindex1 -cpuhvx6ip192.168.10.30 -cpuhvx6drop1 \
+  -cpuip192.168.10.20 -cpuindex1 -cpuhvx6ip192.168.10.30 -cpuhvx6drop63 \
   -nom1hvx6ip192.168.10.31 -nom1hvx6drop2 -nom2hvx6ip192.168.10.32 -nom2hvx6drop3 \
   </dev/null >console.txt
 folder=$(echo "$name" | tr '[:lower:]' '[:upper:]')

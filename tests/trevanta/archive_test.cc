@@ -31,7 +31,7 @@ using testing_support::writeZip;
 TEST_F(RunTest, AnArchiveInAFolderIsConvertedBesideIt) {
   fs::create_directories(at("Site"));
   writeZip(at("Site/plant.zef"), kArchive);
-  const auto result = trevanta({"site/plant.zef"});
+  const auto result = trevanta(withAddresses({"site/plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("     zeffilepath = 'SITE'\r\n"), std::string::npos);
   EXPECT_NE(result.out.find("  powershellpath = 'SITE\\PLANT\\'\r\n"), std::string::npos);
@@ -382,7 +382,7 @@ TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
   fs::create_directories(at("PLANT"));
   writeFile(at("PLANT/unitpro.xef"), "stale\r\n");
   writeZip(at("plant.zef"), {{"UnitPro.XEF", kProject}});
-  const auto result = trevanta({"plant.zef"});
+  const auto result = trevanta(withAddresses({"plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), kProject);
 }
@@ -390,7 +390,7 @@ TEST_F(RunTest, AProjectInAnyCaseIsFoundAndAnEarlierProjectIsNeverUsed) {
 TEST_F(RunTest, AFailedRepackKeepsTheEarlierArchiveAndEndsWithStatusOne) {
   writeZip(at("plant.zef"), kArchive);
   fs::create_directories(at("PLANT_MBP.zef/occupied"));
-  const auto result = trevanta({"plant.zef"});
+  const auto result = trevanta(withAddresses({"plant.zef"}));
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.out.find("  ERROR: Unable to build 'PLANT_MBP.zef': "), std::string::npos)
       << result.out;
@@ -404,7 +404,7 @@ TEST_F(RunTest, FilesBesideTheArchiveWithTheTemporaryNamesSurvive) {
   writeZip(at("plant.zef"), kArchive);
   writeFile(at("plant.zip"), "my own zip");
   writeFile(at("Plant_MBP.zip"), "my own packed zip");
-  const auto result = trevanta({"plant.zef"});
+  const auto result = trevanta(withAddresses({"plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(readFile(at("plant.zip")), "my own zip");
   EXPECT_EQ(readFile(at("Plant_MBP.zip")), "my own packed zip");
@@ -455,7 +455,7 @@ TEST_F(RunTest, NamesOutsideAsciiInAFolderWithPercentAndBlanks) {
     writeZip(folder / common::pathFromUtf8(c.archive),
              {{"unitpro.xef", kProject}, {member, "<teile/>"}});
 
-    const auto result = runProgram(TREVANTA_EXE, {c.token}, dir.path());
+    const auto result = runProgram(TREVANTA_EXE, withAddresses({c.token}), dir.path());
     ASSERT_EQ(result.status, 0) << c.archive << "\n" << result.out;
     EXPECT_NE(result.out.find(crlf(c.lines)), std::string::npos) << c.archive << "\n" << result.out;
     EXPECT_EQ(listing(folder), c.after) << c.archive;
@@ -477,7 +477,7 @@ TEST_F(RunTest, MembersDeeperThanTwoHundredSixtyCharacters) {
   for (char c = 'a'; c < 'f'; ++c) deep += std::string(60, c) + "/";
   deep += "Topology.xml";
   writeZip(at("plant.zef"), {{"unitpro.xef", kProject}, {deep, "<deep/>"}});
-  const auto result = trevanta({"plant.zef"});
+  const auto result = trevanta(withAddresses({"plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_GT((at("PLANT") / deep).string().size(), 260u);
   EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), deep), "<deep/>");
@@ -525,7 +525,7 @@ TEST_F(RunTest, HostileArchiveNames) {
     const std::string archiveBytes = readFile(archive);
     writeFile(neighbour, "mine");
 
-    const auto result = runProgram(TREVANTA_EXE, {c.archive}, dir.path());
+    const auto result = runProgram(TREVANTA_EXE, withAddresses({c.archive}), dir.path());
     EXPECT_EQ(readFile(archive), archiveBytes) << c.what;
     EXPECT_EQ(readFile(neighbour), "mine") << c.what;
     EXPECT_EQ(listing(archive.parent_path()), c.besideAfter) << c.what;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/fatal.h"
+#include "trevanta/address_cases.h"
 #include "trevanta/run_names.h"
 #include "trevanta/step_fixture.h"
 
@@ -26,12 +27,105 @@ class CommandLineTest : public testing::StepFixture {
       return ended.status;
     }
   }
+  int parseAndCheck(const std::vector<std::string>& args);
   std::string out() const { return consoleText(); }
   const Options& options() const { return options_; }
 
  private:
   Options options_;
 };
+
+// The run as far as the checks of the options: the status it ended with,
+// or -1 when it went on.
+int CommandLineTest::parseAndCheck(const std::vector<std::string>& args) {
+  clearConsole();
+  const int status = parse(args);
+  if (status != -1) return status;
+  try {
+    checkAddressOptions(console(), options());
+    return -1;
+  } catch (const common::RunEnded& ended) {
+    return ended.status;
+  }
+}
+
+TEST_F(CommandLineTest, AnOptionThatIsNoIpAddressEndsTheRun) {
+  const std::pair<const char*, size_t> ipOptions[] = {
+      {"-CPUIP", 0}, {"-CPUHVX6IP", 0}, {"-NOM1HVX6IP", 1}, {"-NOM3HVX6IP", 3}};
+  for (const auto& [option, h] : ipOptions) {
+    for (const char* bad : testing::kBadAddresses) {
+      EXPECT_EQ(parseAndCheck({"plant.zef", option + std::string(bad)}), 1) << option << bad;
+      EXPECT_TRUE(out().ends_with("ERROR: '" + std::string(bad) + "' given with " + option +
+                                  " is not an IP address (a.b.c.d, each 0-255).\r\n"))
+          << out();
+    }
+    for (const auto& [typed, address] : testing::kGoodAddresses) {
+      EXPECT_EQ(parseAndCheck({option + std::string(typed), "plant.zef"}), -1) << option << typed;
+      const HeadAddressOptions& head = options().heads[h];
+      EXPECT_EQ(std::string(option) == "-CPUIP" ? head.headIp : head.hvx6Ip, address);
+      EXPECT_TRUE(out().ends_with(" = " + std::string(address) + "\r\n")) << out();
+    }
+  }
+}
+
+TEST_F(CommandLineTest, AnHvx6NodeOptionOutside1To64EndsTheRun) {
+  const std::pair<const char*, bool> cases[] = {
+      {"65", false}, {"-3", false}, {"64.6", false}, {"100000", false},  // refused
+      {"1", true},   {"64", true},  {"64.4", true},  {"ABC", true},      // ABC reads as 0:
+      {"0", true},   {"0.4", true},                                      // asked later
+  };
+  for (const char* option : {"-CPUHVX6DROP", "-NOM2HVX6DROP"}) {
+    for (const auto& [value, accepted] : cases) {
+      const int status = parseAndCheck({"plant.zef", option + std::string(value)});
+      EXPECT_EQ(status, accepted ? -1 : 1) << option << value;
+      if (!accepted) {
+        EXPECT_TRUE(out().ends_with("ERROR: '" + std::string(value) + "' given with " + option +
+                                    " but MB+ node must be 1-64.\r\n"))
+            << out();
+      }
+    }
+  }
+}
+
+TEST_F(CommandLineTest, TwoDevicesOnOneIpAddressEndTheRun) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // empty when the options are accepted
+  };
+  const Case cases[] = {
+      {{"-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.1"},
+       "ERROR: -CPUIP and -CPUHVX6IP give the same IP address 10.0.0.1."},
+      {{"-nom3hvx6ip10.0.0.1", "-cpuip10.0.0.1"},
+       "ERROR: -CPUIP and -NOM3HVX6IP give the same IP address 10.0.0.1."},
+      // Named in the order of the options list, whatever the command line's.
+      {{"-nom2hvx6ip10.0.0.5", "-nom1hvx6ip10.0.0.5"},
+       "ERROR: -NOM1HVX6IP and -NOM2HVX6IP give the same IP address 10.0.0.5."},
+      // Of several clashes, the first pair in that order.
+      {{"-nom3hvx6ip10.0.0.7", "-nom2hvx6ip10.0.0.7", "-cpuhvx6ip10.0.0.9", "-nom1hvx6ip10.0.0.9"},
+       "ERROR: -CPUHVX6IP and -NOM1HVX6IP give the same IP address 10.0.0.9."},
+      {{"-cpuhvx6ip 10.0.0.3 ", "-nom3hvx6ip10.0.0.3"},
+       "ERROR: -CPUHVX6IP and -NOM3HVX6IP give the same IP address 10.0.0.3."},
+      // A malformed address is reported first.
+      {{"-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.1", "-nom1hvx6ip1.2.3"},
+       "ERROR: '1.2.3' given with -NOM1HVX6IP is not an IP address (a.b.c.d, each 0-255)."},
+      // The value given last counts, as for the heads.
+      {{"-cpuhvx6ip10.0.0.2", "-nom1hvx6ip10.0.0.2", "-cpuhvx6ip10.0.0.3"}, ""},
+      // One M580 for every head, and nodes may repeat: each head has its
+      // own network.
+      {{"-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-nom1hvx6ip10.0.0.3", "-cpuhvx6drop5",
+        "-nom1hvx6drop5"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("plant.zef");
+    const std::string error = c.error;
+    EXPECT_EQ(parseAndCheck(args), error.empty() ? -1 : 1) << error;
+    if (!error.empty()) {
+      EXPECT_TRUE(out().ends_with(error + "\r\n")) << out();
+    }
+  }
+}
 
 TEST_F(CommandLineTest, OptionsSetTheHeadsAndEchoInCommandLineOrder) {
   EXPECT_EQ(parse({"-cpuip10.0.0.1", "plant.zef", "-CpuIndex7", "-cpuhvx6ip192.168.1.5",
@@ -145,24 +239,14 @@ TEST_F(CommandLineTest, NumberCheck) {
   }
 }
 
-TEST(IpAddressCheckTest, Results) {
-  using enum IpCheck;
-  const std::pair<const char*, IpCheck> cases[] = {
-      {"10.1.2.3", Valid},
-      {"1.2.3", TooShort},
-      {"1.2.3.4.5", TooManyStops},
-      {"10.1.2.300", PartAbove255},
-      {"10.1.23", NotThreeStops},
-      {"x.y.z.w", Valid},
-      {"", TooShort},
-      {"192.168.255.255", Valid},
-      {"1.2.3.256", PartAbove255},
-      {"10 .1.2.3", Valid},
-      {"1234567", PartAbove255},
-      {"1.2.3.45x", Valid},
-      {"1.2.3.4.", TooManyStops},
-  };
-  for (const auto& [text, result] : cases) EXPECT_EQ(checkIpAddress(text), result) << text;
+TEST(IpAddressTest, FourPartsOf0To255WithoutLeadingZeros) {
+  for (const char* text : testing::kBadAddresses) {
+    EXPECT_FALSE(isIpAddress(withoutBlanksAround(text))) << text;
+  }
+  for (const auto& [typed, address] : testing::kGoodAddresses) {
+    EXPECT_EQ(withoutBlanksAround(typed), address);
+    EXPECT_TRUE(isIpAddress(address)) << address;
+  }
 }
 
 TEST(PromptAnswerTest, FirstItemOfTheLine) {
@@ -208,16 +292,29 @@ TEST(RunNamesTest, SplitsTheArchiveToken) {
     const char* path;
     const char* psName;
     const char* psPath;
+    const char* plainPath;
   };
   const Case cases[] = {
-      {"PLANT.ZEF", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"PLANT", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"PLANT.V2.ZEF", "V2.ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\"},
-      {"C:\\PLANT.ZEF", "ZEF", "C:\\PLANT", "C:", "PLANT", "C:\\PLANT\\"},
-      {"A\\\\B.ZEF", "ZEF", "A\\\\B", "A", "B", "A\\B\\"},
-      {"DIR/PLANT.ZEF", "ZEF", "DIR/PLANT", "DIR", "PLANT", "DIR\\PLANT\\"},
+      {"PLANT.ZEF", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"PLANT", "ZEF", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"PLANT.ZIP", "ZIP", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"C:\\PLANT.ZEF", "ZEF", "C:\\PLANT", "C:", "PLANT", "C:\\PLANT\\", "C:\\PLANT\\"},
+      {"A\\\\B.ZEF", "ZEF", "A\\\\B", "A", "B", "A\\B\\", "A\\B\\"},
+      {"DIR/PLANT.ZEF", "ZEF", "DIR/PLANT", "DIR", "PLANT", "DIR\\PLANT\\", "DIR\\PLANT\\"},
       {"MY DIR\\MY PLANT.ZEF", "ZEF", "MY DIR\\MY PLANT", "MY DIR", "MY` PLANT",
-       "MY` DIR\\MY` PLANT\\"},
+       "MY` DIR\\MY` PLANT\\", "MY DIR\\MY PLANT\\"},
+      // The last full stop of the file's own name starts the extension.
+      {"PLANT.V2.ZEF", "ZEF", "PLANT.V2", ".", "PLANT.V2", ".\\PLANT.V2\\", ".\\PLANT.V2\\"},
+      {"ANLAGE 2024.01.ZEF", "ZEF", "ANLAGE 2024.01", ".", "ANLAGE` 2024.01",
+       ".\\ANLAGE` 2024.01\\", ".\\ANLAGE 2024.01\\"},
+      {".\\PLANT.ZEF", "ZEF", ".\\PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
+      {"..\\IN\\PLANT.ZEF", "ZEF", "..\\IN\\PLANT", "..\\IN", "PLANT", "..\\IN\\PLANT\\",
+       "..\\IN\\PLANT\\"},
+      {"J.DOE\\PLANT.ZEF", "ZEF", "J.DOE\\PLANT", "J.DOE", "PLANT", "J.DOE\\PLANT\\",
+       "J.DOE\\PLANT\\"},
+      // Full stops in folders only: no extension.
+      {"J.DOE/PLANT", "ZEF", "J.DOE/PLANT", "J.DOE", "PLANT", "J.DOE\\PLANT\\", "J.DOE\\PLANT\\"},
+      {"PLANT.", "", "PLANT", ".", "PLANT", ".\\PLANT\\", ".\\PLANT\\"},
   };
   for (const Case& c : cases) {
     const RunNames n = splitRunNames(c.token);
@@ -228,6 +325,7 @@ TEST(RunNamesTest, SplitsTheArchiveToken) {
     EXPECT_EQ(n.zefFilePath, c.path) << c.token;
     EXPECT_EQ(n.powershellName, c.psName) << c.token;
     EXPECT_EQ(n.powershellPath, c.psPath) << c.token;
+    EXPECT_EQ(n.plainPath, c.plainPath) << c.token;
   }
 }
 

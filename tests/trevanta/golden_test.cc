@@ -35,10 +35,29 @@ using testing_support::ZipEntries;
 
 const fs::path kGolden = fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/golden";
 
-const std::vector<std::string> kAddresses = {
-    "-cpuip192.168.10.20",      "-cpuindex1",     "-cpuhvx6ip192.168.10.30",  "-cpuhvx6drop1",
-    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3",
+// The device addresses of each case: every device's node is one that no
+// DIO drop and no Peer Cop data of its network use.
+struct Case {
+  const char* name;
+  const char* nodes[3];
 };
+const Case kCases[] = {
+    {"PLANT", {"-cpuhvx6drop1", "-nom1hvx6drop2", "-nom2hvx6drop3"}},
+    {"HEADS", {"-cpuhvx6drop63", "-nom1hvx6drop2", "-nom2hvx6drop3"}},
+    {"SYNTH", {"-cpuhvx6drop63", "-nom1hvx6drop62", "-nom2hvx6drop57"}},
+};
+
+std::vector<std::string> arguments(const Case& c) {
+  return {std::string(c.name) + ".zef",
+          "-cpuip192.168.10.20",
+          "-cpuindex1",
+          "-cpuhvx6ip192.168.10.30",
+          c.nodes[0],
+          "-nom1hvx6ip192.168.10.31",
+          c.nodes[1],
+          "-nom2hvx6ip192.168.10.32",
+          c.nodes[2]};
+}
 
 ZipEntries sorted(ZipEntries entries) {
   std::sort(entries.begin(), entries.end());
@@ -88,14 +107,13 @@ void expectSameFiles(const ZipEntries& got, const ZipEntries& want, const std::s
 }
 
 TEST(GoldenTest, ConversionsWriteTheRecordedOutputs) {
-  for (const char* name : {"PLANT", "HEADS", "SYNTH"}) {
+  for (const Case& c : kCases) {
+    const char* name = c.name;
     SCOPED_TRACE(name);
     ScratchDir dir;
     const std::string archive = std::string(name) + ".zef";
     fs::copy_file(kGolden / archive, dir.path() / archive);
-    std::vector<std::string> args = {archive};
-    args.insert(args.end(), kAddresses.begin(), kAddresses.end());
-    const auto result = runProgram(TREVANTA_EXE, args, dir.path());
+    const auto result = runProgram(TREVANTA_EXE, arguments(c), dir.path());
     ASSERT_EQ(result.status, 0) << result.out;
     const std::string wantConsole = readFile(kGolden / (std::string(name) + "_console.txt"));
     EXPECT_TRUE(result.out == wantConsole) << firstDifference(result.out, wantConsole);

@@ -69,13 +69,13 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   head.globalOut = {0, 8, "%MW", 800, 0};
   head.globalOutBlockCount = 8;
   head.globalOutBlockStart = 1200;
-  answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n");
+  answer("10.1.2\n192.168.1.20\n192.168.1.30\n65\nabc\n7\n8\n");
 
   mapping().mapHead(0);
 
   EXPECT_EQ(head.headIp, "192.168.1.20");
   EXPECT_EQ(head.hvx6Ip, "192.168.1.30");
-  EXPECT_EQ(head.hvx6Drop, 7);
+  EXPECT_EQ(head.hvx6Drop, 8);
   const std::string restore = "HVX6_192_168_1_30_Partial_Restore.hvx6";
   const std::string shown = crlf({
       " ",
@@ -98,6 +98,9 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
                 kHeadIpPrompt + kHvx6IpPrompt + kNodePrompt +
                 "Error: You Entered '65' but MB+ node must be 1-64.\r\n" + kNodePrompt +
                 "Error: You Entered '0' but MB+ node must be 1-64.\r\n" + kNodePrompt +
+                "ERROR: HVX6 node 7 of head 0 is also Peer Cop node 7 on its network, try "
+                "again.\r\n" +
+                kNodePrompt +
                 crlf({
                     "     ------ Peer Cop -----------",
                     "    Specific Inputs from  2, 4, 7",
@@ -125,8 +128,8 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
   EXPECT_EQ(file("HVX6_GI.hvx6"), crlf({"", "67=0", "68=1120", "69=1", "70=12"}));
   EXPECT_EQ(file("HVX6_GO.hvx6"), crlf({"", "0=0", "1=1200", "2=8"}));
 
-  for (int32_t r = 400; r <= 405; ++r) EXPECT_EQ(owner(r), "HVX6_7 Specific INPUT from Node 7");
-  for (int32_t r = 60; r <= 63; ++r) EXPECT_EQ(owner(r), "HVX6_7 GLOBAL INPUT from Node 3");
+  for (int32_t r = 400; r <= 405; ++r) EXPECT_EQ(owner(r), "HVX6_8 Specific INPUT from Node 7");
+  for (int32_t r = 60; r <= 63; ++r) EXPECT_EQ(owner(r), "HVX6_8 GLOBAL INPUT from Node 3");
   for (int32_t r : {30, 50, 64, 70, 406, 410, 800}) EXPECT_EQ(owner(r), "") << r;
 
   EXPECT_EQ(
@@ -138,7 +141,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
           std::string("# Generated from Trevanta.exe  ") + VENDOR_NOTICE + "    Rev 21FEB2025",
           "",
           "# This file is for a partial restore on the HVX6 at 192.168.1.30 with MB+ node "
-          "of 7.",
+          "of 8.",
           "# The HVX6 is assumed to already be configured for proper IP Routing, Modbus "
           "Routing, ACL, ect.",
           "# The HVX6 will be configured for as a replacement for the Quantum 140CPU43412A "
@@ -150,7 +153,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
           "[6x:255:23303]",
           "0=xC0A8",
           "1=x0114",
-          "2=7",
+          "2=8",
           "13=x8025",
           "14=1000",
           "15=0",
@@ -158,7 +161,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
           "",
           "# MB+ Config:",
           "[6x:255:22301]",
-          "0=263",
+          "0=264",
           "",
           "# MB+ Proxy Specific Ins:",
           "[6x:255:23306]",
@@ -194,7 +197,7 @@ TEST_F(HeadMappingTest, PeerCopDataWithAddressesTypedAtThePrompts) {
           "37=x4E6F",
           "38=x6465",
           "39=x2030",
-          "40=x3720",
+          "40=x3820",
           "41=x2020",
           "42=x2020",
           "43=x2020",
@@ -258,6 +261,39 @@ TEST_F(HeadMappingTest, TheEndOfInputAtAPromptEndsTheRun) {
   answer("not an address\n");
   EXPECT_THROW(mapping().mapHead(0), common::RunEnded);
   EXPECT_TRUE(consoleText().ends_with("\r\nERROR: End of input while waiting for an answer.\r\n"));
+}
+
+// The stations a head's network already has: its DIO drops and the nodes
+// of its Peer Cop data, not those of another head's network.
+TEST_F(HeadMappingTest, NodesTakenOnAHeadsNetwork) {
+  NomHead& head = cpuHead();
+  head.specificIn[2] = {0, 1, "%MW", 30, 1023};
+  head.specificIn[9] = {0, 0, "%MW", 410, 0};  // no words: no data of node 9
+  head.specificOut[4] = {0, 2, "%MW", 40, 1030};
+  head.globalIn[6].words = 3;
+  plant().heads[1].position = 3;
+  plant().heads[1].specificIn[11] = {0, 1, "%MW", 50, 1040};
+  for (const auto& [number, slot] : {std::pair{5, 2}, std::pair{12, 3}}) {
+    DioDrop& drop = plant().dioDrops.add();
+    drop.dropNumber = number;
+    drop.headSlotLocation = slot;
+  }
+  const std::pair<int32_t, const char*> cases[] = {
+      {2, "Peer Cop node 2"},
+      {4, "Peer Cop node 4"},
+      {6, "Peer Cop node 6"},
+      {5, "DIO drop 5"},
+      {9, ""},
+      {11, ""},
+      {12, ""},
+      {1, ""},
+      {64, ""},
+  };
+  for (const auto& [node, taken] : cases) {
+    EXPECT_EQ(nodeTakenOnNetwork(plant(), 0, node), taken) << node;
+  }
+  EXPECT_EQ(nodeTakenOnNetwork(plant(), 1, 12), "DIO drop 12");
+  EXPECT_EQ(nodeTakenOnNetwork(plant(), 1, 11), "Peer Cop node 11");
 }
 
 TEST(RestoreFileNameTest, StaysInTheWorkingFolder) {

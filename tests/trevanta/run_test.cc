@@ -21,12 +21,15 @@ using testing_support::writeZip;
 
 TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   writeZip(at("plant.zef"), kArchive);
-  const auto result = trevanta({"plant.zef", "-cpuip10.0.0.1"});
+  const auto result =
+      trevanta({"plant.zef", "-cpuip10.0.0.1", "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop1"});
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_TRUE(startsWith(
       result.out,
       crlf({
           "   NOMhead(0).Head_IP = 10.0.0.1",
+          "   NOMhead(0).HVX6_IP = 10.0.0.2",
+          "   NOMhead(0).HVX6_drop = 1",
           "      filetoopen = 'PLANT.ZEF'",
           "     zeffilename = 'PLANT'",
           "     zeffilepath = '.'",
@@ -63,6 +66,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   const ZipEntries packed = readZip(at("PLANT_MBP.zef"));
   const std::vector<std::string> expected = {"DTM/",
                                              "DTM/FDTDTMTopology.xml",
+                                             kRestoreFile,
                                              "MW_Register_List.txt",
                                              "conversion_report.html",
                                              "convertnotes.txt",
@@ -72,9 +76,10 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                                              "relocations.csv",
                                              "unitpro.xef"};
   EXPECT_EQ(names(packed), expected);
-  // Nothing to rewrite, nothing to attend to.
+  // Nothing to rewrite; the project has no place for the generated
+  // variables, which the review says.
   EXPECT_EQ(contentOf(packed, "relocations.csv"), "place,line,before,after\r\n");
-  EXPECT_NE(contentOf(packed, "conversion_report.html").find("Nothing needs attention."),
+  EXPECT_NE(contentOf(packed, "conversion_report.html").find("<code>QDIO_VARS.xml</code>"),
             std::string::npos);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), kProject);
@@ -83,34 +88,91 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
 
 TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
   writeZip(at("my plant.zef"), kArchive);
-  const auto result = trevanta({"my plant.zef"});
+  const auto result = trevanta(withAddresses({"my plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("  powershellname = 'MY` PLANT'\r\n"), std::string::npos);
   EXPECT_NE(result.out.find("  File '.\\MY` PLANT\\unitpro.xef' open successful...\r\n"),
             std::string::npos);
+  // The report is named as a browser's address bar takes it.
+  EXPECT_TRUE(endsWith(result.out, "\r\nReview report: .\\MY PLANT\\conversion_report.html\r\n"))
+      << result.out;
   EXPECT_EQ(readFile(at("MY PLANT/unitpro.xef")), kProject);
   EXPECT_EQ(contentOf(readZip(at("MY PLANT_MBP.zef")), "unitpro.xef"), kProject);
 }
 
 TEST_F(RunTest, ASecondRunReplacesTheEarlierOutputs) {
   writeZip(at("PLANT.zef"), kArchive);
-  ASSERT_EQ(trevanta({"PLANT.ZEF"}).status, 0);
+  ASSERT_EQ(trevanta(withAddresses({"PLANT.ZEF"})).status, 0);
   const std::string changed = kProject + "<!-- changed -->\r\n";
   ZipEntries second = kArchive;
   second.back().second = changed;
   writeZip(at("PLANT.zef"), second);
-  const auto result = trevanta({"plant"});
+  const auto result = trevanta(withAddresses({"plant"}));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(readFile(at("PLANT/orig_unitpro.xef")), changed);
   EXPECT_EQ(contentOf(readZip(at("PLANT_MBP.zef")), "unitpro.xef"), changed);
 }
 
 TEST_F(RunTest, TheExtensionMustBeZef) {
-  writeZip(at("plant.v2.zef"), kArchive);
-  const auto result = trevanta({"plant.v2.zef"});
+  writeZip(at("plant.zip"), kArchive);
+  const auto result = trevanta(withAddresses({"plant.zip"}));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, crlf({"ERROR - source file must be .ZEF", "zeffextension = 'V2.ZEF'"}));
-  EXPECT_FALSE(fs::exists(at("PLANT")));
+  EXPECT_TRUE(
+      endsWith(result.out, crlf({"ERROR - source file must be .ZEF", "zeffextension = 'ZIP'"})))
+      << result.out;
+  EXPECT_EQ(listing(dir_.path()), std::vector<std::string>{"plant.zip"});
+}
+
+// The extension is what follows the last full stop of the file's own name:
+// full stops in folders and inside the name belong to the name, which the
+// working folder, the new archive and the review's line carry.
+TEST_F(RunTest, NamesWithFullStops) {
+  struct Case {
+    const char* archive;  // where the archive lies, below the scratch folder
+    const char* cwd;      // where the run starts, below the scratch folder
+    const char* token;
+    const char* name;    // zeffilename
+    const char* path;    // zeffilepath
+    const char* psName;  // powershellname
+    const char* psPath;  // powershellpath
+    const char* work;    // the working folder, below the scratch folder
+    const char* report;  // the review's line
+  };
+  const Case cases[] = {
+      {"plant.v2.zef", "", "plant.v2.zef", "PLANT.V2", ".", "PLANT.V2", ".\\PLANT.V2\\", "PLANT.V2",
+       ".\\PLANT.V2\\conversion_report.html"},
+      {"plant.zef", "", ".\\plant.zef", ".\\PLANT", ".", "PLANT", ".\\PLANT\\", "PLANT",
+       ".\\PLANT\\conversion_report.html"},
+      {"in/plant.zef", "run", "..\\in\\plant.zef", "..\\IN\\PLANT", "..\\IN", "PLANT",
+       "..\\IN\\PLANT\\", "in/PLANT", "..\\IN\\PLANT\\conversion_report.html"},
+      {"j.doe/anlage 2024.01.zef", "", "j.doe\\anlage 2024.01.zef", "J.DOE\\ANLAGE 2024.01",
+       "J.DOE", "ANLAGE` 2024.01", "J.DOE\\ANLAGE` 2024.01\\", "j.doe/ANLAGE 2024.01",
+       "J.DOE\\ANLAGE 2024.01\\conversion_report.html"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const fs::path archive = dir.path() / c.archive;
+    fs::create_directories(archive.parent_path());
+    fs::create_directories(dir.path() / c.cwd);
+    writeZip(archive, kArchive);
+    const auto result = testing_support::runConverter(withAddresses({c.token}), dir.path() / c.cwd);
+    ASSERT_EQ(result.status, 0) << c.token << "\n" << result.out;
+    EXPECT_NE(result.out.find(crlf({
+                  "     zeffilename = '" + std::string(c.name) + "'",
+                  "     zeffilepath = '" + std::string(c.path) + "'",
+                  "orig_zeffilename = '" + std::string(c.name) + "'",
+                  "  powershellname = '" + std::string(c.psName) + "'",
+                  "  powershellpath = '" + std::string(c.psPath) + "'",
+              })),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(endsWith(result.out, "\r\nReview report: " + std::string(c.report) + "\r\n"))
+        << result.out;
+    EXPECT_EQ(readFile(dir.path() / c.work / "orig_unitpro.xef"), kProject) << c.token;
+    const fs::path packed = dir.path() / (std::string(c.work) + "_MBP.zef");
+    EXPECT_EQ(contentOf(readZip(packed), "unitpro.xef"), kProject) << c.token;
+    testing_support::expectStandardZip(packed);
+  }
 }
 
 // The text's lines without their CR LF ends.

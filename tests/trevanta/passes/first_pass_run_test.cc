@@ -12,16 +12,32 @@ using testing::crlf;
 
 class FirstPassRunTest : public testing::StepFixture {
  protected:
-  // Packs `project` as the unitpro.xef of PLANT.ZEF in the test folder and
-  // converts it in this process; returns the exit status.
+  // Packs `project`, with a local rack whose CPU in slot 1 serves no drop
+  // put before its first bus, as the unitpro.xef of PLANT.ZEF in the test
+  // folder and converts it in this process, with the CPU port's device
+  // addresses given; returns the exit status.
   int convert(const char* project) {
-    testing_support::writeZip(
-        folder() / "PLANT.ZEF",
-        {{"unitpro.xef", readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project)}});
+    std::string text = readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures" / project);
+    text.insert(
+        text.find("<busQuantum "),
+        crlf({"<busQuantum busNumber=\"1\" busType=\"Local Quantum Bus\" "
+              "headSlotLocation=\"1\">",
+              "<partItem family=\"Bus\" partNumber=\"LOCAL\" vendorName=\"V\" version=\"1\"/>",
+              "<dropQuantum dropNumber=\"1\" dropType=\"0\" headSlotLocation=\"1\">",
+              "<rackQuantum>",
+              "<partItem family=\"Rack\" partNumber=\"140XBP01000\" vendorName=\"V\" "
+              "version=\"1\"/>",
+              "<equipInfo topoAddress=\"\\1.1\\1\" position=\"1\"/>", "<moduleQuantum>",
+              "<partItem family=\"Quantum\" partNumber=\"140CPU43412A\" vendorName=\"V\" "
+              "version=\"02.30\"/>",
+              "<equipInfo topoAddress=\"\\1.1\\1.1\" position=\"1\"/>", "</moduleQuantum>",
+              "</rackQuantum>", "</dropQuantum>", "</busQuantum>"}));
+    testing_support::writeZip(folder() / "PLANT.ZEF", {{"unitpro.xef", text}});
     std::ostringstream out;
     std::istringstream in;
     common::Console console(out, in, out);
-    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string()});
+    const int status = runConversion(console, {(folder() / "PLANT.ZEF").string(), "-cpuip10.0.0.1",
+                                               "-cpuhvx6ip10.0.0.2", "-cpuhvx6drop1"});
     printed_ = out.str();
     return status;
   }
@@ -50,12 +66,14 @@ TEST_F(FirstPassRunTest, ConsoleLinesOfThePassAndTheExtractionAndTheRegisterList
   const std::string notes = readFile(work / "convertnotes.txt");
   EXPECT_EQ(
       notes.rfind("CPU address spaces:  0x = 1-2048   1x = 1-1024   3x = 1-512   4x = 1-1000\r\n"
-                  "-------------- DIO Drop(1) --------------\r\n",
+                  "-------------- CPU --------------\r\n",
                   0),
       0u)
       << notes;
+  EXPECT_NE(notes.find("\r\n\r\n-------------- DIO Drop(1) --------------\r\n"), std::string::npos);
   // The register output of the first pass, then the health block that the
-  // layout gives head 0 (13 words and 2 spare under register 1000).
+  // layout gives head 0, the CPU in slot 1 with node 1 (13 words and 2
+  // spare under register 1000).
   const std::string owner = "DIO bus_Drop2_Rack1_Slot4 140ACO13000";
   std::vector<std::string> list = {" ",
                                    "   200  " + owner + "  (1)",
@@ -64,7 +82,7 @@ TEST_F(FirstPassRunTest, ConsoleLinesOfThePassAndTheExtractionAndTheRegisterList
                                    "   203  " + owner + "  (4)",
                                    " "};
   for (int r = 986; r <= 998; ++r) {
-    list.push_back("   " + std::to_string(r) + "  HVX6_Hs0_Hn0_Health  (" +
+    list.push_back("   " + std::to_string(r) + "  HVX6_Hs1_Hn1_Health  (" +
                    std::to_string(r - 985) + ")");
   }
   EXPECT_EQ(readFile(work / "MW_Register_List.txt"), crlf(list));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,18 +175,29 @@ TEST(LayoutCheckTest, EachFaultIsFound) {
   }
 }
 
-// Whole conversions, with every device address given.
-const std::vector<std::string> kAddresses = {
-    "-cpuip192.168.10.20",      "-cpuindex1",     "-cpuhvx6ip192.168.10.30",  "-cpuhvx6drop1",
-    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3",
+// Whole conversions, with every device address given; each device's node
+// is one that its network leaves free (no DIO drop, no Peer Cop data).
+const std::map<std::string, std::vector<std::string>> kNodes = {
+    {"PLANT", {"-cpuhvx6drop1", "-nom1hvx6drop2", "-nom2hvx6drop3"}},
+    {"HEADS", {"-cpuhvx6drop63", "-nom1hvx6drop2", "-nom2hvx6drop3"}},
+    {"VARIED1", {"-cpuhvx6drop63", "-nom1hvx6drop62", "-nom2hvx6drop59"}},
+    {"VARIED4", {"-cpuhvx6drop63", "-nom1hvx6drop62", "-nom2hvx6drop59"}},
+    {"VARIED25", {"-cpuhvx6drop63", "-nom1hvx6drop57", "-nom2hvx6drop59"}},
 };
 
 Findings convertAndCheck(const fs::path& archive) {
   testing_support::ScratchDir dir;
   const std::string name = archive.stem().string();
   fs::copy_file(archive, dir.path() / (name + ".zef"));
-  std::vector<std::string> args = {name + ".zef"};
-  args.insert(args.end(), kAddresses.begin(), kAddresses.end());
+  std::vector<std::string> args = {name + ".zef",
+                                   "-cpuip192.168.10.20",
+                                   "-cpuindex1",
+                                   "-cpuhvx6ip192.168.10.30",
+                                   "-nom1hvx6ip192.168.10.31",
+                                   "-nom2hvx6ip192.168.10.32"};
+  const auto nodes = kNodes.find(name);
+  EXPECT_NE(nodes, kNodes.end()) << name << " has no device nodes";
+  if (nodes != kNodes.end()) args.insert(args.end(), nodes->second.begin(), nodes->second.end());
   const auto result = testing_support::runConverter(args, dir.path());
   EXPECT_EQ(result.status, 0) << result.out;
   std::string folder = name;

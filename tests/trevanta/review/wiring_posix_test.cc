@@ -49,8 +49,8 @@ TEST(WiringBenchTest, GeneratedProjects) {
 
     const RecordedConversion run = convertRecording(
         dir.path(), {"BENCH.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
-                     "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2",
-                     "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
+                     "-cpuhvx6drop1", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop1",
+                     "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop1"});
     ASSERT_EQ(run.status, 0) << run.console;
     EXPECT_GT(run.relocations.size(), 100u);
     const std::vector<WiringFinding> findings =

@@ -67,9 +67,9 @@ TEST(WiringTest, TheThreeHeadsFixture) {
   ScratchDir dir;
   writeZip(dir.path() / "heads.zef", {{"unitpro.xef", project}});
   const RecordedConversion run = convertRecording(
-      dir.path(),
-      {"heads.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30", "-cpuhvx6drop1",
-       "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
+      dir.path(), {"heads.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
+                   "-cpuhvx6drop63", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2",
+                   "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
   ASSERT_EQ(run.status, 0) << run.console;
   EXPECT_EQ(run.relocations.size(), static_cast<size_t>(rewritable));
   EXPECT_NE(run.console.find("   Insert Output sections...      "), std::string::npos)
