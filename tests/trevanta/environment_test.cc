@@ -127,7 +127,7 @@ TEST_F(RunTest, TemporaryFoldersOfABrokenOffPackingAreRemoved) {
   }
   writeFile(at(".PLANT_MBP.zef.00000004"), "a file of such a name");
 
-  const auto result = trevanta({"plant.zef"});
+  const auto result = trevanta(withAddresses({"plant.zef"}));
   ASSERT_EQ(result.status, 0) << result.out;
   for (const Case& c : cases) {
     EXPECT_EQ(fs::exists(at(c.folder)), !c.removed) << c.folder;

@@ -52,7 +52,7 @@ TEST_F(RunTest, AWorkingFileThatAnotherProgramHoldsOpen) {
     const HeldOpen held(dir.path() / "PLANT" / c.file);
     ASSERT_TRUE(held.held()) << c.file;
 
-    const auto result = testing_support::runConverter({"plant.zef"}, dir.path());
+    const auto result = testing_support::runConverter(withAddresses({"plant.zef"}), dir.path());
     EXPECT_EQ(result.status, c.status) << c.file << "\n" << result.out;
     EXPECT_TRUE(endsWith(result.out, c.lastLine + "\r\n")) << c.file << "\n" << result.out;
     if (c.status == 2) {
