@@ -111,4 +111,16 @@ std::string underscoredIp(std::string_view text) {
   return result;
 }
 
+void appendVisible(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (!isControlCharacter(byte)) {
+    out += c;
+    return;
+  }
+  constexpr const char* kDigits = "0123456789ABCDEF";
+  out += "\\x";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
 }  // namespace common

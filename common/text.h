@@ -63,4 +63,12 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
 /// 192_168_10_55).
 std::string underscoredIp(std::string_view text);
 
+/// Whether `c` is a control character that no page, CSV field or generated
+/// source carries as it is: 0x00-0x1F but the tab, and 0x7F.
+constexpr bool isControlCharacter(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+/// Appends `c` to `out`; a control character as "\x" and two upper-case
+/// hexadecimal digits instead.
+void appendVisible(std::string& out, char c);
+
 }  // namespace common

@@ -1,5 +1,7 @@
 #include "trevanta/generate/source_text.h"
 
+#include "common/text.h"
+
 namespace trevanta {
 
 std::string outsideText(std::string_view text) {
@@ -21,7 +23,7 @@ std::string outsideText(std::string_view text) {
         safe += "&quot;";
         break;
       default:
-        safe += c;
+        common::appendVisible(safe, c);
     }
     // A blank between the two characters of a comment mark; "(*)" gives
     // "( * )", as its two marks share the "*".

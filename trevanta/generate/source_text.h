@@ -18,8 +18,10 @@ inline std::string joinText(std::initializer_list<std::string_view> parts) {
 /// answer) in the form a generated source may carry it, in a Structured
 /// Text comment or anywhere in the XML: every "(*" written "( *" and every
 /// "*)" written "* )", so that it can neither close the comment it stands
-/// in nor open one, and then "&", "<", ">" and '"' as XML entities. Texts
-/// copied from the project are escaped already and never go through here.
+/// in nor open one, then "&", "<", ">" and '"' as XML entities, and a
+/// control character (a POSIX file name may hold one, and no XML line may)
+/// as "\x" and two hexadecimal digits. Texts copied from the project are
+/// escaped already and never go through here.
 std::string outsideText(std::string_view text);
 
 }  // namespace trevanta

@@ -56,21 +56,8 @@ constexpr const char* kStyleSheet[] = {
     "svg text{font-family:Consolas,monospace;font-size:10px}",
 };
 
-// The control characters that no page or CSV field carries as they are
-// (tab excepted), written "\x" and two hexadecimal digits instead.
-constexpr bool isControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
-void appendVisible(std::string& out, char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (!isControl(byte)) {
-    out += c;
-    return;
-  }
-  constexpr const char* kDigits = "0123456789ABCDEF";
-  out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0xF];
-}
+using common::appendVisible;
+using common::isControlCharacter;
 
 std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
 std::string codeCell(std::string_view text) {
@@ -374,7 +361,7 @@ namespace {
 // that quote it and the control characters.
 constexpr std::array<bool, 256> kNotPlain = [] {
   std::array<bool, 256> notPlain{};
-  for (size_t c = 0; c < 256; ++c) notPlain[c] = isControl(static_cast<unsigned char>(c));
+  for (size_t c = 0; c < 256; ++c) notPlain[c] = isControlCharacter(static_cast<unsigned char>(c));
   notPlain[','] = notPlain['"'] = true;
   return notPlain;
 }();

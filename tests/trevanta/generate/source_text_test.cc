@@ -31,6 +31,9 @@ TEST(OutsideTextTest, CommentMarksAreBrokenAndXmlCharactersEscaped) {
       // Nothing to break: a blank already stands between, or the order is
       // the other way round.
       {"( * )", "( * )"},
+      // Control characters, which a POSIX file name may hold and no XML
+      // line may, as in the review's files; the tab stays.
+      {"A\nB\x01\x7F\tC.ZEF", "A\\x0AB\\x01\\x7F\tC.ZEF"},
       {"*(", "*("},
       {")*", ")*"},
   };
