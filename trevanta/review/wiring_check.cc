@@ -65,8 +65,6 @@ std::string namedModule(std::string_view reference) {
 // ---------------------------------------------------------------------------
 // The converted project
 
-enum class Generated { None, Input, Output };
-
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -75,23 +73,25 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-Generated generatedSection(std::string_view name) {
-  if (!startsWith(name, "HVX6_Hs") && !startsWith(name, "QDIO_Hs")) return Generated::None;
+// Whether a generated section's name ends as an input or an output
+// section's does: 1 input, 2 output, else 0.
+int generatedSection(std::string_view name) {
+  if (!startsWith(name, "HVX6_Hs") && !startsWith(name, "QDIO_Hs")) return 0;
   for (std::string_view ending : {"_SI_Assign", "_GI_Assign", "_Input_Assign"}) {
-    if (endsWith(name, ending)) return Generated::Input;
+    if (endsWith(name, ending)) return 1;
   }
   for (std::string_view ending : {"_SO_Assign", "_GO_Assign", "_Output_Assign"}) {
-    if (endsWith(name, ending)) return Generated::Output;
+    if (endsWith(name, ending)) return 2;
   }
-  return Generated::None;
+  return 0;
 }
 
 // An assignment of a generated section: an input section writes the flat
 // address on the left, an output section reads those on the right.
-void readAssignment(std::string_view line, Generated section, WiringFacts& facts) {
+void readAssignment(std::string_view line, bool input, WiringFacts& facts) {
   const size_t assign = line.find(":=");
   if (assign == std::string_view::npos) return;
-  if (section == Generated::Input) {
+  if (input) {
     if (const auto address = parseFlatAddress(trimmed(line.substr(0, assign)))) {
       facts.inputsWritten.insert(*address);
     }
@@ -105,6 +105,25 @@ void readAssignment(std::string_view line, Generated section, WiringFacts& facts
 
 std::string attribute(const ScanRecord& scan, std::string_view name) {
   return attributeValue(scan, name, scan.valCount);
+}
+
+// The name of the first tag of a line: what follows its first "<" up to a
+// blank, ">" or "/" after the first character.
+std::string_view firstTag(std::string_view line) {
+  const size_t open = line.find('<');
+  if (open == std::string_view::npos) return {};
+  size_t end = open + 2;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '>' &&
+         line[end] != '/') {
+    ++end;
+  }
+  return line.substr(open + 1, std::min(end, line.size()) - open - 1);
+}
+
+// The elements whose lines the sections reader scans.
+bool tagOfSections(std::string_view tag) {
+  return tag == "taskDesc" || tag == "/taskDesc" || tag == "sectionDesc" || tag == "identProgram" ||
+         tag == "/program";
 }
 
 }  // namespace
@@ -157,7 +176,7 @@ std::string WiringCheck::ownerOf(const FlatAddress& address) const {
 void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults) const {
   auto fault = [&](WiringFault kind, std::string why) {
     faults.push_back({kind, std::string(relocation.before), std::string(relocation.after),
-                      std::move(why), relocation.lineNumber, 1});
+                      std::move(why), std::string(relocation.place), relocation.lineNumber, 1});
   };
   const auto address = parseFlatAddress(relocation.after);
   if (!address) {
@@ -213,53 +232,83 @@ std::vector<WiringFinding> WiringCheck::findings() const {
   for (const std::string& name : facts_.mastSections) {
     if (facts_.sections.contains(name) || !reported.insert(name).second) continue;
     WiringFinding& finding = findings.emplace_back();
-    finding.text =
-        "the MAST task lists the section \"" + name + "\", which the project does not hold";
+    finding.why = "which the project does not hold";
+    finding.text = "the MAST task lists the section \"" + name + "\", " + finding.why;
     finding.subject = name;
   }
   for (const Fault& fault : faults_) {
     std::string text = "line " + std::to_string(fault.firstLine) + ": " + fault.before +
                        " became " + fault.after + ", " + fault.why;
     if (fault.lines > 1) text += " (" + std::to_string(fault.lines) + " times)";
-    findings.push_back(
-        {fault.fault, std::move(text), fault.before, fault.after, fault.firstLine, fault.lines});
+    findings.push_back({fault.fault, std::move(text), fault.before, fault.after, fault.firstLine,
+                        fault.lines, fault.place, fault.why, namedModule(fault.before)});
   }
   return findings;
+}
+
+void WiringCheck::takeSections(WiringFacts&& written) {
+  facts_.mastSections = std::move(written.mastSections);
+  facts_.sections = std::move(written.sections);
+}
+
+ProjectSectionsReader::ProjectSectionsReader(WiringFacts& facts, bool sections, bool assignments)
+    : facts_(facts),
+      sections_(sections),
+      assignments_(assignments),
+      scan_(std::make_unique<ScanRecord>()) {}
+
+void ProjectSectionsReader::readLine(std::string_view line) {
+  // Tags are the only place of "<" in the file, and only a few elements
+  // matter: the other lines need no scan.
+  if (tagOfSections(firstTag(line))) {
+    scanLine(*scan_, line);
+    const std::string& name = scan_->openName;
+    if (name == "taskDesc") {
+      inMast_ = attribute(*scan_, "task") == "MAST";
+    } else if (name == "/taskDesc") {
+      inMast_ = false;
+    } else if (name == "sectionDesc" && inMast_) {
+      if (sections_) facts_.mastSections.push_back(attribute(*scan_, "name"));
+    } else if (name == "identProgram") {
+      const std::string program = attribute(*scan_, "name");
+      const bool mast =
+          attribute(*scan_, "type") == "section" && attribute(*scan_, "task") == "MAST";
+      if (mast && sections_) facts_.sections.insert(program);
+      const int kind = mast ? generatedSection(program) : 0;
+      section_ = kind == 1 ? Generated::Input : kind == 2 ? Generated::Output : Generated::None;
+    } else if (name == "/program") {
+      section_ = Generated::None;
+    }
+  }
+  if (assignments_ && section_ != Generated::None) {
+    readAssignment(line, section_ == Generated::Input, facts_);
+  }
 }
 
 bool readConvertedProject(const std::filesystem::path& project, WiringFacts& facts) {
   common::LineReader in;
   if (!in.open(project)) return false;
-  const auto scan = std::make_unique<ScanRecord>();
-  bool inMast = false;
-  Generated section = Generated::None;
+  ProjectSectionsReader reader(facts, true, true);
   std::string line;
-  while (in.next(line)) {
-    // Tags are the only place of "<" in the file: the lines of a program's
-    // text need no scan.
-    if (line.find('<') != std::string::npos) {
-      scanLine(*scan, line);
-      const std::string& name = scan->openName;
-      if (name == "taskDesc") {
-        inMast = attribute(*scan, "task") == "MAST";
-      } else if (name == "/taskDesc") {
-        inMast = false;
-      } else if (name == "sectionDesc" && inMast) {
-        facts.mastSections.push_back(attribute(*scan, "name"));
-      } else if (name == "identProgram") {
-        const std::string program = attribute(*scan, "name");
-        const bool mast =
-            attribute(*scan, "type") == "section" && attribute(*scan, "task") == "MAST";
-        if (mast) facts.sections.insert(program);
-        section = mast ? generatedSection(program) : Generated::None;
-      } else if (name == "/program") {
-        section = Generated::None;
-      }
-    }
-    if (section != Generated::None) readAssignment(line, section, facts);
-  }
+  while (in.next(line)) reader.readLine(line);
   in.close();
   return true;
+}
+
+bool readGeneratedSections(const std::vector<std::filesystem::path>& sources, WiringFacts& facts) {
+  bool read = true;
+  for (const std::filesystem::path& source : sources) {
+    common::LineReader in;
+    if (!in.open(source)) {
+      read = false;
+      continue;
+    }
+    ProjectSectionsReader reader(facts, false, true);
+    std::string line;
+    while (in.next(line)) reader.readLine(line);
+    in.close();
+  }
+  return read;
 }
 
 bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& facts) {
@@ -287,6 +336,7 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
     if (line.find('<') == std::string::npos) continue;
     scanLine(*scan, line);
     const std::string& name = scan->openName;
+    if (name == "/IOConf") break;
     if (name == "busQuantum") inDioBus = attribute(*scan, "busType") == kDioBus;
     if (name == "/busQuantum") inDioBus = false;
     if (!inDioBus) continue;

@@ -6,15 +6,20 @@
 // the MAST task lists must be in the project.
 //
 // The check works on plain data: the facts read from the conversion's
-// outputs (the generated sections and the MAST task's list in the converted
-// project, the modules' addresses in the original project's I/O
-// configuration), and the rewrites, taken one at a time as a sink so that a
-// project of any size is checked without holding them.
+// outputs (the generated sections, the MAST task's list and the sections in
+// the converted project, the modules' addresses in the original project's
+// I/O configuration), and the rewrites, taken one at a time as a sink so
+// that a project of any size is checked without holding them. In a run the
+// generated sections are read from their source files and the modules'
+// addresses from the original project before the merge, and the MAST
+// task's list and the sections from the converted project's lines as the
+// merge writes them (WrittenSections).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +27,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/line_sink.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/scan/scanner.h"
 
 namespace trevanta {
 
@@ -80,6 +87,9 @@ struct WiringFinding {
   std::string address;  // the address the reference became
   int64_t line = 0;     // the first line of such a rewrite
   int64_t times = 0;    // how many such rewrites there are
+  std::string place;    // the section or variable of that line
+  std::string why;      // the end of `text`: "which ..."
+  std::string module;   // the module the reference names: \2.5\1.3
 };
 
 /// Checks the rewrites it is told against `facts`. The rewrites of one
@@ -90,6 +100,11 @@ class WiringCheck final : public RelocationSink {
   explicit WiringCheck(WiringFacts facts);
 
   void relocated(const Relocation& relocation) override;
+  bool readsLines() const override { return false; }
+
+  /// The MAST task's list and the project's MAST sections of `written`
+  /// take the place of those of the facts the check was made with.
+  void takeSections(WiringFacts&& written);
 
   /// The sections missing, in the order of the MAST task's list, then the
   /// faults of the rewrites, in the order they were first met.
@@ -101,6 +116,7 @@ class WiringCheck final : public RelocationSink {
     std::string before;
     std::string after;
     std::string why;  // the end of the finding's text
+    std::string place;
     int64_t firstLine = 0;
     int64_t lines = 0;  // how many rewrites of this reference to this address
   };
@@ -132,6 +148,45 @@ class WiringCheck final : public RelocationSink {
   std::unordered_map<std::string, Judged> judged_;  // faulty rewrites: before "\n" after
 };
 
+/// Reads lines of a converted project, or of the generated sources, one at
+/// a time into `facts`: with `sections`, the MAST task's section list and
+/// the project's MAST sections; with `assignments`, what the generated
+/// sections write and read. Only the lines of the elements concerned are
+/// scanned.
+class ProjectSectionsReader {
+ public:
+  ProjectSectionsReader(WiringFacts& facts, bool sections, bool assignments);
+  void readLine(std::string_view line);
+
+ private:
+  enum class Generated { None, Input, Output };
+  WiringFacts& facts_;
+  const bool sections_;
+  const bool assignments_;
+  std::unique_ptr<ScanRecord> scan_;
+  bool inMast_ = false;
+  Generated section_ = Generated::None;
+};
+
+/// Writes every line on to `out` and reads it for the MAST task's section
+/// list and the project's MAST sections: the converted project read as the
+/// merge writes it, without reading it again.
+class WrittenSections final : public common::LineSink {
+ public:
+  explicit WrittenSections(common::LineSink& out) : out_(out), reader_(facts_, true, false) {}
+  void line(std::string_view text) override {
+    reader_.readLine(text);
+    out_.line(text);
+  }
+  /// What the lines written so far hold.
+  WiringFacts& facts() { return facts_; }
+
+ private:
+  common::LineSink& out_;
+  WiringFacts facts_;
+  ProjectSectionsReader reader_;
+};
+
 /// The generated sections of a converted project and its MAST task's
 /// section list, added to `facts`. The generated sections are known by
 /// their names: a head or rack prefix ("HVX6_Hs", "QDIO_Hs") and an input
@@ -140,11 +195,16 @@ class WiringCheck final : public RelocationSink {
 /// opened.
 bool readConvertedProject(const std::filesystem::path& project, WiringFacts& facts);
 
+/// What the generated sections of the source files `sources` write and
+/// read, added to `facts`. False when a file cannot be opened.
+bool readGeneratedSections(const std::vector<std::filesystem::path>& sources, WiringFacts& facts);
+
 /// The addresses of the modules of the DIO drops in a project's I/O
 /// configuration (the original project), added to `facts`: a direction with
 /// a reference offset and a byte count of 1 or more takes 8 bits a byte
 /// when its data are bits, else a word for every two bytes (rounded up).
-/// False when the file cannot be opened.
+/// The reading ends with the I/O configuration ("/IOConf"). False when the
+/// file cannot be opened.
 bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& facts);
 
 }  // namespace trevanta
