@@ -115,6 +115,9 @@ std::string rangeText(int64_t first, int64_t words) {
   return "%MW" + std::to_string(first) + ".." + "%MW" + std::to_string(first + words - 1);
 }
 
+// A generated variable's words as the project declares them.
+std::string declaredRange(const LocatedVariable& v) { return rangeText(v.address, v.words); }
+
 // The head part of a generated name: "2" of "HVX6_Hs2_Hn7_DioInputs" or of
 // "QDIO_Hs2_Hn0_Rn5_DIO_INPUTS"; empty for another name.
 std::string_view headSlotOf(std::string_view name) {
@@ -197,7 +200,7 @@ void checkOwners(const LayoutFacts& facts, Findings& findings) {
     }
     if (bad == 0) continue;
     findings.push_back(
-        {v.name, rangeText(v.first, v.words),
+        {v.name, declaredRange(v),
          std::to_string(bad) +
              " of its words lie outside its blocks in the register list, from %MW" +
              std::to_string(firstBad) + " (" +
@@ -214,9 +217,8 @@ void checkOverlaps(const LayoutFacts& facts, Findings& findings) {
   const LocatedVariable* reach = nullptr;  // the variable that reaches highest so far
   for (const LocatedVariable* v : sorted) {
     if (reach != nullptr && v->first < reach->first + reach->words) {
-      findings.push_back(
-          {v->name, rangeText(v->first, v->words),
-           "shares words with " + reach->name + " at " + rangeText(reach->first, reach->words)});
+      findings.push_back({v->name, declaredRange(*v),
+                          "shares words with " + reach->name + " at " + declaredRange(*reach)});
     }
     if (reach == nullptr || v->first + v->words > reach->first + reach->words) reach = v;
   }
@@ -299,7 +301,7 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
       if (!v.isArray || !v.name.starts_with(prefix + "_")) continue;
       const int64_t words = covered.count(v.name) != 0 ? covered[v.name] : 0;
       if (words != v.words) {
-        findings.push_back({device.file, v.name + " " + rangeText(v.first, v.words),
+        findings.push_back({device.file, v.name + " " + declaredRange(v),
                             "its device entries count " + std::to_string(words) +
                                 " words, the array declares " + std::to_string(v.words)});
       }
@@ -349,7 +351,8 @@ void LayoutFacts::readSourceLine(std::string_view line) {
     if (!isGeneratedName(name) || !address.starts_with("%MW")) return;
     LocatedVariable v;
     v.name = std::string(name);
-    v.first = numberOf(address.substr(3));
+    v.address = numberOf(address.substr(3));
+    v.first = v.address < 0 ? v.address : v.address - offset;
     const std::string_view type = attribute(text, "typeName");
     if (type == "HVX6_Health") {
       v.words = kHealthWords;
@@ -544,16 +547,17 @@ void readLines(LayoutFacts& facts, const std::filesystem::path& path, Each each)
 }  // namespace
 
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
-                                  const std::vector<std::string>& sourceFiles) {
-  LayoutFacts facts = readGeneratedOutputs(folder, sourceFiles);
+                                  const std::vector<std::string>& sourceFiles, int64_t offset) {
+  LayoutFacts facts = readGeneratedOutputs(folder, sourceFiles, offset);
   readLines(facts, folder / "MW_Register_List.txt",
             [&](const std::string& l) { facts.readRegisterListLine(l); });
   return facts;
 }
 
 LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
-                                 const std::vector<std::string>& sourceFiles) {
+                                 const std::vector<std::string>& sourceFiles, int64_t offset) {
   LayoutFacts facts;
+  facts.offset = offset;
   auto readAll = [&](const std::filesystem::path& path, auto each) {
     readLines(facts, path, each);
   };

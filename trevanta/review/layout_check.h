@@ -32,11 +32,13 @@ namespace trevanta {
 /// %M, words %IW and %MW.
 enum class Space { InputBit, InputWord, MemoryBit, MemoryWord };
 
-/// One generated located variable: %MW`first` .. %MW`first` + `words` - 1.
-/// An array's indices run from `low`; the generator makes them the register
-/// numbers.
+/// One generated located variable: registers `first` .. `first` + `words` -
+/// 1 of the register list, declared at %MW`address` (one higher with
+/// -OFFSET). An array's indices run from `low`; the generator makes them the
+/// register numbers.
 struct LocatedVariable {
   std::string name;
+  int64_t address = 0;
   int64_t first = 0;
   int64_t words = 0;
   bool isArray = false;
@@ -97,6 +99,11 @@ class LayoutFacts {
   LayoutFacts(const LayoutFacts&) = delete;
   LayoutFacts& operator=(const LayoutFacts&) = delete;
 
+  /// What the generated located addresses add to the register numbers (1
+  /// with -OFFSET): the check compares in register-list numbers. Set before
+  /// the sources are read.
+  int64_t offset = 0;
+
   /// A line of the generated sources or of the converted project: generated
   /// located variables, and the statements and block pins of generated
   /// sections. Other lines are passed over.
@@ -133,13 +140,13 @@ Findings checkLayout(const LayoutFacts& facts);
 
 /// Reads a finished conversion's outputs from its working folder: the files
 /// `sourceFiles` (the converted project, or the generated source files), the
-/// register list and every partial restore file.
+/// register list and every partial restore file; `offset` as LayoutFacts's.
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
-                                  const std::vector<std::string>& sourceFiles);
+                                  const std::vector<std::string>& sourceFiles, int64_t offset = 0);
 
 /// The same without the register list: the owners are then for the caller
 /// to give (as `owners`, for the words of the generated variables).
 LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
-                                 const std::vector<std::string>& sourceFiles);
+                                 const std::vector<std::string>& sourceFiles, int64_t offset = 0);
 
 }  // namespace trevanta

@@ -204,5 +204,31 @@ TEST(LayoutCheckTest, WholeConversionsAreSound) {
   }
 }
 
+// With -OFFSET the generated variables lie one word above their registers:
+// the check compares in register numbers, and the page gives the
+// variables' own addresses.
+TEST(LayoutCheckTest, AConversionWithOffsetIsSound) {
+  testing_support::ScratchDir dir;
+  fs::copy_file(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/golden/PLANT.zef",
+                dir.path() / "PLANT.zef");
+  std::vector<std::string> args = {"PLANT.zef"};
+  args.insert(args.end(), kAddresses.begin(), kAddresses.end());
+  args.push_back("-offset");
+  const auto result = testing_support::runConverter(args, dir.path());
+  ASSERT_EQ(result.status, 0) << result.out;
+  const fs::path folder = dir.path() / "PLANT";
+  EXPECT_EQ(joined(checkLayout(readConversionOutputs(folder, {"unitpro.xef"}, 1))), "");
+
+  // The blocks take 13 + 13 + 8 + 12 + 12 + 4 + 8 + 4 = 74 words of a run of
+  // 76 that ends at the top register 1800: the CPU's health block is
+  // registers 1725..1737, declared from %MW1726.
+  EXPECT_NE(testing_support::readFile(folder / "unitpro.xef")
+                .find("typeName=\"HVX6_Health\" topologicalAddress=\"%MW1726\""),
+            std::string::npos);
+  const std::string page = testing_support::readFile(folder / "conversion_report.html");
+  EXPECT_NE(page.find("Nothing needs attention."), std::string::npos);
+  EXPECT_NE(page.find("<td><code>%MW1726..%MW1738</code></td>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace trevanta
