@@ -215,26 +215,34 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   // The layout check reads only what the per-head step wrote: it runs
   // beside the merge, and so does the deflating of the converted project
   // and of the list of rewrites for the new archive; the list is written
-  // from the merge's notes on a thread of its own.
-  std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
+  // from the merge's notes on a thread of its own, and the wiring check
+  // takes the rewrites there too. It has read the generated sections and
+  // the project's I/O configuration first, and reads the converted
+  // project's task and sections as the merge writes them.
+  const int32_t offset = run.options.locatedOffset;
+  std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers, offset);
+  WiringCheck wiring(wiringFactsBeforeMerge(run.files.folder));
   RepackStep packing = repackStep(run.names, run.files.folder.host());
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
   archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
-  ReviewRecorder review(csv, relocations);
+  ReviewRecorder review(csv, &wiring, relocations);
+  WrittenSections written(run.files.modified);
   const MergeOutcome merged =
-      mergeProject(run.files.project, run.files.modified, console, run.plant, run.lines,
-                   run.sections, generatedSources(run.files.folder), &review);
+      mergeProject(run.files.project, written, console, run.plant, run.lines, run.sections,
+                   generatedSources(run.files.folder), &review);
   csv.close();
+  wiring.takeSections(std::move(written.facts()));
   // The review page is written beside the other reports: both only read
   // the plant and the register map.
   common::OutFile page;
   common::openOrFail(page, run.files.folder.hostFile(kReviewReportFile));
   archive.deflateAsWritten(page, packing);
   std::future<void> reviewed = common::startBeside<void>([&] {
+    const ReviewChecks checks{layout.get(), wiring.findings(), offset};
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, layout.get(), merged);
+                          run.registers, review, run.remarks, checks, merged);
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);
