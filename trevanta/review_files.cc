@@ -367,14 +367,15 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
   });
 }
 
-WiringFacts wiringFactsBeforeMerge(const WorkFolder& folder) {
-  WiringFacts facts;
-  const std::filesystem::path host = folder.host();
-  // A file that cannot be read leaves its facts out: every rewrite onto
-  // them is then a finding.
-  readGeneratedSections({host / kInputSectionsFile, host / kOutputSectionsFile}, facts);
-  readModuleAddresses(host / "unitpro.xef", facts);
-  return facts;
+std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
+  return common::startBeside<WiringFacts>([host = folder.host()] {
+    WiringFacts facts;
+    // A file that cannot be read leaves its facts out: every rewrite onto
+    // them is then a finding.
+    readGeneratedSections({host / kInputSectionsFile, host / kOutputSectionsFile}, facts);
+    readModuleAddresses(host / "unitpro.xef", facts);
+    return facts;
+  });
 }
 
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,

@@ -84,12 +84,13 @@ std::vector<std::string> modulesNotServed(const Plant& plant);
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers,
                                        int32_t locatedOffset);
 
-/// The facts of the wiring check that the run wrote before the merge: what
-/// the generated input and output sections of `folder` write and read, and
-/// the addresses of the modules of the DIO drops in the I/O configuration
-/// of its project, which the merge is about to read. The MAST task's list
-/// and the sections come from the converted project as it is written.
-WiringFacts wiringFactsBeforeMerge(const WorkFolder& folder);
+/// Starts reading, on a thread of its own, the facts of the wiring check
+/// that the run wrote before the merge: what the generated input and output
+/// sections of `folder` write and read, and the addresses of the modules of
+/// the DIO drops in the I/O configuration of its project, which the merge
+/// is about to read. The MAST task's list and the sections come from the
+/// converted project as it is written.
+std::future<WiringFacts> startWiringFacts(const WorkFolder& folder);
 
 /// Writes the review report (kReviewReportFile) to `page`, from the same as
 /// gatherReviewReport.

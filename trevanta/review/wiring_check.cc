@@ -107,23 +107,36 @@ std::string attribute(const ScanRecord& scan, std::string_view name) {
   return attributeValue(scan, name, scan.valCount);
 }
 
-// The name of the first tag of a line: what follows its first "<" up to a
-// blank, ">" or "/" after the first character.
-std::string_view firstTag(std::string_view line) {
-  const size_t open = line.find('<');
-  if (open == std::string_view::npos) return {};
-  size_t end = open + 2;
-  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '>' &&
-         line[end] != '/') {
-    ++end;
-  }
-  return line.substr(open + 1, std::min(end, line.size()) - open - 1);
+// Whether `text` begins with the tag name `name`, ended by a blank, ">" or
+// "/" or the end of the text.
+bool tagNamed(std::string_view text, std::string_view name) {
+  if (!startsWith(text, name)) return false;
+  if (text.size() == name.size()) return true;
+  const char next = text[name.size()];
+  return next == ' ' || next == '\t' || next == '>' || next == '/';
 }
 
-// The elements whose lines the sections reader scans.
-bool tagOfSections(std::string_view tag) {
-  return tag == "taskDesc" || tag == "/taskDesc" || tag == "sectionDesc" || tag == "identProgram" ||
-         tag == "/program";
+// Whether a line opens or closes, after its indentation, one of the
+// elements that the sections reader follows. An export begins each such
+// element on a line of its own; this test is made for every line of the
+// converted project, so it looks at no more than it must.
+bool tagOfSections(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (line[at] == '\t' || line[at] == ' ')) ++at;
+  if (at + 1 >= line.size() || line[at] != '<') return false;
+  const std::string_view tag = line.substr(at + 1);
+  switch (tag[0]) {
+    case 't':
+      return tagNamed(tag, "taskDesc");
+    case 's':
+      return tagNamed(tag, "sectionDesc");
+    case 'i':
+      return tagNamed(tag, "identProgram");
+    case '/':
+      return tagNamed(tag, "/taskDesc") || tagNamed(tag, "/program");
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -145,7 +158,17 @@ std::string flatText(const FlatAddress& address) {
   return kPrefix[static_cast<size_t>(address.space)] + std::to_string(address.number);
 }
 
-WiringCheck::WiringCheck(WiringFacts facts) : facts_(std::move(facts)) {
+WiringCheck::WiringCheck(WiringFacts facts) : facts_(std::move(facts)) { index(); }
+
+WiringCheck::WiringCheck(std::future<WiringFacts> facts) : pending_(std::move(facts)) {}
+
+void WiringCheck::ready() {
+  if (!pending_.valid()) return;
+  facts_ = pending_.get();
+  index();
+}
+
+void WiringCheck::index() {
   for (size_t i = 0; i < facts_.modules.size(); ++i) {
     const ModuleAddresses& module = facts_.modules[i];
     modulesByAddress_[module.topoAddress].push_back(i);
@@ -212,6 +235,7 @@ void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults
 
 void WiringCheck::relocated(const Relocation& relocation) {
   if (relocation.kind == RewriteKind::StatusWord) return;  // not I/O of a module
+  ready();
   std::string key;
   key.reserve(relocation.before.size() + relocation.after.size() + 1);
   key.append(relocation.before).append("\n").append(relocation.after);
@@ -247,6 +271,7 @@ std::vector<WiringFinding> WiringCheck::findings() const {
 }
 
 void WiringCheck::takeSections(WiringFacts&& written) {
+  ready();
   facts_.mastSections = std::move(written.mastSections);
   facts_.sections = std::move(written.sections);
 }
@@ -258,9 +283,8 @@ ProjectSectionsReader::ProjectSectionsReader(WiringFacts& facts, bool sections, 
       scan_(std::make_unique<ScanRecord>()) {}
 
 void ProjectSectionsReader::readLine(std::string_view line) {
-  // Tags are the only place of "<" in the file, and only a few elements
-  // matter: the other lines need no scan.
-  if (tagOfSections(firstTag(line))) {
+  // Only the lines of a few elements need a scan.
+  if (tagOfSections(line)) {
     scanLine(*scan_, line);
     const std::string& name = scan_->openName;
     if (name == "taskDesc") {

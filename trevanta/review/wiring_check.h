@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,9 @@ struct WiringFinding {
 class WiringCheck final : public RelocationSink {
  public:
   explicit WiringCheck(WiringFacts facts);
+  /// The same with facts still being read: the first rewrite, or
+  /// takeSections(), waits for them.
+  explicit WiringCheck(std::future<WiringFacts> facts);
 
   void relocated(const Relocation& relocation) override;
   bool readsLines() const override { return false; }
@@ -127,6 +131,8 @@ class WiringCheck final : public RelocationSink {
     size_t count = 0;
   };
 
+  void index();
+  void ready();
   void judge(const Relocation& relocation, std::vector<Fault>& faults) const;
   // The module whose addresses of the space hold `address`, empty when none.
   std::string ownerOf(const FlatAddress& address) const;
@@ -141,6 +147,7 @@ class WiringCheck final : public RelocationSink {
     size_t module = 0;  // into facts_.modules
   };
 
+  std::future<WiringFacts> pending_;
   WiringFacts facts_;
   std::unordered_map<std::string, std::vector<size_t>> modulesByAddress_;  // into facts_.modules
   std::array<std::vector<Span>, 4> spans_;                                 // by FlatSpace
@@ -151,8 +158,8 @@ class WiringCheck final : public RelocationSink {
 /// Reads lines of a converted project, or of the generated sources, one at
 /// a time into `facts`: with `sections`, the MAST task's section list and
 /// the project's MAST sections; with `assignments`, what the generated
-/// sections write and read. Only the lines of the elements concerned are
-/// scanned.
+/// sections write and read. Only the lines that begin, after their
+/// indentation, with the elements concerned are scanned.
 class ProjectSectionsReader {
  public:
   ProjectSectionsReader(WiringFacts& facts, bool sections, bool assignments);
