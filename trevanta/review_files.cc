@@ -367,6 +367,16 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
   });
 }
 
+ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedOffset,
+                                      TypeTable& types) {
+  LayoutFacts facts = readGeneratedOutputs(folder.host(), {kVariablesFile}, locatedOffset);
+  // The one call that sizes a located variable of the project.
+  auto wordsOfType = [&types](std::string_view type) {
+    return locatedWords(typeSize(types, type));
+  };
+  return ProjectWordsReader(std::move(facts.variables), wordsOfType, kMaxRegister);
+}
+
 std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
   return common::startBeside<WiringFacts>([host = folder.host()] {
     WiringFacts facts;

@@ -15,8 +15,10 @@
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/model/remarks.h"
+#include "trevanta/model/type_table.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/review/finding.h"
+#include "trevanta/review/layout_check.h"
 #include "trevanta/review/report.h"
 #include "trevanta/review/rewrite_log.h"
 #include "trevanta/review/wiring_check.h"
@@ -83,6 +85,15 @@ std::vector<std::string> modulesNotServed(const Plant& plant);
 /// None of them may change until its findings are taken.
 std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers,
                                        int32_t locatedOffset);
+
+/// The reader of the project's own %MW words in the converted project's
+/// lines: it holds them against the generated located variables of the
+/// variables source of `folder` (in register-list numbers, the addresses
+/// less `locatedOffset`), and sizes the project's located variables by
+/// their type texts with `types`, the project's data types (a copy of the
+/// run's: the sizing may add to it), which must outlive the reader.
+ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedOffset,
+                                      TypeTable& types);
 
 /// Starts reading, on a thread of its own, the facts of the wiring check
 /// that the run wrote before the merge: what the generated input and output

@@ -27,6 +27,7 @@
 #include "trevanta/registers/block_layout.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
+#include "trevanta/review/written_project.h"
 #include "trevanta/review_files.h"
 #include "trevanta/run_names.h"
 #include "trevanta/work_files.h"
@@ -229,19 +230,25 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
   ReviewRecorder review(csv, &wiring, relocations);
-  WrittenSections written(run.files.modified);
+  // The layout check holds the generated variables against the project's
+  // own words as the merge writes them; the sizing of its located
+  // variables may add to the table of types, so it takes a copy.
+  TypeTable types = run.types;
+  WrittenProject written(run.files.modified, projectWordsReader(run.files.folder, offset, types));
   const MergeOutcome merged =
       mergeProject(run.files.project, written, console, run.plant, run.lines, run.sections,
                    generatedSources(run.files.folder), &review);
   csv.close();
-  wiring.takeSections(std::move(written.facts()));
+  wiring.takeSections(std::move(written.sections()));
   // The review page is written beside the other reports: both only read
   // the plant and the register map.
   common::OutFile page;
   common::openOrFail(page, run.files.folder.hostFile(kReviewReportFile));
   archive.deflateAsWritten(page, packing);
   std::future<void> reviewed = common::startBeside<void>([&] {
-    const ReviewChecks checks{layout.get(), wiring.findings(), offset};
+    ReviewChecks checks{layout.get(), wiring.findings(), offset};
+    const Findings shared = written.projectWordFindings();
+    checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
                           run.registers, review, run.remarks, checks, merged);
     page.close();

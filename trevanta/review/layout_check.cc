@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
+#include "common/number.h"
 #include "common/text.h"
 #include "common/textfile.h"
+#include "trevanta/model/type_table.h"
 
 namespace trevanta {
 namespace {
@@ -514,6 +517,113 @@ void LayoutFacts::readDeviceEntry(int64_t index, int64_t value) {
     if (index >= 3 && (index - 3) % 32 == 1) start(DeviceTable::GlobalIn, node) = value;
     if (index >= 3 && (index - 3) % 32 == 3) entry(DeviceTable::GlobalIn, node).count = value;
   }
+}
+
+ProjectWordsReader::ProjectWordsReader(std::vector<LocatedVariable> generated,
+                                       std::function<int64_t(std::string_view type)> wordsOfType,
+                                       int64_t lastRegister)
+    : generated_(std::move(generated)),
+      wordsOfType_(std::move(wordsOfType)),
+      lastRegister_(lastRegister) {
+  for (const LocatedVariable& v : generated_) {
+    if (generatedEnd_ == 0 || v.first < generatedFirst_) generatedFirst_ = v.first;
+    generatedEnd_ = std::max(generatedEnd_, v.first + v.words);
+  }
+}
+
+void ProjectWordsReader::keep(int64_t first, int64_t words, std::string_view owner,
+                              std::string_view what) {
+  const int64_t end = std::min(common::saturatingAdd(first, words), lastRegister_ + 1);
+  first = std::max<int64_t>(first, 1);
+  if (first >= end || end <= generatedFirst_ || first >= generatedEnd_) return;
+  for (const LocatedVariable& v : generated_) {
+    if (first < v.first + v.words && v.first < end) {
+      kept_.push_back({first, end, std::string(owner), std::string(what)});
+      return;
+    }
+  }
+}
+
+void ProjectWordsReader::readLine(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (line[at] == '\t' || line[at] == ' ')) ++at;
+  const std::string_view text = line.substr(at);
+  if (text.starts_with("<variables ")) {
+    const std::string_view address = attribute(text, "topologicalAddress");
+    const std::optional<int64_t> first = address.empty() ? std::nullopt : locatedFirstWord(address);
+    // A variable beyond the generated words cannot reach them.
+    const std::string_view name =
+        first && *first < generatedEnd_ ? attribute(text, "name") : std::string_view();
+    if (!name.empty() && !isGeneratedName(name)) {
+      const std::string_view type = attribute(text, "typeName");
+      auto words = typeWords_.find(type);
+      if (words == typeWords_.end()) {
+        words = typeWords_.emplace(std::string(type), wordsOfType_(type)).first;
+      }
+      keep(*first, words->second, name,
+           "the located variable " + std::string(name) + " (" + std::string(address) + ", " +
+               std::string(type) + ")");
+    }
+  } else if (text.starts_with("<program>") || text == "<program") {
+    inProgram_ = true;
+  } else if (text.starts_with("</program>")) {
+    inProgram_ = false;
+    section_.clear();
+  } else if (inProgram_ && text.starts_with("<identProgram ")) {
+    section_ = std::string(attribute(text, "name"));
+  }
+  if (inProgram_) readTables(line);
+}
+
+// The tables of words of a program's line: "%MW" (any case), the first
+// word's digits, ":" and the count's digits ("%MW100:=" is no table).
+void ProjectWordsReader::readTables(std::string_view line) {
+  for (size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+    if (at + 3 >= line.size() || (line[at + 1] != 'M' && line[at + 1] != 'm') ||
+        (line[at + 2] != 'W' && line[at + 2] != 'w')) {
+      continue;
+    }
+    size_t k = at + 3;
+    const int64_t first = numberAt(line, k);
+    if (first < 0 || k + 1 >= line.size() || line[k] != ':' || !isDigit(line[k + 1])) continue;
+    ++k;
+    const int64_t words = numberAt(line, k);
+    if (words < 1) continue;
+    keep(first, words, section_,
+         "the table " + std::string(line.substr(at, k - at)) +
+             (section_.empty() ? std::string() : " of section " + section_));
+  }
+}
+
+Findings ProjectWordsReader::findings() const {
+  Findings findings;
+  for (const LocatedVariable& v : generated_) {
+    const int64_t end = v.first + v.words;
+    std::vector<const Use*> shared;
+    for (const Use& use : kept_) {
+      if (use.first < end && use.end > v.first) shared.push_back(&use);
+    }
+    if (shared.empty()) continue;
+    std::stable_sort(shared.begin(), shared.end(),
+                     [](const Use* a, const Use* b) { return a->first < b->first; });
+    int64_t words = 0;
+    int64_t counted = v.first;  // the words below this are counted
+    for (const Use* use : shared) {
+      const int64_t from = std::max(use->first, counted);
+      const int64_t to = std::min(use->end, end);
+      if (to > from) {
+        words += to - from;
+        counted = to;
+      }
+    }
+    std::string what = shared.front()->what;
+    if (shared.size() > 1) what += " and " + std::to_string(shared.size() - 1) + " more";
+    findings.push_back({v.name, declaredRange(v),
+                        std::to_string(words) + " of its words are the project's own, from %MW" +
+                            std::to_string(std::max(shared.front()->first, v.first)) + ": " +
+                            what});
+  }
+  return findings;
 }
 
 Findings checkLayout(const LayoutFacts& facts) {

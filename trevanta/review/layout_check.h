@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "trevanta/review/finding.h"
@@ -134,6 +136,55 @@ class LayoutFacts {
 
 /// Whether `name` is one the converter generates (a head's or a rack's).
 bool isGeneratedName(std::string_view name);
+
+/// Reads the converted project's lines one at a time for the uses of %MW
+/// words that are the project's own: its located variables (not the
+/// generated ones), sized by their type texts, and the tables of words
+/// "%MWi:L" of its programs' text, L words from word i. It keeps only the
+/// uses that share a word with a generated located variable, so what it
+/// holds does not grow with the project. It is made for every line that
+/// the merge writes, so it looks at no more of a line than it must.
+class ProjectWordsReader {
+ public:
+  /// `generated` in register-list numbers; `wordsOfType` gives the words of
+  /// a located variable of a type text from its first word (the words that
+  /// are known, also of a type whose size is not), asked once per text.
+  /// Words past `lastRegister` are no one's.
+  ProjectWordsReader(std::vector<LocatedVariable> generated,
+                     std::function<int64_t(std::string_view type)> wordsOfType,
+                     int64_t lastRegister);
+
+  void readLine(std::string_view line);
+
+  /// The generated variables that share words with the project's own: the
+  /// register list under-counts what the project uses there.
+  Findings findings() const;
+
+ private:
+  struct Use {
+    int64_t first = 0;
+    int64_t end = 0;    // after its last word
+    std::string owner;  // the variable, or the section of a table
+    std::string what;   // how the finding names it
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  void keep(int64_t first, int64_t words, std::string_view owner, std::string_view what);
+  void readTables(std::string_view line);
+
+  std::vector<LocatedVariable> generated_;
+  std::function<int64_t(std::string_view)> wordsOfType_;
+  int64_t lastRegister_;
+  int64_t generatedFirst_ = 0;  // the lowest and
+  int64_t generatedEnd_ = 0;    // after the highest generated word
+  std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> typeWords_;
+  std::vector<Use> kept_;
+  bool inProgram_ = false;
+  std::string section_;
+};
 
 /// The findings of the layout check; empty when the layout is sound.
 Findings checkLayout(const LayoutFacts& facts);

@@ -13,7 +13,7 @@
 // generated sections are read from their source files and the modules'
 // addresses from the original project before the merge, and the MAST
 // task's list and the sections from the converted project's lines as the
-// merge writes them (WrittenSections).
+// merge writes them (WrittenProject).
 #pragma once
 
 #include <array>
@@ -28,7 +28,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/line_sink.h"
 #include "trevanta/merge/relocation.h"
 #include "trevanta/scan/scanner.h"
 
@@ -173,25 +172,6 @@ class ProjectSectionsReader {
   std::unique_ptr<ScanRecord> scan_;
   bool inMast_ = false;
   Generated section_ = Generated::None;
-};
-
-/// Writes every line on to `out` and reads it for the MAST task's section
-/// list and the project's MAST sections: the converted project read as the
-/// merge writes it, without reading it again.
-class WrittenSections final : public common::LineSink {
- public:
-  explicit WrittenSections(common::LineSink& out) : out_(out), reader_(facts_, true, false) {}
-  void line(std::string_view text) override {
-    reader_.readLine(text);
-    out_.line(text);
-  }
-  /// What the lines written so far hold.
-  WiringFacts& facts() { return facts_; }
-
- private:
-  common::LineSink& out_;
-  WiringFacts facts_;
-  ProjectSectionsReader reader_;
 };
 
 /// The generated sections of a converted project and its MAST task's
