@@ -369,12 +369,13 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
 
 ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedOffset,
                                       TypeTable& types) {
-  LayoutFacts facts = readGeneratedOutputs(folder.host(), {kVariablesFile}, locatedOffset);
+  std::vector<LocatedVariable> generated =
+      readGeneratedVariables(folder.host() / kVariablesFile, locatedOffset);
   // The one call that sizes a located variable of the project.
   auto wordsOfType = [&types](std::string_view type) {
     return locatedWords(typeSize(types, type));
   };
-  return ProjectWordsReader(std::move(facts.variables), wordsOfType, kMaxRegister);
+  return ProjectWordsReader(std::move(generated), wordsOfType, kMaxRegister);
 }
 
 std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {

@@ -532,47 +532,140 @@ ProjectWordsReader::ProjectWordsReader(std::vector<LocatedVariable> generated,
 }
 
 void ProjectWordsReader::keep(int64_t first, int64_t words, std::string_view owner,
-                              std::string_view what) {
+                              std::string_view kind, std::string_view named,
+                              std::string_view address, std::string_view type) {
   const int64_t end = std::min(common::saturatingAdd(first, words), lastRegister_ + 1);
   first = std::max<int64_t>(first, 1);
   if (first >= end || end <= generatedFirst_ || first >= generatedEnd_) return;
   for (const LocatedVariable& v : generated_) {
     if (first < v.first + v.words && v.first < end) {
-      kept_.push_back({first, end, std::string(owner), std::string(what)});
+      std::string what = std::string(kind) + std::string(named);
+      if (!type.empty()) {
+        what += " (" + std::string(address) + ", " + std::string(type) + ")";
+      } else if (!owner.empty()) {
+        what += " of section " + std::string(owner);
+      }
+      kept_.push_back({first, end, std::move(what)});
       return;
     }
   }
 }
 
+namespace {
+
+// The attributes of an element's opening tag, from `at` on, one at a time:
+// its name and its value between double quotes. False at the tag's end.
+bool nextAttribute(std::string_view tag, size_t& at, std::string_view& name,
+                   std::string_view& value) {
+  while (at < tag.size() && tag[at] == ' ') ++at;
+  const size_t equals = tag.find('=', at);
+  if (equals == std::string_view::npos || equals + 1 >= tag.size() || tag[equals + 1] != '"' ||
+      tag.substr(at, equals - at).find_first_of(">/") != std::string_view::npos) {
+    return false;
+  }
+  const size_t close = tag.find('"', equals + 2);
+  if (close == std::string_view::npos) return false;
+  name = tag.substr(at, equals - at);
+  value = tag.substr(equals + 2, close - equals - 2);
+  at = close + 1;
+  return true;
+}
+
+}  // namespace
+
 void ProjectWordsReader::readLine(std::string_view line) {
   size_t at = 0;
   while (at < line.size() && (line[at] == '\t' || line[at] == ' ')) ++at;
   const std::string_view text = line.substr(at);
-  if (text.starts_with("<variables ")) {
-    const std::string_view address = attribute(text, "topologicalAddress");
-    const std::optional<int64_t> first = address.empty() ? std::nullopt : locatedFirstWord(address);
-    // A variable beyond the generated words cannot reach them.
-    const std::string_view name =
-        first && *first < generatedEnd_ ? attribute(text, "name") : std::string_view();
-    if (!name.empty() && !isGeneratedName(name)) {
-      const std::string_view type = attribute(text, "typeName");
-      auto words = typeWords_.find(type);
-      if (words == typeWords_.end()) {
-        words = typeWords_.emplace(std::string(type), wordsOfType_(type)).first;
-      }
-      keep(*first, words->second, name,
-           "the located variable " + std::string(name) + " (" + std::string(address) + ", " +
-               std::string(type) + ")");
+  // The first letter of the tag tells most lines apart at once.
+  if (text.size() > 2 && text[0] == '<') {
+    switch (text[1]) {
+      case 'v':
+        if (inDataBlock_ && text.starts_with("<variables ")) readVariable(text);
+        break;
+      case 'd':
+        if (text.starts_with("<dataBlock>")) inDataBlock_ = true;
+        break;
+      case 'p':
+        if (text.starts_with("<program>") || text == "<program") inProgram_ = true;
+        break;
+      case 'i':
+        if (inProgram_ && text.starts_with("<identProgram ")) {
+          section_ = std::string(attribute(text, "name"));
+        }
+        break;
+      case '/':
+        if (text[2] == 'd' && text.starts_with("</dataBlock>")) inDataBlock_ = false;
+        if (text[2] == 'p' && text.starts_with("</program>")) {
+          inProgram_ = false;
+          section_.clear();
+        }
+        break;
+      default:
+        break;
     }
-  } else if (text.starts_with("<program>") || text == "<program") {
-    inProgram_ = true;
-  } else if (text.starts_with("</program>")) {
-    inProgram_ = false;
-    section_.clear();
-  } else if (inProgram_ && text.starts_with("<identProgram ")) {
-    section_ = std::string(attribute(text, "name"));
   }
   if (inProgram_) readTables(line);
+}
+
+namespace {
+
+// The name, type and address of a variable's line written as an export
+// writes it: name, typeName and, when located, topologicalAddress, in this
+// order. False when the line is written otherwise.
+bool variableInOrder(std::string_view text, std::string_view& name, std::string_view& type,
+                     std::string_view& address) {
+  constexpr std::string_view kName = "<variables name=\"";
+  constexpr std::string_view kType = " typeName=\"";
+  constexpr std::string_view kAddress = " topologicalAddress=\"";
+  if (!text.starts_with(kName)) return false;
+  const size_t nameEnd = text.find('"', kName.size());
+  if (nameEnd == std::string_view::npos || text.substr(nameEnd + 1, kType.size()) != kType) {
+    return false;
+  }
+  const size_t typeStart = nameEnd + 1 + kType.size();
+  const size_t typeEnd = text.find('"', typeStart);
+  if (typeEnd == std::string_view::npos || typeEnd + 1 >= text.size()) return false;
+  name = text.substr(kName.size(), nameEnd - kName.size());
+  type = text.substr(typeStart, typeEnd - typeStart);
+  address = {};
+  const char next = text[typeEnd + 1];
+  if (next == '>' || next == '/') return true;  // not located
+  if (text.substr(typeEnd + 1, kAddress.size()) != kAddress) return false;
+  const size_t addressStart = typeEnd + 1 + kAddress.size();
+  const size_t addressEnd = text.find('"', addressStart);
+  if (addressEnd == std::string_view::npos) return false;
+  address = text.substr(addressStart, addressEnd - addressStart);
+  return true;
+}
+
+}  // namespace
+
+// A variable of the data block. Most are not located: the line is read in
+// the order an export writes it, and only otherwise attribute by
+// attribute.
+void ProjectWordsReader::readVariable(std::string_view text) {
+  std::string_view name;
+  std::string_view type;
+  std::string_view address;
+  if (!variableInOrder(text, name, type, address)) {
+    std::string_view attributeName;
+    std::string_view value;
+    for (size_t next = 11; nextAttribute(text, next, attributeName, value);) {
+      if (attributeName == "name") name = value;
+      if (attributeName == "typeName") type = value;
+      if (attributeName == "topologicalAddress") address = value;
+    }
+  }
+  if (address.empty()) return;
+  const std::optional<int64_t> first = locatedFirstWord(address);
+  // A variable beyond the generated words cannot reach them.
+  if (!first || *first >= generatedEnd_ || isGeneratedName(name)) return;
+  auto words = typeWords_.find(type);
+  if (words == typeWords_.end()) {
+    words = typeWords_.emplace(std::string(type), wordsOfType_(type)).first;
+  }
+  keep(*first, words->second, name, "the located variable ", name, address, type);
 }
 
 // The tables of words of a program's line: "%MW" (any case), the first
@@ -589,9 +682,7 @@ void ProjectWordsReader::readTables(std::string_view line) {
     ++k;
     const int64_t words = numberAt(line, k);
     if (words < 1) continue;
-    keep(first, words, section_,
-         "the table " + std::string(line.substr(at, k - at)) +
-             (section_.empty() ? std::string() : " of section " + section_));
+    keep(first, words, section_, "the table ", line.substr(at, k - at), {}, {});
   }
 }
 
@@ -662,6 +753,14 @@ LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
   readLines(facts, folder / "MW_Register_List.txt",
             [&](const std::string& l) { facts.readRegisterListLine(l); });
   return facts;
+}
+
+std::vector<LocatedVariable> readGeneratedVariables(const std::filesystem::path& file,
+                                                    int64_t offset) {
+  LayoutFacts facts;
+  facts.offset = offset;
+  readLines(facts, file, [&](const std::string& l) { facts.readSourceLine(l); });
+  return std::move(facts.variables);
 }
 
 LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,

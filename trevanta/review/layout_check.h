@@ -138,8 +138,8 @@ class LayoutFacts {
 bool isGeneratedName(std::string_view name);
 
 /// Reads the converted project's lines one at a time for the uses of %MW
-/// words that are the project's own: its located variables (not the
-/// generated ones), sized by their type texts, and the tables of words
+/// words that are the project's own: the located variables of its data
+/// block (not the generated ones), sized by their type texts, and the tables of words
 /// "%MWi:L" of its programs' text, L words from word i. It keeps only the
 /// uses that share a word with a generated located variable, so what it
 /// holds does not grow with the project. It is made for every line that
@@ -163,16 +163,19 @@ class ProjectWordsReader {
  private:
   struct Use {
     int64_t first = 0;
-    int64_t end = 0;    // after its last word
-    std::string owner;  // the variable, or the section of a table
-    std::string what;   // how the finding names it
+    int64_t end = 0;   // after its last word
+    std::string what;  // how the finding names it
   };
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
 
-  void keep(int64_t first, int64_t words, std::string_view owner, std::string_view what);
+  // Keeps a use that reaches a generated variable; the finding names it
+  // as `kind` and `named`, and a variable by its address and type too.
+  void keep(int64_t first, int64_t words, std::string_view owner, std::string_view kind,
+            std::string_view named, std::string_view address, std::string_view type);
+  void readVariable(std::string_view text);
   void readTables(std::string_view line);
 
   std::vector<LocatedVariable> generated_;
@@ -182,6 +185,7 @@ class ProjectWordsReader {
   int64_t generatedEnd_ = 0;    // after the highest generated word
   std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> typeWords_;
   std::vector<Use> kept_;
+  bool inDataBlock_ = false;
   bool inProgram_ = false;
   std::string section_;
 };
@@ -199,5 +203,10 @@ LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
 /// to give (as `owners`, for the words of the generated variables).
 LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
                                  const std::vector<std::string>& sourceFiles, int64_t offset = 0);
+
+/// The generated located variables of the source file `file`; `offset` as
+/// LayoutFacts's.
+std::vector<LocatedVariable> readGeneratedVariables(const std::filesystem::path& file,
+                                                    int64_t offset);
 
 }  // namespace trevanta

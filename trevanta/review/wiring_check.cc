@@ -236,17 +236,17 @@ void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults
 void WiringCheck::relocated(const Relocation& relocation) {
   if (relocation.kind == RewriteKind::StatusWord) return;  // not I/O of a module
   ready();
-  std::string key;
-  key.reserve(relocation.before.size() + relocation.after.size() + 1);
+  std::string& key = key_;  // its room is kept from one rewrite to the next
+  key.clear();
   key.append(relocation.before).append("\n").append(relocation.after);
   if (const auto known = judged_.find(key); known != judged_.end()) {
     for (size_t i = 0; i < known->second.count; ++i) ++faults_[known->second.first + i].lines;
     return;
   }
+  // A sound rewrite is kept too: most rewrites repeat one met before.
   std::vector<Fault> found;
   judge(relocation, found);
-  if (found.empty()) return;
-  judged_.emplace(std::move(key), Judged{faults_.size(), found.size()});
+  judged_.emplace(key, Judged{faults_.size(), found.size()});
   for (Fault& fault : found) faults_.push_back(std::move(fault));
 }
 

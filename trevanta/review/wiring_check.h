@@ -123,8 +123,8 @@ class WiringCheck final : public RelocationSink {
     int64_t firstLine = 0;
     int64_t lines = 0;  // how many rewrites of this reference to this address
   };
-  // The faults of a rewrite, when it has any: the index of its first fault
-  // and how many there are.
+  // The faults of a rewrite: the index of its first fault and how many
+  // there are, none for a sound one.
   struct Judged {
     size_t first = 0;
     size_t count = 0;
@@ -151,7 +151,8 @@ class WiringCheck final : public RelocationSink {
   std::unordered_map<std::string, std::vector<size_t>> modulesByAddress_;  // into facts_.modules
   std::array<std::vector<Span>, 4> spans_;                                 // by FlatSpace
   std::vector<Fault> faults_;
-  std::unordered_map<std::string, Judged> judged_;  // faulty rewrites: before "\n" after
+  std::unordered_map<std::string, Judged> judged_;  // rewrites met: before "\n" after
+  std::string key_;                                 // the key of the rewrite being judged
 };
 
 /// Reads lines of a converted project, or of the generated sources, one at

@@ -224,6 +224,7 @@ TEST(LayoutCheckTest, TheProjectsOwnWordsUnderTheBlocks) {
       {health, inputs}, [&](std::string_view type) { return locatedWords(typeSize(types, type)); },
       65535);
   for (const char* line : {
+           "\t<dataBlock>",
            // 40 words, 60..99: below the blocks.
            "\t\t<variables name=\"Grid\" typeName=\"array [1..4, 1..10] of INT\" "
            "topologicalAddress=\"%MW60\"></variables>",
@@ -238,6 +239,10 @@ TEST(LayoutCheckTest, TheProjectsOwnWordsUnderTheBlocks) {
            "\t\t<variables name=\"Timer\" typeName=\"TON\" topologicalAddress=\"%MW116\">",
            // A table outside a program is no use of the program's.
            "\t\t<comment>%MW103:2</comment>",
+           "\t</dataBlock>",
+           // A variable outside the data block: a structure's member.
+           "\t\t\t<variables name=\"Member\" typeName=\"INT\" "
+           "topologicalAddress=\"%MW101\"></variables>",
            "\t<program>",
            "\t\t<identProgram name=\"Recipes\" type=\"section\" task=\"MAST\"></identProgram>",
            // 110..113; %MW114:= is no table; 115..116.
