@@ -217,10 +217,10 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   // beside the merge, and so does the deflating of the converted project
   // and of the list of rewrites for the new archive; the list is written
   // from the merge's notes on a thread of its own, and the wiring check
-  // takes the rewrites there too. It reads the generated sections and the
-  // project's I/O configuration on a thread of its own as the merge
-  // begins, and the converted project's task and sections as the merge
-  // writes them.
+  // takes the rewrites there too. The wiring check reads the generated
+  // sections and the project's I/O configuration on a thread of its own
+  // as the merge begins, and the converted project's task and sections as
+  // the merge writes them.
   const int32_t offset = run.options.locatedOffset;
   std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers, offset);
   WiringCheck wiring(startWiringFacts(run.files.folder));
