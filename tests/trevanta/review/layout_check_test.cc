@@ -240,7 +240,7 @@ TEST(LayoutCheckTest, TheProjectsOwnWordsUnderTheBlocks) {
            // A table outside a program is no use of the program's.
            "\t\t<comment>%MW103:2</comment>",
            "\t</dataBlock>",
-           // A variable outside the data block: a structure's member.
+           // Outside the data block a variable line is no located variable.
            "\t\t\t<variables name=\"Member\" typeName=\"INT\" "
            "topologicalAddress=\"%MW101\"></variables>",
            "\t<program>",
