@@ -90,17 +90,21 @@ ModuleIo moduleIo(const Module& module, bool input) {
 struct Gathering {
   ReportData& data;
   const Plant& plant;
+  int32_t locatedOffset = 0;  // what the generated variables' addresses add to the registers
 };
 
 // A Peer Cop entry that the project holds: a row of its head, and an
-// attention item when it is not mapped.
+// attention item when it has words that are not mapped.
 template <typename Entry>
 void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string kind, int64_t node,
                 int64_t blockFirst) {
   if (entry.written.empty() && entry.words < 1) return;
   const bool mapped = isValid(entry) && isCopiedReference(entry.reference);
-  head.peerCop.push_back({kind, node, entry.written, entry.words, mapped ? blockFirst : 0});
-  if (mapped) return;
+  head.peerCop.push_back(
+      {kind, node, entry.written, entry.words, mapped ? blockFirst + g.locatedOffset : 0});
+  // An entry of no words is an unused one: it exchanges nothing, whatever
+  // its reference.
+  if (mapped || entry.words < 1) return;
   const std::string why =
       !isValid(entry)
           ? "not a word or bit reference with a number and a word count: not mapped"
@@ -132,7 +136,9 @@ HeadReport headReport(Gathering& g, int32_t h) {
       {WordUse::DioOut, head.dioOutBlockStart, head.dioOutBlockCount},
   };
   for (const HeadBlock& block : blocks) {
-    if (block.count > 0 && block.first > 0) report.blocks.push_back(block);
+    if (block.count > 0 && block.first > 0) {
+      report.blocks.push_back({block.use, block.first + g.locatedOffset, block.count});
+    }
   }
   for (int32_t n = 1; n <= kMaxNode; ++n) {
     const PeerCopEntry& entry = head.specificIn[n];
@@ -154,9 +160,8 @@ HeadReport headReport(Gathering& g, int32_t h) {
 }
 
 // The modules of the DIO drops, each under the head that serves its drop;
-// a module whose slot a later module of the same drop takes over (slot s
-// of rack 2 and slot s of rack 1 share one slot of the node configuration)
-// needs attention.
+// a module whose slot a later module of the same drop takes over needs
+// attention.
 void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector<int32_t>& headOf) {
   const ModuleTable& modules = g.plant.modules;
   for (int32_t m = 1; m <= modules.count(); ++m) {
@@ -226,12 +231,51 @@ void missingPieces(Gathering& g, const MergeOutcome& merged) {
   }
 }
 
+// The wiring check's findings, but those on a module that the report
+// names as not served already.
+void wiringItems(Gathering& g, const std::vector<WiringFinding>& wiring) {
+  const std::vector<std::string> notServed = modulesNotServed(g.plant);
+  for (const WiringFinding& finding : wiring) {
+    if (finding.fault == WiringFault::MissingSection) {
+      g.data.attention.push_back(
+          {"MAST task", 0, finding.subject, "the MAST task lists this section, " + finding.why});
+      continue;
+    }
+    if (std::find(notServed.begin(), notServed.end(), finding.module) != notServed.end()) continue;
+    std::string why = "became " + finding.address + ", " + finding.why;
+    if (finding.times > 1) why += " (" + to_string(finding.times) + " times)";
+    g.data.attention.push_back({finding.place, finding.line, finding.subject, why});
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> modulesNotServed(const Plant& plant) {
+  std::vector<std::string> notServed;
+  const ModuleTable& modules = plant.modules;
+  for (int32_t m = 1; m <= modules.count(); ++m) {
+    const Module& module = modules[m];
+    if (module.dioDropRecord < 1) continue;
+    if (isUnconfiguredModule(module) || moduleTakingSlot(modules, m) != 0) {
+      notServed.push_back(module.topoAddress);
+    }
+  }
+  return notServed;
+}
 
 void ReviewRecorder::relocated(const Relocation& relocation) {
   log_.add(relocation.kind, relocation.place, relocation.group, relocation.lineNumber,
            relocation.before, relocation.after);
-  if (next_ != nullptr) next_->relocated(relocation);
+  for (RelocationSink* next : next_) {
+    if (next != nullptr) next->relocated(relocation);
+  }
+}
+
+bool ReviewRecorder::readsLines() const {
+  for (const RelocationSink* next : next_) {
+    if (next != nullptr && next->readsLines()) return true;
+  }
+  return false;
 }
 
 void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
@@ -242,17 +286,20 @@ void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
   } else {
     ++notListed_;
   }
-  if (next_ != nullptr) next_->leftAsWritten(reference);
+  for (RelocationSink* next : next_) {
+    if (next != nullptr) next->leftAsWritten(reference);
+  }
 }
 
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
-                              const Remarks& remarks, const Findings& layout,
+                              const Remarks& remarks, const ReviewChecks& checks,
                               const MergeOutcome& merged) {
   ReportData data;
   data.archive = archive;
   data.topRegister = topRegister(plant.addressSpaces);
-  Gathering g{data, plant};
+  data.locatedOffset = checks.locatedOffset;
+  Gathering g{data, plant, checks.locatedOffset};
   missingPieces(g, merged);
   data.attention.insert(data.attention.end(), recorder.unresolved().begin(),
                         recorder.unresolved().end());
@@ -268,7 +315,8 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
     data.heads.push_back(headReport(g, h));
   }
   dropModules(g, data.heads, headOf);
-  for (const Finding& finding : layout) {
+  wiringItems(g, checks.wiring);
+  for (const Finding& finding : checks.layout) {
     data.attention.push_back({finding.place, 0, finding.subject, finding.reason});
   }
   data.map = registerRuns(registers, data.topRegister);
@@ -276,10 +324,12 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   return data;
 }
 
-std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers) {
-  return common::startBeside<Findings>([host = folder.host(), &registers] {
+std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterMap& registers,
+                                       int32_t locatedOffset) {
+  return common::startBeside<Findings>([host = folder.host(), &registers, locatedOffset] {
     LayoutFacts facts = readGeneratedOutputs(
-        host, {kVariablesFile, kConfigSectionsFile, kInputSectionsFile, kOutputSectionsFile});
+        host, {kVariablesFile, kConfigSectionsFile, kInputSectionsFile, kOutputSectionsFile},
+        locatedOffset);
     for (const LocatedVariable& v : facts.variables) {
       const int64_t last = std::min<int64_t>(v.first + v.words - 1, kMaxRegister);
       for (int64_t r = std::max<int64_t>(v.first, 1); r <= last; ++r) {
@@ -290,12 +340,34 @@ std::future<Findings> startLayoutCheck(const WorkFolder& folder, const RegisterM
   });
 }
 
+ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedOffset,
+                                      TypeTable& types) {
+  std::vector<LocatedVariable> generated =
+      readGeneratedVariables(folder.host() / kVariablesFile, locatedOffset);
+  // The one call that sizes a located variable of the project.
+  auto wordsOfType = [&types](std::string_view type) {
+    return locatedWords(typeSize(types, type));
+  };
+  return ProjectWordsReader(std::move(generated), wordsOfType, kMaxRegister);
+}
+
+std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
+  return common::startBeside<WiringFacts>([host = folder.host()] {
+    WiringFacts facts;
+    // A file that cannot be read leaves its facts out: every rewrite onto
+    // them is then a finding.
+    readGeneratedSections({host / kInputSectionsFile, host / kOutputSectionsFile}, facts);
+    readModuleAddresses(host / "unitpro.xef", facts);
+    return facts;
+  });
+}
+
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
-                           const Remarks& remarks, const Findings& layout,
+                           const Remarks& remarks, const ReviewChecks& checks,
                            const MergeOutcome& merged) {
   writeReviewReport(
-      gatherReviewReport(archive, plant, registers, recorder, remarks, layout, merged), page);
+      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged), page);
 }
 
 }  // namespace trevanta

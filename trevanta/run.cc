@@ -29,6 +29,7 @@
 #include "trevanta/registers/block_layout.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/reports.h"
+#include "trevanta/review/written_project.h"
 #include "trevanta/review_files.h"
 #include "trevanta/run_names.h"
 #include "trevanta/work_files.h"
@@ -263,26 +264,41 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   // The layout check reads only what the per-head step wrote: it runs
   // beside the merge, and so does the deflating of the converted project
   // and of the list of rewrites for the new archive; the list is written
-  // from the merge's notes on a thread of its own.
-  std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers);
+  // from the merge's notes on a thread of its own, and the wiring check
+  // takes the rewrites there too. The wiring check reads the generated
+  // sections and the project's I/O configuration on a thread of its own
+  // as the merge begins, and the converted project's task and sections as
+  // the merge writes them.
+  const int32_t offset = run.options.locatedOffset;
+  std::future<Findings> layout = startLayoutCheck(run.files.folder, run.registers, offset);
+  WiringCheck wiring(startWiringFacts(run.files.folder));
   RepackStep packing = repackStep(run.names, run.files.folder.host());
   common::OutFile csv;
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
   archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
-  ReviewRecorder review(csv, relocations);
-  const MergeOutcome merged = mergeProject(
-      run.files.project, run.files.modified, console, run.plant, run.registers, run.lines,
-      run.sections, generatedSources(run.files.folder), run.remarks, &review);
+  ReviewRecorder review(csv, &wiring, relocations);
+  // The layout check holds the generated variables against the project's
+  // own words as the merge writes them; the sizing of its located
+  // variables may add to the table of types, so it takes a copy.
+  TypeTable types = run.types;
+  WrittenProject written(run.files.modified, projectWordsReader(run.files.folder, offset, types));
+  const MergeOutcome merged =
+      mergeProject(run.files.project, written, console, run.plant, run.registers, run.lines,
+                   run.sections, generatedSources(run.files.folder), run.remarks, &review);
   csv.close();
+  wiring.takeSections(std::move(written.sections()));
   // The review page is written beside the other reports: both only read
   // the plant and the register map.
   common::OutFile page;
   common::openOrFail(page, run.files.folder.hostFile(kReviewReportFile));
   archive.deflateAsWritten(page, packing);
   std::future<void> reviewed = common::startBeside<void>([&] {
+    ReviewChecks checks{layout.get(), wiring.findings(), offset};
+    const Findings shared = written.projectWordFindings();
+    checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, layout.get(), merged);
+                          run.registers, review, run.remarks, checks, merged);
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);

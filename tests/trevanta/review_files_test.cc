@@ -41,7 +41,8 @@ std::vector<std::string> described(const std::vector<T>& items) {
 
 using Texts = std::vector<std::string>;
 
-// A CPU port and one NOM head with Peer Cop entries of three kinds, a DIO
+// A CPU port and one NOM head with Peer Cop entries of three kinds (two of
+// them unused, of no words), a DIO
 // drop of two racks whose slot 5 is used in both, and a register map with
 // the project's words and the head's blocks.
 class ReviewGatherTest : public testing::StepFixture {
@@ -78,6 +79,9 @@ class ReviewGatherTest : public testing::StepFixture {
                           .blockStart = 1013,
                           .written = "%MW40",
                           .line = 77};
+    // Unused entries: no words, with a reference and without a number.
+    head.specificIn[6] = {.words = 0, .reference = "%MW", .registerNumber = 50, .written = "%MW50"};
+    head.specificIn[7] = {.words = 0, .reference = "%IW", .written = "%IW", .line = 79};
     // A bit output reference the sections do not copy, and a global output
     // whose reference has no number of its own.
     head.specificOut[5] = {.words = 1,
@@ -131,7 +135,10 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
                           "SpareInput"});
   const ReportData data = gatherReviewReport(
       "REVIEW.ZEF", plant(), registers(), recorder, {},
-      {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}}, kAllInPlace);
+      {.layout = {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}},
+       .wiring = {},
+       .locatedOffset = 0},
+      kAllInPlace);
 
   EXPECT_EQ(data.archive, "REVIEW.ZEF");
   EXPECT_EQ(data.topRegister, 1100);
@@ -154,9 +161,10 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
   EXPECT_EQ(nom.blocks[0].count, 13);
   EXPECT_EQ(nom.blocks[2].use, WordUse::SpecificOut);
   EXPECT_EQ(nom.blocks[2].first, 1015);
-  EXPECT_EQ(described(nom.peerCop),
-            (Texts{"Specific input|4|%MW40|2|1013", "Specific output|5|%Q9|1|0",
-                   "Global output|0|%M70|3|0"}));
+  EXPECT_EQ(
+      described(nom.peerCop),
+      (Texts{"Specific input|4|%MW40|2|1013", "Specific input|6|%MW50|0|0",
+             "Specific input|7|%IW|0|0", "Specific output|5|%Q9|1|0", "Global output|0|%M70|3|0"}));
   EXPECT_EQ(described(nom.modules), (Texts{"6.1.5 140DII33000 %I\\3.6\\1.5 %I17..%I48  ",
                                            "6.2.5 140DDO35300   %QW\\3.6\\2.5 %MW200..%MW201"}));
 
@@ -176,6 +184,61 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
              "DIO drop 6 rack 2 slot 5|90|140DDO35300|the module catalog does not know this part "
              "number: its description and I/O sizes are the project's own, unchecked",
              "QDIO_Hs3_Hn2_SI_Assign|0|%IW101|is also written by another section"}));
+}
+
+// The wiring check's findings go under attention, but not those on a module
+// that the report names as not served already: one whose slot a rack 2
+// module takes, one whose module identifier is 0.
+TEST_F(ReviewGatherTest, WiringFindingsOnServedModulesOnly) {
+  plant().modules[1].moduleID = 27;  // not served for its slot alone
+  Module& served = plant().modules.add();
+  served.topoAddress = "\\3.6\\1.4";
+  served.position = 4;
+  served.partNumber = "140DDI35300";
+  served.catalogIndex = 7;
+  served.moduleID = 27;
+  served.dioDropRecord = 1;
+  served.inputNumber = 4;
+  served.inputIsRegister = 1;
+  served.inputRefOffset = 50;
+  EXPECT_EQ(modulesNotServed(plant()), (Texts{"\\3.6\\1.5", "\\3.6\\2.5"}));
+
+  const std::string notWritten = "which no generated input section writes";
+  auto finding = [](WiringFault fault, std::string subject, std::string address, int64_t line,
+                    int64_t times, std::string place, std::string why, std::string module) {
+    WiringFinding f;
+    f.fault = fault;
+    f.subject = std::move(subject);
+    f.address = std::move(address);
+    f.line = line;
+    f.times = times;
+    f.place = std::move(place);
+    f.why = std::move(why);
+    f.module = std::move(module);
+    return f;
+  };
+  ReviewChecks checks;
+  checks.wiring = {
+      finding(WiringFault::MissingSection, "QDIO_Hs3_Hn2_Rn6_Input_Assign", "", 0, 0, "",
+              "which the project does not hold", ""),
+      finding(WiringFault::InputNotWritten, "%I\\3.6\\1.5.3", "%I19", 40, 1, "Guard", notWritten,
+              "\\3.6\\1.5"),
+      finding(WiringFault::OutputNotRead, "%QW\\3.6\\2.5.1", "%MW200", 41, 1, "Valve",
+              "which no generated output section reads", "\\3.6\\2.5"),
+      finding(WiringFault::InputNotWritten, "%I\\3.6\\1.4.2", "%I51", 42, 3, "Guard", notWritten,
+              "\\3.6\\1.4"),
+  };
+
+  StringSink csv;
+  const ReviewRecorder recorder(csv, nullptr);
+  const Texts items = described(
+      gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, checks, kAllInPlace)
+          .attention);
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(Texts(items.end() - 2, items.end()),
+            (Texts{"MAST task|0|QDIO_Hs3_Hn2_Rn6_Input_Assign|the MAST task lists this section, "
+                   "which the project does not hold",
+                   "Guard|42|%I\\3.6\\1.4.2|became %I51, " + notWritten + " (3 times)"}));
 }
 
 // Generated pieces that the project had no place for come first: they are

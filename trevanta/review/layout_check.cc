@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
 #include "common/host_file.h"
+#include "common/number.h"
 #include "common/text.h"
 #include "common/textfile.h"
+#include "trevanta/model/type_table.h"
 
 namespace trevanta {
 namespace {
@@ -116,6 +119,9 @@ std::string rangeText(int64_t first, int64_t words) {
   return "%MW" + std::to_string(first) + ".." + "%MW" + std::to_string(first + words - 1);
 }
 
+// A generated variable's words as the project declares them.
+std::string declaredRange(const LocatedVariable& v) { return rangeText(v.address, v.words); }
+
 // The head part of a generated name: "2" of "HVX6_Hs2_Hn7_DioInputs" or of
 // "QDIO_Hs2_Hn0_Rn5_DIO_INPUTS"; empty for another name.
 std::string_view headSlotOf(std::string_view name) {
@@ -198,7 +204,7 @@ void checkOwners(const LayoutFacts& facts, Findings& findings) {
     }
     if (bad == 0) continue;
     findings.push_back(
-        {v.name, rangeText(v.first, v.words),
+        {v.name, declaredRange(v),
          std::to_string(bad) +
              " of its words lie outside its blocks in the register list, from %MW" +
              std::to_string(firstBad) + " (" +
@@ -215,9 +221,8 @@ void checkOverlaps(const LayoutFacts& facts, Findings& findings) {
   const LocatedVariable* reach = nullptr;  // the variable that reaches highest so far
   for (const LocatedVariable* v : sorted) {
     if (reach != nullptr && v->first < reach->first + reach->words) {
-      findings.push_back(
-          {v->name, rangeText(v->first, v->words),
-           "shares words with " + reach->name + " at " + rangeText(reach->first, reach->words)});
+      findings.push_back({v->name, declaredRange(*v),
+                          "shares words with " + reach->name + " at " + declaredRange(*reach)});
     }
     if (reach == nullptr || v->first + v->words > reach->first + reach->words) reach = v;
   }
@@ -300,7 +305,7 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
       if (!v.isArray || !v.name.starts_with(prefix + "_")) continue;
       const int64_t words = covered.count(v.name) != 0 ? covered[v.name] : 0;
       if (words != v.words) {
-        findings.push_back({device.file, v.name + " " + rangeText(v.first, v.words),
+        findings.push_back({device.file, v.name + " " + declaredRange(v),
                             "its device entries count " + std::to_string(words) +
                                 " words, the array declares " + std::to_string(v.words)});
       }
@@ -350,7 +355,8 @@ void LayoutFacts::readSourceLine(std::string_view line) {
     if (!isGeneratedName(name) || !address.starts_with("%MW")) return;
     LocatedVariable v;
     v.name = std::string(name);
-    v.first = numberOf(address.substr(3));
+    v.address = numberOf(address.substr(3));
+    v.first = v.address < 0 ? v.address : v.address - offset;
     const std::string_view type = attribute(text, "typeName");
     if (type == "HVX6_Health") {
       v.words = kHealthWords;
@@ -514,6 +520,204 @@ void LayoutFacts::readDeviceEntry(int64_t index, int64_t value) {
   }
 }
 
+ProjectWordsReader::ProjectWordsReader(std::vector<LocatedVariable> generated,
+                                       std::function<int64_t(std::string_view type)> wordsOfType,
+                                       int64_t lastRegister)
+    : generated_(std::move(generated)),
+      wordsOfType_(std::move(wordsOfType)),
+      lastRegister_(lastRegister) {
+  for (const LocatedVariable& v : generated_) {
+    if (generatedEnd_ == 0 || v.first < generatedFirst_) generatedFirst_ = v.first;
+    generatedEnd_ = std::max(generatedEnd_, v.first + v.words);
+  }
+}
+
+void ProjectWordsReader::keep(int64_t first, int64_t words, std::string_view owner,
+                              std::string_view kind, std::string_view named,
+                              std::string_view address, std::string_view type) {
+  const int64_t end = std::min(common::saturatingAdd(first, words), lastRegister_ + 1);
+  first = std::max<int64_t>(first, 1);
+  if (first >= end || end <= generatedFirst_ || first >= generatedEnd_) return;
+  for (const LocatedVariable& v : generated_) {
+    if (first < v.first + v.words && v.first < end) {
+      std::string what = std::string(kind) + std::string(named);
+      if (!type.empty()) {
+        what += " (" + std::string(address) + ", " + std::string(type) + ")";
+      } else if (!owner.empty()) {
+        what += " of section " + std::string(owner);
+      }
+      kept_.push_back({first, end, std::move(what)});
+      return;
+    }
+  }
+}
+
+namespace {
+
+// The attributes of an element's opening tag, from `at` on, one at a time:
+// its name and its value between double quotes. False at the tag's end.
+bool nextAttribute(std::string_view tag, size_t& at, std::string_view& name,
+                   std::string_view& value) {
+  while (at < tag.size() && tag[at] == ' ') ++at;
+  const size_t equals = tag.find('=', at);
+  if (equals == std::string_view::npos || equals + 1 >= tag.size() || tag[equals + 1] != '"' ||
+      tag.substr(at, equals - at).find_first_of(">/") != std::string_view::npos) {
+    return false;
+  }
+  const size_t close = tag.find('"', equals + 2);
+  if (close == std::string_view::npos) return false;
+  name = tag.substr(at, equals - at);
+  value = tag.substr(equals + 2, close - equals - 2);
+  at = close + 1;
+  return true;
+}
+
+}  // namespace
+
+void ProjectWordsReader::readLine(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (line[at] == '\t' || line[at] == ' ')) ++at;
+  const std::string_view text = line.substr(at);
+  // The first letter of the tag tells most lines apart at once.
+  if (text.size() > 2 && text[0] == '<') {
+    switch (text[1]) {
+      case 'v':
+        if (inDataBlock_ && text.starts_with("<variables ")) readVariable(text);
+        break;
+      case 'd':
+        if (text.starts_with("<dataBlock>")) inDataBlock_ = true;
+        break;
+      case 'p':
+        if (text.starts_with("<program>") || text == "<program") inProgram_ = true;
+        break;
+      case 'i':
+        if (inProgram_ && text.starts_with("<identProgram ")) {
+          section_ = std::string(attribute(text, "name"));
+        }
+        break;
+      case '/':
+        if (text[2] == 'd' && text.starts_with("</dataBlock>")) inDataBlock_ = false;
+        if (text[2] == 'p' && text.starts_with("</program>")) {
+          inProgram_ = false;
+          section_.clear();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (inProgram_) readTables(line);
+}
+
+namespace {
+
+// The name, type and address of a variable's line written as an export
+// writes it: name, typeName and, when located, topologicalAddress, in this
+// order. False when the line is written otherwise.
+bool variableInOrder(std::string_view text, std::string_view& name, std::string_view& type,
+                     std::string_view& address) {
+  constexpr std::string_view kName = "<variables name=\"";
+  constexpr std::string_view kType = " typeName=\"";
+  constexpr std::string_view kAddress = " topologicalAddress=\"";
+  if (!text.starts_with(kName)) return false;
+  const size_t nameEnd = text.find('"', kName.size());
+  if (nameEnd == std::string_view::npos || text.substr(nameEnd + 1, kType.size()) != kType) {
+    return false;
+  }
+  const size_t typeStart = nameEnd + 1 + kType.size();
+  const size_t typeEnd = text.find('"', typeStart);
+  if (typeEnd == std::string_view::npos || typeEnd + 1 >= text.size()) return false;
+  name = text.substr(kName.size(), nameEnd - kName.size());
+  type = text.substr(typeStart, typeEnd - typeStart);
+  address = {};
+  const char next = text[typeEnd + 1];
+  if (next == '>' || next == '/') return true;  // not located
+  if (text.substr(typeEnd + 1, kAddress.size()) != kAddress) return false;
+  const size_t addressStart = typeEnd + 1 + kAddress.size();
+  const size_t addressEnd = text.find('"', addressStart);
+  if (addressEnd == std::string_view::npos) return false;
+  address = text.substr(addressStart, addressEnd - addressStart);
+  return true;
+}
+
+}  // namespace
+
+// A variable of the data block. Most are not located: the line is read in
+// the order an export writes it, and only otherwise attribute by
+// attribute.
+void ProjectWordsReader::readVariable(std::string_view text) {
+  std::string_view name;
+  std::string_view type;
+  std::string_view address;
+  if (!variableInOrder(text, name, type, address)) {
+    std::string_view attributeName;
+    std::string_view value;
+    for (size_t next = 11; nextAttribute(text, next, attributeName, value);) {
+      if (attributeName == "name") name = value;
+      if (attributeName == "typeName") type = value;
+      if (attributeName == "topologicalAddress") address = value;
+    }
+  }
+  if (address.empty()) return;
+  const std::optional<int64_t> first = locatedFirstWord(address);
+  // A variable beyond the generated words cannot reach them.
+  if (!first || *first >= generatedEnd_ || isGeneratedName(name)) return;
+  auto words = typeWords_.find(type);
+  if (words == typeWords_.end()) {
+    words = typeWords_.emplace(std::string(type), wordsOfType_(type)).first;
+  }
+  keep(*first, words->second, name, "the located variable ", name, address, type);
+}
+
+// The tables of words of a program's line: "%MW" (any case), the first
+// word's digits, ":" and the count's digits ("%MW100:=" is no table).
+void ProjectWordsReader::readTables(std::string_view line) {
+  for (size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
+    if (at + 3 >= line.size() || (line[at + 1] != 'M' && line[at + 1] != 'm') ||
+        (line[at + 2] != 'W' && line[at + 2] != 'w')) {
+      continue;
+    }
+    size_t k = at + 3;
+    const int64_t first = numberAt(line, k);
+    if (first < 0 || k + 1 >= line.size() || line[k] != ':' || !isDigit(line[k + 1])) continue;
+    ++k;
+    const int64_t words = numberAt(line, k);
+    if (words < 1) continue;
+    keep(first, words, section_, "the table ", line.substr(at, k - at), {}, {});
+  }
+}
+
+Findings ProjectWordsReader::findings() const {
+  Findings findings;
+  for (const LocatedVariable& v : generated_) {
+    const int64_t end = v.first + v.words;
+    std::vector<const Use*> shared;
+    for (const Use& use : kept_) {
+      if (use.first < end && use.end > v.first) shared.push_back(&use);
+    }
+    if (shared.empty()) continue;
+    std::stable_sort(shared.begin(), shared.end(),
+                     [](const Use* a, const Use* b) { return a->first < b->first; });
+    int64_t words = 0;
+    int64_t counted = v.first;  // the words below this are counted
+    for (const Use* use : shared) {
+      const int64_t from = std::max(use->first, counted);
+      const int64_t to = std::min(use->end, end);
+      if (to > from) {
+        words += to - from;
+        counted = to;
+      }
+    }
+    std::string what = shared.front()->what;
+    if (shared.size() > 1) what += " and " + std::to_string(shared.size() - 1) + " more";
+    findings.push_back({v.name, declaredRange(v),
+                        std::to_string(words) + " of its words are the project's own, from %MW" +
+                            std::to_string(std::max(shared.front()->first, v.first)) + ": " +
+                            what});
+  }
+  return findings;
+}
+
 Findings checkLayout(const LayoutFacts& facts) {
   Findings findings = facts.noted;
   Variables byName;
@@ -545,16 +749,25 @@ void readLines(LayoutFacts& facts, const std::filesystem::path& path, Each each)
 }  // namespace
 
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
-                                  const std::vector<std::string>& sourceFiles) {
-  LayoutFacts facts = readGeneratedOutputs(folder, sourceFiles);
+                                  const std::vector<std::string>& sourceFiles, int64_t offset) {
+  LayoutFacts facts = readGeneratedOutputs(folder, sourceFiles, offset);
   readLines(facts, folder / "MW_Register_List.txt",
             [&](const std::string& l) { facts.readRegisterListLine(l); });
   return facts;
 }
 
-LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
-                                 const std::vector<std::string>& sourceFiles) {
+std::vector<LocatedVariable> readGeneratedVariables(const std::filesystem::path& file,
+                                                    int64_t offset) {
   LayoutFacts facts;
+  facts.offset = offset;
+  readLines(facts, file, [&](const std::string& l) { facts.readSourceLine(l); });
+  return std::move(facts.variables);
+}
+
+LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
+                                 const std::vector<std::string>& sourceFiles, int64_t offset) {
+  LayoutFacts facts;
+  facts.offset = offset;
   auto readAll = [&](const std::filesystem::path& path, auto each) {
     readLines(facts, path, each);
   };

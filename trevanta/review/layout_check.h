@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "trevanta/review/finding.h"
@@ -32,11 +34,13 @@ namespace trevanta {
 /// %M, words %IW and %MW.
 enum class Space { InputBit, InputWord, MemoryBit, MemoryWord };
 
-/// One generated located variable: %MW`first` .. %MW`first` + `words` - 1.
-/// An array's indices run from `low`; the generator makes them the register
-/// numbers.
+/// One generated located variable: registers `first` .. `first` + `words` -
+/// 1 of the register list, declared at %MW`address` (one higher with
+/// -OFFSET). An array's indices run from `low`; the generator makes them the
+/// register numbers.
 struct LocatedVariable {
   std::string name;
+  int64_t address = 0;
   int64_t first = 0;
   int64_t words = 0;
   bool isArray = false;
@@ -97,6 +101,11 @@ class LayoutFacts {
   LayoutFacts(const LayoutFacts&) = delete;
   LayoutFacts& operator=(const LayoutFacts&) = delete;
 
+  /// What the generated located addresses add to the register numbers (1
+  /// with -OFFSET): the check compares in register-list numbers. Set before
+  /// the sources are read.
+  int64_t offset = 0;
+
   /// A line of the generated sources or of the converted project: generated
   /// located variables, and the statements and block pins of generated
   /// sections. Other lines are passed over.
@@ -128,18 +137,76 @@ class LayoutFacts {
 /// Whether `name` is one the converter generates (a head's or a rack's).
 bool isGeneratedName(std::string_view name);
 
+/// Reads the converted project's lines one at a time for the uses of %MW
+/// words that are the project's own: the located variables of its data
+/// block (not the generated ones), sized by their type texts, and the tables of words
+/// "%MWi:L" of its programs' text, L words from word i. It keeps only the
+/// uses that share a word with a generated located variable, so what it
+/// holds does not grow with the project. It is made for every line that
+/// the merge writes, so it looks at no more of a line than it must.
+class ProjectWordsReader {
+ public:
+  /// `generated` in register-list numbers; `wordsOfType` gives the words of
+  /// a located variable of a type text from its first word (the words that
+  /// are known, also of a type whose size is not), asked once per text.
+  /// Words past `lastRegister` are no one's.
+  ProjectWordsReader(std::vector<LocatedVariable> generated,
+                     std::function<int64_t(std::string_view type)> wordsOfType,
+                     int64_t lastRegister);
+
+  void readLine(std::string_view line);
+
+  /// The generated variables that share words with the project's own: the
+  /// register list under-counts what the project uses there.
+  Findings findings() const;
+
+ private:
+  struct Use {
+    int64_t first = 0;
+    int64_t end = 0;   // after its last word
+    std::string what;  // how the finding names it
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
+  // Keeps a use that reaches a generated variable; the finding names it
+  // as `kind` and `named`, and a variable by its address and type too.
+  void keep(int64_t first, int64_t words, std::string_view owner, std::string_view kind,
+            std::string_view named, std::string_view address, std::string_view type);
+  void readVariable(std::string_view text);
+  void readTables(std::string_view line);
+
+  std::vector<LocatedVariable> generated_;
+  std::function<int64_t(std::string_view)> wordsOfType_;
+  int64_t lastRegister_;
+  int64_t generatedFirst_ = 0;  // the lowest and
+  int64_t generatedEnd_ = 0;    // after the highest generated word
+  std::unordered_map<std::string, int64_t, TextHash, std::equal_to<>> typeWords_;
+  std::vector<Use> kept_;
+  bool inDataBlock_ = false;
+  bool inProgram_ = false;
+  std::string section_;
+};
+
 /// The findings of the layout check; empty when the layout is sound.
 Findings checkLayout(const LayoutFacts& facts);
 
 /// Reads a finished conversion's outputs from its working folder: the files
 /// `sourceFiles` (the converted project, or the generated source files), the
-/// register list and every partial restore file.
+/// register list and every partial restore file; `offset` as LayoutFacts's.
 LayoutFacts readConversionOutputs(const std::filesystem::path& folder,
-                                  const std::vector<std::string>& sourceFiles);
+                                  const std::vector<std::string>& sourceFiles, int64_t offset = 0);
 
 /// The same without the register list: the owners are then for the caller
 /// to give (as `owners`, for the words of the generated variables).
 LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
-                                 const std::vector<std::string>& sourceFiles);
+                                 const std::vector<std::string>& sourceFiles, int64_t offset = 0);
+
+/// The generated located variables of the source file `file`; `offset` as
+/// LayoutFacts's.
+std::vector<LocatedVariable> readGeneratedVariables(const std::filesystem::path& file,
+                                                    int64_t offset);
 
 }  // namespace trevanta

@@ -191,6 +191,13 @@ void mapSection(const ReportData& data, common::LineSink& out) {
            " %MW words), " + to_string(g.perRow) +
            " words a row. Point at a block to see its owner and range; the project's own words "
            "are drawn by kind, and MW_Register_List.txt names their owners.</p>");
+  if (data.locatedOffset != 0) {
+    out.line(
+        "<p>The words are drawn by their numbers in MW_Register_List.txt. The generated "
+        "variables are located " +
+        to_string(data.locatedOffset) +
+        " word higher (-OFFSET): the heads below give their own addresses.</p>");
+  }
   out.line("<p class=\"legend\">");
   for (const UseStyle& style : kStyles) {
     out.line(std::string("<span><i style=\"background:") + style.color + "\"></i>" +

@@ -119,6 +119,7 @@ struct PlaceCount {
 struct ReportData {
   std::string archive;  // as the operator named it
   int64_t topRegister = 0;
+  int32_t locatedOffset = 0;  // 1 with -OFFSET: the generated variables lie one word higher
   std::vector<AttentionItem> attention;
   int64_t attentionNotListed = 0;  // further items, counted but not listed
   std::vector<MapRun> map;         // ascending, covering 1 .. the map's end

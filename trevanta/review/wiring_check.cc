@@ -65,8 +65,6 @@ std::string namedModule(std::string_view reference) {
 // ---------------------------------------------------------------------------
 // The converted project
 
-enum class Generated { None, Input, Output };
-
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -75,23 +73,25 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-Generated generatedSection(std::string_view name) {
-  if (!startsWith(name, "HVX6_Hs") && !startsWith(name, "QDIO_Hs")) return Generated::None;
+// Whether a generated section's name ends as an input or an output
+// section's does: 1 input, 2 output, else 0.
+int generatedSection(std::string_view name) {
+  if (!startsWith(name, "HVX6_Hs") && !startsWith(name, "QDIO_Hs")) return 0;
   for (std::string_view ending : {"_SI_Assign", "_GI_Assign", "_Input_Assign"}) {
-    if (endsWith(name, ending)) return Generated::Input;
+    if (endsWith(name, ending)) return 1;
   }
   for (std::string_view ending : {"_SO_Assign", "_GO_Assign", "_Output_Assign"}) {
-    if (endsWith(name, ending)) return Generated::Output;
+    if (endsWith(name, ending)) return 2;
   }
-  return Generated::None;
+  return 0;
 }
 
 // An assignment of a generated section: an input section writes the flat
 // address on the left, an output section reads those on the right.
-void readAssignment(std::string_view line, Generated section, WiringFacts& facts) {
+void readAssignment(std::string_view line, bool input, WiringFacts& facts) {
   const size_t assign = line.find(":=");
   if (assign == std::string_view::npos) return;
-  if (section == Generated::Input) {
+  if (input) {
     if (const auto address = parseFlatAddress(trimmed(line.substr(0, assign)))) {
       facts.inputsWritten.insert(*address);
     }
@@ -105,6 +105,38 @@ void readAssignment(std::string_view line, Generated section, WiringFacts& facts
 
 std::string attribute(const ScanRecord& scan, std::string_view name) {
   return attributeValue(scan, name, scan.valCount);
+}
+
+// Whether `text` begins with the tag name `name`, ended by a blank, ">" or
+// "/" or the end of the text.
+bool tagNamed(std::string_view text, std::string_view name) {
+  if (!startsWith(text, name)) return false;
+  if (text.size() == name.size()) return true;
+  const char next = text[name.size()];
+  return next == ' ' || next == '\t' || next == '>' || next == '/';
+}
+
+// Whether a line opens or closes, after its indentation, one of the
+// elements that the sections reader follows. An export begins each such
+// element on a line of its own; this test is made for every line of the
+// converted project, so it looks at no more than it must.
+bool tagOfSections(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (line[at] == '\t' || line[at] == ' ')) ++at;
+  if (at + 1 >= line.size() || line[at] != '<') return false;
+  const std::string_view tag = line.substr(at + 1);
+  switch (tag[0]) {
+    case 't':
+      return tagNamed(tag, "taskDesc");
+    case 's':
+      return tagNamed(tag, "sectionDesc");
+    case 'i':
+      return tagNamed(tag, "identProgram");
+    case '/':
+      return tagNamed(tag, "/taskDesc") || tagNamed(tag, "/program");
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -126,7 +158,17 @@ std::string flatText(const FlatAddress& address) {
   return kPrefix[static_cast<size_t>(address.space)] + std::to_string(address.number);
 }
 
-WiringCheck::WiringCheck(WiringFacts facts) : facts_(std::move(facts)) {
+WiringCheck::WiringCheck(WiringFacts facts) : facts_(std::move(facts)) { index(); }
+
+WiringCheck::WiringCheck(std::future<WiringFacts> facts) : pending_(std::move(facts)) {}
+
+void WiringCheck::ready() {
+  if (!pending_.valid()) return;
+  facts_ = pending_.get();
+  index();
+}
+
+void WiringCheck::index() {
   for (size_t i = 0; i < facts_.modules.size(); ++i) {
     const ModuleAddresses& module = facts_.modules[i];
     modulesByAddress_[module.topoAddress].push_back(i);
@@ -157,7 +199,7 @@ std::string WiringCheck::ownerOf(const FlatAddress& address) const {
 void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults) const {
   auto fault = [&](WiringFault kind, std::string why) {
     faults.push_back({kind, std::string(relocation.before), std::string(relocation.after),
-                      std::move(why), relocation.lineNumber, 1});
+                      std::move(why), std::string(relocation.place), relocation.lineNumber, 1});
   };
   const auto address = parseFlatAddress(relocation.after);
   if (!address) {
@@ -193,17 +235,18 @@ void WiringCheck::judge(const Relocation& relocation, std::vector<Fault>& faults
 
 void WiringCheck::relocated(const Relocation& relocation) {
   if (relocation.kind == RewriteKind::StatusWord) return;  // not I/O of a module
-  std::string key;
-  key.reserve(relocation.before.size() + relocation.after.size() + 1);
+  ready();
+  std::string& key = key_;  // its room is kept from one rewrite to the next
+  key.clear();
   key.append(relocation.before).append("\n").append(relocation.after);
   if (const auto known = judged_.find(key); known != judged_.end()) {
     for (size_t i = 0; i < known->second.count; ++i) ++faults_[known->second.first + i].lines;
     return;
   }
+  // A sound rewrite is kept too: most rewrites repeat one met before.
   std::vector<Fault> found;
   judge(relocation, found);
-  if (found.empty()) return;
-  judged_.emplace(std::move(key), Judged{faults_.size(), found.size()});
+  judged_.emplace(key, Judged{faults_.size(), found.size()});
   for (Fault& fault : found) faults_.push_back(std::move(fault));
 }
 
@@ -213,53 +256,83 @@ std::vector<WiringFinding> WiringCheck::findings() const {
   for (const std::string& name : facts_.mastSections) {
     if (facts_.sections.contains(name) || !reported.insert(name).second) continue;
     WiringFinding& finding = findings.emplace_back();
-    finding.text =
-        "the MAST task lists the section \"" + name + "\", which the project does not hold";
+    finding.why = "which the project does not hold";
+    finding.text = "the MAST task lists the section \"" + name + "\", " + finding.why;
     finding.subject = name;
   }
   for (const Fault& fault : faults_) {
     std::string text = "line " + std::to_string(fault.firstLine) + ": " + fault.before +
                        " became " + fault.after + ", " + fault.why;
     if (fault.lines > 1) text += " (" + std::to_string(fault.lines) + " times)";
-    findings.push_back(
-        {fault.fault, std::move(text), fault.before, fault.after, fault.firstLine, fault.lines});
+    findings.push_back({fault.fault, std::move(text), fault.before, fault.after, fault.firstLine,
+                        fault.lines, fault.place, fault.why, namedModule(fault.before)});
   }
   return findings;
+}
+
+void WiringCheck::takeSections(WiringFacts&& written) {
+  ready();
+  facts_.mastSections = std::move(written.mastSections);
+  facts_.sections = std::move(written.sections);
+}
+
+ProjectSectionsReader::ProjectSectionsReader(WiringFacts& facts, bool sections, bool assignments)
+    : facts_(facts),
+      sections_(sections),
+      assignments_(assignments),
+      scan_(std::make_unique<ScanRecord>()) {}
+
+void ProjectSectionsReader::readLine(std::string_view line) {
+  // Only the lines of a few elements need a scan.
+  if (tagOfSections(line)) {
+    scanLine(*scan_, line);
+    const std::string& name = scan_->openName;
+    if (name == "taskDesc") {
+      inMast_ = attribute(*scan_, "task") == "MAST";
+    } else if (name == "/taskDesc") {
+      inMast_ = false;
+    } else if (name == "sectionDesc" && inMast_) {
+      if (sections_) facts_.mastSections.push_back(attribute(*scan_, "name"));
+    } else if (name == "identProgram") {
+      const std::string program = attribute(*scan_, "name");
+      const bool mast =
+          attribute(*scan_, "type") == "section" && attribute(*scan_, "task") == "MAST";
+      if (mast && sections_) facts_.sections.insert(program);
+      const int kind = mast ? generatedSection(program) : 0;
+      section_ = kind == 1 ? Generated::Input : kind == 2 ? Generated::Output : Generated::None;
+    } else if (name == "/program") {
+      section_ = Generated::None;
+    }
+  }
+  if (assignments_ && section_ != Generated::None) {
+    readAssignment(line, section_ == Generated::Input, facts_);
+  }
 }
 
 bool readConvertedProject(const std::filesystem::path& project, WiringFacts& facts) {
   common::LineReader in;
   if (!in.open(project)) return false;
-  const auto scan = std::make_unique<ScanRecord>();
-  bool inMast = false;
-  Generated section = Generated::None;
+  ProjectSectionsReader reader(facts, true, true);
   std::string line;
-  while (in.next(line)) {
-    // Tags are the only place of "<" in the file: the lines of a program's
-    // text need no scan.
-    if (line.find('<') != std::string::npos) {
-      scanLine(*scan, line);
-      const std::string& name = scan->openName;
-      if (name == "taskDesc") {
-        inMast = attribute(*scan, "task") == "MAST";
-      } else if (name == "/taskDesc") {
-        inMast = false;
-      } else if (name == "sectionDesc" && inMast) {
-        facts.mastSections.push_back(attribute(*scan, "name"));
-      } else if (name == "identProgram") {
-        const std::string program = attribute(*scan, "name");
-        const bool mast =
-            attribute(*scan, "type") == "section" && attribute(*scan, "task") == "MAST";
-        if (mast) facts.sections.insert(program);
-        section = mast ? generatedSection(program) : Generated::None;
-      } else if (name == "/program") {
-        section = Generated::None;
-      }
-    }
-    if (section != Generated::None) readAssignment(line, section, facts);
-  }
+  while (in.next(line)) reader.readLine(line);
   in.close();
   return true;
+}
+
+bool readGeneratedSections(const std::vector<std::filesystem::path>& sources, WiringFacts& facts) {
+  bool read = true;
+  for (const std::filesystem::path& source : sources) {
+    common::LineReader in;
+    if (!in.open(source)) {
+      read = false;
+      continue;
+    }
+    ProjectSectionsReader reader(facts, false, true);
+    std::string line;
+    while (in.next(line)) reader.readLine(line);
+    in.close();
+  }
+  return read;
 }
 
 bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& facts) {
@@ -287,6 +360,7 @@ bool readModuleAddresses(const std::filesystem::path& project, WiringFacts& fact
     if (line.find('<') == std::string::npos) continue;
     scanLine(*scan, line);
     const std::string& name = scan->openName;
+    if (name == "/IOConf") break;
     if (name == "busQuantum") inDioBus = attribute(*scan, "busType") == kDioBus;
     if (name == "/busQuantum") inDioBus = false;
     if (!inDioBus) continue;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "trevanta/model/type_table.h"
 #include "trevanta/program_support.h"
 
 namespace trevanta {
@@ -185,10 +186,8 @@ const std::map<std::string, std::vector<std::string>> kNodes = {
     {"VARIED25", {"-cpuhvx6drop63", "-nom1hvx6drop57", "-nom2hvx6drop59"}},
 };
 
-Findings convertAndCheck(const fs::path& archive) {
-  testing_support::ScratchDir dir;
-  const std::string name = archive.stem().string();
-  fs::copy_file(archive, dir.path() / (name + ".zef"));
+// The archive NAME.zef with every device address of its case.
+std::vector<std::string> convertArguments(const std::string& name) {
   std::vector<std::string> args = {name + ".zef",
                                    "-cpuip192.168.10.20",
                                    "-cpuindex1",
@@ -198,6 +197,14 @@ Findings convertAndCheck(const fs::path& archive) {
   const auto nodes = kNodes.find(name);
   EXPECT_NE(nodes, kNodes.end()) << name << " has no device nodes";
   if (nodes != kNodes.end()) args.insert(args.end(), nodes->second.begin(), nodes->second.end());
+  return args;
+}
+
+Findings convertAndCheck(const fs::path& archive) {
+  testing_support::ScratchDir dir;
+  const std::string name = archive.stem().string();
+  fs::copy_file(archive, dir.path() / (name + ".zef"));
+  const std::vector<std::string> args = convertArguments(name);
   const auto result = testing_support::runConverter(args, dir.path());
   EXPECT_EQ(result.status, 0) << result.out;
   std::string folder = name;
@@ -215,6 +222,123 @@ TEST(LayoutCheckTest, WholeConversionsAreSound) {
     SCOPED_TRACE(archive.filename().string());
     EXPECT_EQ(joined(convertAndCheck(archive)), "");
   }
+}
+
+// The project's own words as the converted project declares them: located
+// variables sized by their types (a table of words in a program's text
+// by its count), held against the generated variables 100..112 and
+// 113..116.
+TEST(LayoutCheckTest, TheProjectsOwnWordsUnderTheBlocks) {
+  auto variable = [](const char* name, int64_t first, int64_t words) {
+    LocatedVariable v;
+    v.name = name;
+    v.address = v.first = first;
+    v.words = words;
+    return v;
+  };
+  const LocatedVariable health = variable("HVX6_Hs3_Hn7_Health", 100, 13);
+  const LocatedVariable inputs = variable("HVX6_Hs3_Hn7_DioInputs", 113, 4);
+  TypeTable types;
+  ProjectWordsReader reader(
+      {health, inputs}, [&](std::string_view type) { return locatedWords(typeSize(types, type)); },
+      65535);
+  for (const char* line : {
+           "\t<dataBlock>",
+           // 40 words, 60..99: below the blocks.
+           "\t\t<variables name=\"Grid\" typeName=\"array [1..4, 1..10] of INT\" "
+           "topologicalAddress=\"%MW60\"></variables>",
+           // 17 bytes, 9 words: 92..100.
+           "\t\t<variables name=\"Text\" typeName=\"STRING\" topologicalAddress=\"%MW92\">",
+           // Not the project's own, and past the blocks.
+           "\t\t<variables name=\"HVX6_Hs3_Hn7_Watchdog\" typeName=\"INT\" "
+           "topologicalAddress=\"%MW105\"></variables>",
+           "\t\t<variables name=\"Late\" typeName=\"INT\" "
+           "topologicalAddress=\"%MW117\"></variables>",
+           // A function block's size is not known: its first word, 116.
+           "\t\t<variables name=\"Timer\" typeName=\"TON\" topologicalAddress=\"%MW116\">",
+           // A table outside a program is no use of the program's.
+           "\t\t<comment>%MW103:2</comment>",
+           "\t</dataBlock>",
+           // Outside the data block a variable line is no located variable.
+           "\t\t\t<variables name=\"Member\" typeName=\"INT\" "
+           "topologicalAddress=\"%MW101\"></variables>",
+           "\t<program>",
+           "\t\t<identProgram name=\"Recipes\" type=\"section\" task=\"MAST\"></identProgram>",
+           // 110..113; %MW114:= is no table; 115..116.
+           "WRITE_VAR(ADDR('0.0.3'), 'MW', 1, 4, %MW110:4, Status);",
+           "%MW114:=1; READ_VAR(ADDR('0.0.3'), 'MW', 1, 2, %mw115:2);",
+           "\t</program>",
+       }) {
+    reader.readLine(line);
+  }
+  EXPECT_EQ(joined(reader.findings()),
+            "HVX6_Hs3_Hn7_Health: %MW100..%MW112: 4 of its words are the project's own, from "
+            "%MW100: the located variable Text (%MW92, STRING) and 1 more\n"
+            "HVX6_Hs3_Hn7_DioInputs: %MW113..%MW116: 3 of its words are the project's own, from "
+            "%MW113: the table %MW110:4 of section Recipes and 2 more\n");
+}
+
+// A located variable of a data type that the file defines after the data
+// block: the register list reserves no more than its first word, the
+// layout places the heads' health blocks over the rest, and the review
+// lists them.
+TEST(LayoutCheckTest, TheReviewListsBlocksOnTheProjectsWords) {
+  testing_support::ZipEntries entries = testing_support::exampleEntries();
+  std::string& project = entries[1].second;
+  const std::string blockEnd = "\t</dataBlock>\r\n";
+  const size_t at = project.find(blockEnd);
+  ASSERT_NE(at, std::string::npos);
+  project.insert(at + blockEnd.size(),
+                 crlf({"\t<DDTSource DDTName=\"Late_T\" version=\"0.01\">", "\t\t<structure>",
+                       "\t\t\t<variables name=\"Values\" typeName=\"ARRAY[1..30] OF INT\">"
+                       "</variables>",
+                       "\t\t</structure>", "\t</DDTSource>"}));
+  project.insert(at, crlf({"\t\t<variables name=\"Late\" typeName=\"Late_T\" "
+                           "topologicalAddress=\"%MW1720\"></variables>"}));
+  testing_support::ScratchDir dir;
+  testing_support::writeZip(dir.path() / "plant.zef", entries);
+  const auto result =
+      testing_support::runConverter(testing_support::exampleArguments("plant.zef"), dir.path());
+  ASSERT_EQ(result.status, 0) << result.out;
+  // Late takes 1720..1749; the blocks' run of 76 words ends at the top
+  // register 1800: the CPU's health block is 1725..1737, the NOM's
+  // 1738..1750.
+  const std::string page = testing_support::readFile(dir.path() / "PLANT/conversion_report.html");
+  for (const char* row : {
+           "<td>HVX6_Hs2_Hn1_Health</td><td></td><td><code>%MW1725..%MW1737</code></td>"
+           "<td>13 of its words are the project&#39;s own, from %MW1725: the located variable Late "
+           "(%MW1720, Late_T)</td>",
+           "<td>HVX6_Hs3_Hn2_Health</td><td></td><td><code>%MW1738..%MW1750</code></td>"
+           "<td>12 of its words are the project&#39;s own, from %MW1738: the located variable Late "
+           "(%MW1720, Late_T)</td>",
+       }) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+}
+
+// With -OFFSET the generated variables lie one word above their registers:
+// the check compares in register numbers, and the page gives the
+// variables' own addresses.
+TEST(LayoutCheckTest, AConversionWithOffsetIsSound) {
+  testing_support::ScratchDir dir;
+  fs::copy_file(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/golden/PLANT.zef",
+                dir.path() / "PLANT.zef");
+  std::vector<std::string> args = convertArguments("PLANT");
+  args.push_back("-offset");
+  const auto result = testing_support::runConverter(args, dir.path());
+  ASSERT_EQ(result.status, 0) << result.out;
+  const fs::path folder = dir.path() / "PLANT";
+  EXPECT_EQ(joined(checkLayout(readConversionOutputs(folder, {"unitpro.xef"}, 1))), "");
+
+  // The blocks take 13 + 13 + 8 + 12 + 12 + 4 + 8 + 4 = 74 words of a run of
+  // 76 that ends at the top register 1800: the CPU's health block is
+  // registers 1725..1737, declared from %MW1726.
+  EXPECT_NE(testing_support::readFile(folder / "unitpro.xef")
+                .find("typeName=\"HVX6_Health\" topologicalAddress=\"%MW1726\""),
+            std::string::npos);
+  const std::string page = testing_support::readFile(folder / "conversion_report.html");
+  EXPECT_NE(page.find("Nothing needs attention."), std::string::npos);
+  EXPECT_NE(page.find("<td><code>%MW1726..%MW1738</code></td>"), std::string::npos);
 }
 
 }  // namespace
