@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "common/wide_text.h"
 #include "program_support.h"
@@ -63,7 +64,8 @@ PROCESS_INFORMATION startChild(const std::string& program, const std::vector<std
   const fs::path folder = fs::absolute(cwd);
   if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       folder.c_str(), &startup, &child)) {
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + ": error " +
+                             std::to_string(GetLastError()));
   }
   CloseHandle(child.hThread);
   return child;
