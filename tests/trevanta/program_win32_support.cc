@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -62,10 +63,21 @@ PROCESS_INFORMATION startChild(const std::string& program, const std::vector<std
   startup.hStdError = err;
   PROCESS_INFORMATION child{};
   const fs::path folder = fs::absolute(cwd);
-  if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      folder.c_str(), &startup, &child)) {
-    throw std::runtime_error("cannot start " + program + ": error " +
-                             std::to_string(GetLastError()));
+  // Under wine a start has failed once in a fresh prefix, seemingly while
+  // the prefix was still being set up: a few more tries before giving up.
+  constexpr int kTries = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.c_str(), &startup, &child)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (attempt == kTries) {
+      throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
+    }
+    std::fprintf(stderr, "starting %s failed with error %lu, trying again\n", program.c_str(),
+                 static_cast<unsigned long>(error));
+    Sleep(200);
   }
   CloseHandle(child.hThread);
   return child;
