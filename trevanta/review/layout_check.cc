@@ -331,9 +331,18 @@ std::string_view sectionOf(std::string_view place) {
 class DoubleWrites {
  public:
   explicit DoubleWrites(Findings& findings) : findings_(findings) {}
-  ~DoubleWrites() { flush(); }
-  DoubleWrites(const DoubleWrites&) = delete;
-  DoubleWrites& operator=(const DoubleWrites&) = delete;
+
+  /// The finding of the run so far.
+  void flush() {
+    if (cells_ == 0) return;
+    const bool one = cells_ == 1;
+    cells_ = 0;
+    findings_.push_back({std::string(one ? place_ : sectionOf(place_)), range(first_, last_),
+                         "is also written by " +
+                             std::string(one ? earlierPlace_ : sectionOf(earlierPlace_)) + " (" +
+                             range(earlierFirst_, earlierLast_) + ")",
+                         AttentionKind::WrittenTwice});
+  }
 
   void add(const CellWrite& other, const CellWrite& earlier) {
     if (cells_ == 0 || sectionOf(other.place) != sectionOf(place_) ||
@@ -364,16 +373,6 @@ class DoubleWrites {
   static std::string range(const Cell& first, const Cell& last) {
     if (sameCell(first, last)) return cellText(first);
     return cellText(first) + ".." + cellText(last);
-  }
-  void flush() {
-    if (cells_ == 0) return;
-    const bool one = cells_ == 1;
-    cells_ = 0;
-    findings_.push_back({std::string(one ? place_ : sectionOf(place_)), range(first_, last_),
-                         "is also written by " +
-                             std::string(one ? earlierPlace_ : sectionOf(earlierPlace_)) + " (" +
-                             range(earlierFirst_, earlierLast_) + ")",
-                         AttentionKind::WrittenTwice});
   }
 
   Findings& findings_;
@@ -408,6 +407,7 @@ void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
     }
     i = end;
   }
+  doubled.flush();
 }
 
 }  // namespace
