@@ -111,7 +111,7 @@ void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string 
           : "a reference of this kind is not copied by the generated sections: not mapped";
   g.data.attention.push_back(
       {head.label + " Peer Cop " + kind + (node > 0 ? ", node " + to_string(node) : std::string()),
-       entry.line, entry.written, why});
+       entry.line, entry.written, why, AttentionKind::NotRead});
 }
 
 HeadReport headReport(Gathering& g, int32_t h) {
@@ -175,17 +175,22 @@ void dropModules(Gathering& g, std::vector<HeadReport>& heads, const std::vector
       g.data.attention.push_back(
           {place, module.line, module.partNumber,
            "the module catalog does not know this part number: its description and I/O sizes "
-           "are the project's own, unchecked"});
+           "are the project's own, unchecked",
+           AttentionKind::NotRead});
     }
-    if (const int32_t later = moduleTakingSlot(modules, m); later != 0) {
+    const int32_t later = moduleTakingSlot(modules, m);
+    row.served = later == 0 && !isUnconfiguredModule(module);
+    if (later != 0) {
       const Module& other = modules[later];
       g.data.attention.push_back(
           {place, module.line, module.partNumber + " " + module.topoAddress,
            "rack " + to_string(rackOf(other)) + " slot " + to_string(other.position) + " (" +
                other.partNumber +
                ") takes the same slot of the drop's node configuration, which holds 16 slots: "
-               "this module gets no device entry and no section code, and its references are "
-               "rewritten to words that nothing writes"});
+               "this module gets no device entry and no section code, so " +
+               lostDirections(module) +
+               "; its references are still rewritten, to words that nothing serves",
+           AttentionKind::IoLost});
     }
     for (size_t i = 0; i < headOf.size(); ++i) {
       if (g.plant.heads[headOf[i]].position == drop.headSlotLocation) {
@@ -206,7 +211,7 @@ void missingPieces(Gathering& g, const MergeOutcome& merged) {
   }
   if (!generated) return;
   auto missing = [&](const char* place, const std::string& text, const char* why) {
-    g.data.attention.push_back({place, 0, text, why});
+    g.data.attention.push_back({place, 0, text, why, AttentionKind::IoLost});
   };
   if (!merged.variables) {
     missing("dataBlock", kVariablesFile,
@@ -237,14 +242,20 @@ void wiringItems(Gathering& g, const std::vector<WiringFinding>& wiring) {
   const std::vector<std::string> notServed = modulesNotServed(g.plant);
   for (const WiringFinding& finding : wiring) {
     if (finding.fault == WiringFault::MissingSection) {
-      g.data.attention.push_back(
-          {"MAST task", 0, finding.subject, "the MAST task lists this section, " + finding.why});
+      g.data.attention.push_back({"MAST task", 0, finding.subject,
+                                  "the MAST task lists this section, " + finding.why,
+                                  AttentionKind::IoLost});
       continue;
     }
     if (std::find(notServed.begin(), notServed.end(), finding.module) != notServed.end()) continue;
     std::string why = "became " + finding.address + ", " + finding.why;
     if (finding.times > 1) why += " (" + to_string(finding.times) + " times)";
-    g.data.attention.push_back({finding.place, finding.line, finding.subject, why});
+    // A rewrite onto another module's words reaches the wrong module; one
+    // that no section serves reaches none.
+    g.data.attention.push_back({finding.place, finding.line, finding.subject, why,
+                                finding.fault == WiringFault::OtherModule
+                                    ? AttentionKind::IoMiswired
+                                    : AttentionKind::IoLost});
   }
 }
 
@@ -279,13 +290,10 @@ bool ReviewRecorder::readsLines() const {
 }
 
 void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
-  if (unresolved_.size() < kListedUnresolved) {
-    unresolved_.push_back(
-        {std::string(reference.place), reference.lineNumber, std::string(reference.reference),
-         "left as written in the converted project: " + std::string(reference.why)});
-  } else {
-    ++notListed_;
-  }
+  attention_.add({std::string(reference.place), reference.lineNumber,
+                  std::string(reference.reference),
+                  "left as written in the converted project: " + std::string(reference.why),
+                  AttentionKind::NotRead});
   for (RelocationSink* next : next_) {
     if (next != nullptr) next->leftAsWritten(reference);
   }
@@ -294,18 +302,15 @@ void ReviewRecorder::leftAsWritten(const UnresolvedReference& reference) {
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
                               const Remarks& remarks, const ReviewChecks& checks,
-                              const MergeOutcome& merged) {
+                              const MergeOutcome& merged, AttentionList& attention) {
   ReportData data;
   data.archive = archive;
   data.topRegister = topRegister(plant.addressSpaces);
   data.locatedOffset = checks.locatedOffset;
   Gathering g{data, plant, checks.locatedOffset};
   missingPieces(g, merged);
-  data.attention.insert(data.attention.end(), recorder.unresolved().begin(),
-                        recorder.unresolved().end());
-  data.attentionNotListed = recorder.unresolvedNotListed();
   for (const Remark& remark : remarks) {
-    data.attention.push_back({remark.place, remark.line, remark.text, remark.why});
+    data.attention.push_back({remark.place, remark.line, remark.text, remark.why, remark.kind});
   }
 
   std::vector<int32_t> headOf;  // the reported heads' numbers
@@ -317,8 +322,14 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   dropModules(g, data.heads, headOf);
   wiringItems(g, checks.wiring);
   for (const Finding& finding : checks.layout) {
-    data.attention.push_back({finding.place, 0, finding.subject, finding.reason});
+    data.attention.push_back({finding.place, 0, finding.subject, finding.reason, finding.kind});
   }
+  // The references left as written are in the list already, as the merge
+  // met them; the rest follow by kind.
+  std::stable_sort(data.attention.begin(), data.attention.end(),
+                   [](const AttentionItem& a, const AttentionItem& b) { return a.kind < b.kind; });
+  for (const AttentionItem& item : data.attention) attention.add(item);
+  attention.fill(data);
   data.map = registerRuns(registers, data.topRegister);
   recorder.rewrites().fill(data);
   return data;
@@ -365,9 +376,10 @@ std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
-                           const MergeOutcome& merged) {
+                           const MergeOutcome& merged, AttentionList& attention) {
   writeReviewReport(
-      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged), page);
+      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged, attention),
+      page);
 }
 
 }  // namespace trevanta

@@ -17,6 +17,7 @@
 #include "trevanta/model/remarks.h"
 #include "trevanta/model/type_table.h"
 #include "trevanta/registers/register_map.h"
+#include "trevanta/review/attention_list.h"
 #include "trevanta/review/finding.h"
 #include "trevanta/review/layout_check.h"
 #include "trevanta/review/report.h"
@@ -28,31 +29,27 @@ namespace trevanta {
 
 inline constexpr const char* kReviewReportFile = "conversion_report.html";
 inline constexpr const char* kRelocationsFile = "relocations.csv";
+inline constexpr const char* kAttentionFile = "attention.csv";
 
-/// References left as written that the report lists; more are counted.
-constexpr size_t kListedUnresolved = 1000;
-
-/// Takes the merge's rewrites into the CSV and its counts, keeps the
-/// references left as written, and passes everything on to `next` and
-/// `more` when given (the wiring check, a test's recorder).
+/// Takes the merge's rewrites into the CSV and its counts, the references
+/// left as written into `attention` as they come, and passes everything on
+/// to `next` and `more` when given (the wiring check, a test's recorder).
 class ReviewRecorder final : public RelocationSink {
  public:
-  ReviewRecorder(common::LineSink& csv, RelocationSink* next, RelocationSink* more = nullptr)
-      : log_(csv), next_{next, more} {}
+  ReviewRecorder(common::LineSink& csv, AttentionList& attention, RelocationSink* next,
+                 RelocationSink* more = nullptr)
+      : log_(csv), attention_(attention), next_{next, more} {}
 
   void relocated(const Relocation& relocation) override;
   void leftAsWritten(const UnresolvedReference& reference) override;
   bool readsLines() const override;
 
   const RewriteLog& rewrites() const { return log_; }
-  const std::vector<AttentionItem>& unresolved() const { return unresolved_; }
-  int64_t unresolvedNotListed() const { return notListed_; }
 
  private:
   RewriteLog log_;
+  AttentionList& attention_;
   RelocationSink* next_[2];
-  std::vector<AttentionItem> unresolved_;
-  int64_t notListed_ = 0;
 };
 
 /// What the checks of the finished conversion found.
@@ -64,12 +61,15 @@ struct ReviewChecks {
 
 /// What the report shows, from the finished conversion: `remarks` holds
 /// what the run's steps found, `checks` what the checks found, `merged`
-/// what the merge found a place for. A wiring finding on a module that the
-/// report already names as not served by its device is not listed again.
+/// what the merge found a place for. Every item that needs attention goes
+/// to `attention` (after the references left as written that the recorder
+/// gave it), by kind; the report gets the first of each kind and the
+/// counts. A wiring finding on a module that the report already names as
+/// not served by its device is not listed again.
 ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                               const RegisterMap& registers, const ReviewRecorder& recorder,
                               const Remarks& remarks, const ReviewChecks& checks,
-                              const MergeOutcome& merged);
+                              const MergeOutcome& merged, AttentionList& attention);
 
 /// The topological addresses of the modules of the DIO drops that their
 /// device is not configured for: a module whose slot of the node
@@ -108,6 +108,6 @@ std::future<WiringFacts> startWiringFacts(const WorkFolder& folder);
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
-                           const MergeOutcome& merged);
+                           const MergeOutcome& merged, AttentionList& attention);
 
 }  // namespace trevanta

@@ -277,7 +277,13 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   common::openOrFail(csv, run.files.folder.hostFile(kRelocationsFile));
   archive.deflateAsWritten(csv, packing);
   archive.deflateAsWritten(run.files.modified, packing);
-  ReviewRecorder review(csv, &wiring, relocations);
+  // The attention list takes the references left as written as the merge
+  // meets them, the other items with the page.
+  common::OutFile attentionCsv;
+  common::openOrFail(attentionCsv, run.files.folder.hostFile(kAttentionFile));
+  archive.deflateAsWritten(attentionCsv, packing);
+  AttentionList attention(attentionCsv);
+  ReviewRecorder review(csv, attention, &wiring, relocations);
   // The layout check holds the generated variables against the project's
   // own words as the merge writes them; the sizing of its located
   // variables may add to the table of types, so it takes a copy.
@@ -298,7 +304,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
     const Findings shared = written.projectWordFindings();
     checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, checks, merged);
+                          run.registers, review, run.remarks, checks, merged, attention);
+    attentionCsv.close();
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);

@@ -2,6 +2,7 @@
 """Loads a conversion's review report in headless Chromium and checks it.
 
 usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--attention TEXT LINE]...
+                       [--not-served PART_NUMBER]...
 
 The page is loaded from its file with every host name mapped to nothing. The
 check fails when the page logs a console message of level warning or error
@@ -10,11 +11,17 @@ browser's network log is read), or when the document that the browser built
 lacks what the report promises:
 - the %MW map holds one block element per generated block of the register
   list (MW_Register_List.txt in the same folder), with the block's range;
-- the attention list names each given text with its line of unitpro.xef.
+- the count at the top of the attention list is the number of records of
+  attention.csv in the same folder, and the sum of its kinds' counts; no
+  kind lists more than 50 rows;
+- the attention list names each given text with its line of
+  orig_unitpro.xef;
+- each given part number has a row of the DIO tables marked not served.
 A screenshot 1280 pixels wide is saved. Without Chromium the check is
 skipped (exit 77), but not where CI=true is set: there it fails.
 """
 
+import csv
 import html.parser
 import json
 import os
@@ -84,6 +91,11 @@ class Dom(html.parser.HTMLParser):
         self.blocks = []
         self.attention = []  # (line, text of the row)
         self.row = None
+        self.total = None  # the count at the top of the attention list
+        self.kinds = []  # (kind, count, rows listed)
+        self.not_served = []  # text of each row marked not served
+        self.counting = None  # "total", "kind" or "kind count" while in such an element
+        self.served_row = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -91,15 +103,40 @@ class Dom(html.parser.HTMLParser):
             self.blocks.append((int(a["data-first"]), int(a["data-last"])))
         if tag == "tr" and a.get("class") == "attention":
             self.row = [a.get("data-line"), ""]
+            if self.kinds:
+                self.kinds[-1][2] += 1
+        if tag == "tr" and a.get("class") == "not-served":
+            self.served_row = ""
+        if tag == "span" and a.get("class") == "count attention-count":
+            self.counting = "total"
+            self.total = ""
+        if tag == "h3" and a.get("class") == "attention-kind":
+            self.counting = "kind"
+            self.kinds.append(["", "", 0])
+        if tag == "span" and self.counting == "kind":
+            self.counting = "kind count"
 
     def handle_data(self, data):
         if self.row is not None:
             self.row[1] += data
+        if self.served_row is not None:
+            self.served_row += data
+        if self.counting == "total":
+            self.total += data
+        elif self.counting == "kind":
+            self.kinds[-1][0] += data
+        elif self.counting == "kind count":
+            self.kinds[-1][1] += data
 
     def handle_endtag(self, tag):
         if tag == "tr" and self.row is not None:
             self.attention.append(tuple(self.row))
             self.row = None
+        if tag == "tr" and self.served_row is not None:
+            self.not_served.append(self.served_row)
+            self.served_row = None
+        if tag in ("span", "h3"):
+            self.counting = None
 
 
 def page_requests(net_log, page_url):
@@ -126,12 +163,17 @@ def main():
         fail(__doc__)
     folder, screenshot = os.path.abspath(args[0]), os.path.abspath(args[1])
     expected = []
+    not_served = []
     rest = args[2:]
     while rest:
-        if rest[0] != "--attention" or len(rest) < 3:
+        if rest[0] == "--attention" and len(rest) >= 3:
+            expected.append((rest[1], rest[2]))
+            rest = rest[3:]
+        elif rest[0] == "--not-served" and len(rest) >= 2:
+            not_served.append(rest[1])
+            rest = rest[2:]
+        else:
             fail("unknown arguments: " + " ".join(rest))
-        expected.append((rest[1], rest[2]))
-        rest = rest[3:]
     report = os.path.join(folder, "conversion_report.html")
     if not os.path.isfile(report):
         fail("no report in " + folder)
@@ -161,6 +203,20 @@ def main():
         missing = sorted(set(want) - set(dom.blocks))
         extra = sorted(set(dom.blocks) - set(want))
         fail("map blocks differ from the register list: missing %s, extra %s" % (missing, extra))
+    with open(os.path.join(folder, "attention.csv"), encoding="utf-8", newline="") as f:
+        records = list(csv.reader(f))
+    if not records or records[0] != ["kind", "place", "line", "text", "why"]:
+        fail("attention.csv lacks its header: %s" % records[:1])
+    if dom.total is None or int(dom.total) != len(records) - 1:
+        fail("the page counts %s items, attention.csv holds %d" % (dom.total, len(records) - 1))
+    if sum(int(count) for _, count, _ in dom.kinds) != len(records) - 1:
+        fail("the kinds' counts %s do not add up to %d" % (dom.kinds, len(records) - 1))
+    for kind, count, rows in dom.kinds:
+        if rows > 50 or rows > int(count):
+            fail("the kind %r lists %d rows of %s" % (kind, rows, count))
+    for part in not_served:
+        if not any(part in row for row in dom.not_served):
+            fail("no row of %s is marked not served: %s" % (part, dom.not_served))
     for text, line in expected:
         if not any(row_line == line and text in row_text for row_line, row_text in dom.attention):
             fail("the attention list does not name %r at line %s: %s" % (text, line, dom.attention))

@@ -278,7 +278,8 @@ TEST_F(RunTest, MembersTheRunLeavesAloneKeepTheInputsData) {
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"), contentOf(entries, "unitpro.xef"));
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), readFile(at("PLANT/unitpro.xef")));
   // The files the run wrote are deflated.
-  for (const char* written : {"unitpro.xef", "relocations.csv", "conversion_report.html"}) {
+  for (const char* written :
+       {"unitpro.xef", "relocations.csv", "attention.csv", "conversion_report.html"}) {
     EXPECT_EQ(testing_support::rawMember(at("PLANT_MBP.zef"), written).method, ZIP_CM_DEFLATE)
         << written;
     EXPECT_EQ(contentOf(packed, written), readFile(at("PLANT") / written)) << written;

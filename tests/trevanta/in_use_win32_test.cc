@@ -40,6 +40,7 @@ TEST_F(RunTest, AWorkingFileThatAnotherProgramHoldsOpen) {
       {"convertnotes.txt", 1, "  ERROR: File '.\\PLANT\\convertnotes.txt' open FAIL... Err = 32"},
       // Written later in the run.
       {"relocations.csv", 2, "relocations.csv' is open in another program"},
+      {"attention.csv", 2, "attention.csv' is open in another program"},
       // Replaced by a rename in the repack.
       {"orig_unitpro.xef", 2, "orig_unitpro.xef' is open in another program"},
       // A member of the archive, written by the expansion.

@@ -18,7 +18,8 @@ std::string describe(const MapRun& run) {
 }
 
 std::string describe(const AttentionItem& item) {
-  return item.place + "|" + std::to_string(item.line) + "|" + item.text + "|" + item.why;
+  return std::string(attentionKindText(item.kind)) + "|" + item.place + "|" +
+         std::to_string(item.line) + "|" + item.text + "|" + item.why;
 }
 
 std::string describe(const PeerCopRow& row) {
@@ -29,7 +30,8 @@ std::string describe(const PeerCopRow& row) {
 std::string describe(const ModuleRow& row) {
   return std::to_string(row.drop) + "." + std::to_string(row.rack) + "." +
          std::to_string(row.slot) + " " + row.partNumber + " " + row.inputs.before + " " +
-         row.inputs.after + " " + row.outputs.before + " " + row.outputs.after;
+         row.inputs.after + " " + row.outputs.before + " " + row.outputs.after +
+         (row.served ? "" : " not served");
 }
 
 template <typename T>
@@ -128,17 +130,20 @@ class ReviewGatherTest : public testing::StepFixture {
 
 TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
   StringSink csv;
-  ReviewRecorder recorder(csv, nullptr);
+  StringSink attentionCsv;
+  AttentionList attention(attentionCsv);
+  ReviewRecorder recorder(csv, attention, nullptr);
   recorder.leftAsWritten({235, "%IW\\3.9\\1.5.1",
                           "no module of the DIO drops has this topological "
                           "address",
                           "SpareInput"});
   const ReportData data = gatherReviewReport(
       "REVIEW.ZEF", plant(), registers(), recorder, {},
-      {.layout = {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section"}},
+      {.layout = {{"QDIO_Hs3_Hn2_SI_Assign", "%IW101", "is also written by another section",
+                   AttentionKind::WrittenTwice}},
        .wiring = {},
        .locatedOffset = 0},
-      kAllInPlace);
+      kAllInPlace, attention);
 
   EXPECT_EQ(data.archive, "REVIEW.ZEF");
   EXPECT_EQ(data.topRegister, 1100);
@@ -165,25 +170,47 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
       described(nom.peerCop),
       (Texts{"Specific input|4|%MW40|2|1013", "Specific input|6|%MW50|0|0",
              "Specific input|7|%IW|0|0", "Specific output|5|%Q9|1|0", "Global output|0|%M70|3|0"}));
-  EXPECT_EQ(described(nom.modules), (Texts{"6.1.5 140DII33000 %I\\3.6\\1.5 %I17..%I48  ",
-                                           "6.2.5 140DDO35300   %QW\\3.6\\2.5 %MW200..%MW201"}));
+  // The module whose slot rack 2 takes is not served, and neither is the
+  // one of no module identifier; their references were rewritten all the
+  // same.
+  EXPECT_EQ(described(nom.modules),
+            (Texts{"6.1.5 140DII33000 %I\\3.6\\1.5 %I17..%I48   not served",
+                   "6.2.5 140DDO35300   %QW\\3.6\\2.5 %MW200..%MW201 not served"}));
 
+  // By kind: I/O lost, written twice, not read (the reference left as
+  // written first, as the merge met it).
   const std::string replaced =
       "rack 2 slot 5 (140DDO35300) takes the same slot of the drop's node configuration, which "
-      "holds 16 slots: this module gets no device entry and no section code, and its references "
-      "are rewritten to words that nothing writes";
+      "holds 16 slots: this module gets no device entry and no section code, so its inputs are "
+      "never written; its references are still rewritten, to words that nothing serves";
+  const std::string unresolved =
+      "left as written in the converted project: no module of the DIO drops has this "
+      "topological address";
   EXPECT_EQ(
       described(data.attention),
-      (Texts{"SpareInput|235|%IW\\3.9\\1.5.1|left as written in the converted project: no module "
-             "of the DIO drops has this topological address",
-             "NOM(1) Peer Cop Specific output, node 5|78|%Q9|a reference of this kind is not "
-             "copied by the generated sections: not mapped",
-             "NOM(1) Peer Cop Global output|80|%M70|not a word or bit reference with a number and "
-             "a word count: not mapped",
-             "DIO drop 6 rack 1 slot 5|60|140DII33000 \\3.6\\1.5|" + replaced,
-             "DIO drop 6 rack 2 slot 5|90|140DDO35300|the module catalog does not know this part "
-             "number: its description and I/O sizes are the project's own, unchecked",
-             "QDIO_Hs3_Hn2_SI_Assign|0|%IW101|is also written by another section"}));
+      (Texts{"I/O lost|DIO drop 6 rack 1 slot 5|60|140DII33000 \\3.6\\1.5|" + replaced,
+             "written twice|QDIO_Hs3_Hn2_SI_Assign|0|%IW101|is also written by another section",
+             "not read|SpareInput|235|%IW\\3.9\\1.5.1|" + unresolved,
+             "not read|NOM(1) Peer Cop Specific output, node 5|78|%Q9|a reference of this kind is "
+             "not copied by the generated sections: not mapped",
+             "not read|NOM(1) Peer Cop Global output|80|%M70|not a word or bit reference with a "
+             "number and a word count: not mapped",
+             "not read|DIO drop 6 rack 2 slot 5|90|140DDO35300|the module catalog does not know "
+             "this part number: its description and I/O sizes are the project's own, "
+             "unchecked"}));
+  EXPECT_EQ(data.attentionCounts, (std::array<int64_t, kAttentionKinds>{1, 0, 1, 0, 4, 0}));
+  // The file: the header, the reference as the merge met it, the rest by
+  // kind; a field with a comma is quoted, an item without a line has none.
+  ASSERT_EQ(attentionCsv.lines.size(), 7u);
+  EXPECT_EQ(attentionCsv.lines[0], "kind,place,line,text,why");
+  EXPECT_EQ(attentionCsv.lines[1], "not read,SpareInput,235,%IW\\3.9\\1.5.1," + unresolved);
+  EXPECT_EQ(attentionCsv.lines[2],
+            "I/O lost,DIO drop 6 rack 1 slot 5,60,140DII33000 \\3.6\\1.5,\"" + replaced + "\"");
+  EXPECT_EQ(attentionCsv.lines[3],
+            "written twice,QDIO_Hs3_Hn2_SI_Assign,,%IW101,is also written by another section");
+  EXPECT_EQ(attentionCsv.lines[4],
+            "not read,\"NOM(1) Peer Cop Specific output, node 5\",78,%Q9,a reference of this kind "
+            "is not copied by the generated sections: not mapped");
 }
 
 // The wiring check's findings go under attention, but not those on a module
@@ -227,30 +254,40 @@ TEST_F(ReviewGatherTest, WiringFindingsOnServedModulesOnly) {
               "which no generated output section reads", "\\3.6\\2.5"),
       finding(WiringFault::InputNotWritten, "%I\\3.6\\1.4.2", "%I51", 42, 3, "Guard", notWritten,
               "\\3.6\\1.4"),
+      finding(WiringFault::OtherModule, "%I\\3.6\\1.4.3", "%I17", 43, 1, "Guard",
+              "which is not one of the module's", "\\3.6\\1.4"),
   };
 
   StringSink csv;
-  const ReviewRecorder recorder(csv, nullptr);
-  const Texts items = described(
-      gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, checks, kAllInPlace)
-          .attention);
-  ASSERT_GE(items.size(), 2u);
-  EXPECT_EQ(Texts(items.end() - 2, items.end()),
-            (Texts{"MAST task|0|QDIO_Hs3_Hn2_Rn6_Input_Assign|the MAST task lists this section, "
-                   "which the project does not hold",
-                   "Guard|42|%I\\3.6\\1.4.2|became %I51, " + notWritten + " (3 times)"}));
+  AttentionList attention(csv);
+  const ReviewRecorder recorder(csv, attention, nullptr);
+  const Texts items = described(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {},
+                                                   checks, kAllInPlace, attention)
+                                    .attention);
+  // I/O lost: the module whose slot rack 2 takes, the missing section, the
+  // input that nothing writes; then the rewrite onto another module's words.
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_TRUE(items[0].starts_with("I/O lost|DIO drop 6 rack 1 slot 5|60|")) << items[0];
+  EXPECT_EQ(Texts(items.begin() + 1, items.begin() + 4),
+            (Texts{"I/O lost|MAST task|0|QDIO_Hs3_Hn2_Rn6_Input_Assign|the MAST task lists this "
+                   "section, which the project does not hold",
+                   "I/O lost|Guard|42|%I\\3.6\\1.4.2|became %I51, " + notWritten + " (3 times)",
+                   "I/O miswired|Guard|43|%I\\3.6\\1.4.3|became %I17, which is not one of the "
+                   "module's"}));
 }
 
 // Generated pieces that the project had no place for come first: they are
 // not in the converted project at all.
 TEST_F(ReviewGatherTest, PiecesWithoutAPlaceComeFirst) {
   StringSink csv;
-  const ReviewRecorder recorder(csv, nullptr);
+  AttentionList attention(csv);
+  const ReviewRecorder recorder(csv, attention, nullptr);
   const ReportData data = gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {},
                                              {.sectionHeaders = true,
                                               .variables = false,
                                               .configAndInputSections = false,
-                                              .outputSections = true});
+                                              .outputSections = true},
+                                             attention);
   ASSERT_GE(data.attention.size(), 2u);
   EXPECT_EQ(data.attention[0].place + "|" + data.attention[0].text, "dataBlock|QDIO_VARS.xml");
   EXPECT_EQ(data.attention[1].place + "|" + data.attention[1].text,
@@ -259,27 +296,34 @@ TEST_F(ReviewGatherTest, PiecesWithoutAPlaceComeFirst) {
 
   // Without any generated block there is nothing to miss.
   plant().heads[1].healthBlockStart = 0;
-  EXPECT_EQ(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {}, {})
+  AttentionList again(csv);
+  EXPECT_EQ(gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {}, {}, {}, again)
                 .attention.front()
                 .place,
-            "NOM(1) Peer Cop Specific output, node 5");
+            "DIO drop 6 rack 1 slot 5");
 }
 
-// Rewrites go to the CSV as they come; references left as written are
-// listed up to a bound and counted beyond it.
-TEST(ReviewRecorderTest, StreamsRewritesAndBoundsTheUnresolvedList) {
+// Rewrites go to the CSV as they come, and so do the references left as
+// written, every one; the page keeps the first of them.
+TEST(ReviewRecorderTest, StreamsRewritesAndEveryReferenceLeftAsWritten) {
   StringSink csv;
-  ReviewRecorder recorder(csv, nullptr);
+  StringSink attentionCsv;
+  AttentionList attention(attentionCsv);
+  ReviewRecorder recorder(csv, attention, nullptr);
   recorder.relocated(
       {12, "line", "%SW410", "%MW1772", RewriteKind::StatusWord, "Press, \"A\"", "Press, \"A\""});
-  for (size_t i = 0; i < kListedUnresolved + 2; ++i) {
+  for (size_t i = 0; i < kShownAttention + 2; ++i) {
     recorder.leftAsWritten({static_cast<int64_t>(i + 1), "%I\\9.9\\9.9.1", "why", "x"});
   }
   EXPECT_EQ(csv.lines,
             (Texts{"place,line,before,after", "\"Press, \"\"A\"\"\",12,%SW410,%MW1772"}));
-  EXPECT_EQ(recorder.unresolved().size(), kListedUnresolved);
-  EXPECT_EQ(recorder.unresolvedNotListed(), 2);
+  ASSERT_EQ(attentionCsv.lines.size(), kShownAttention + 3);
+  EXPECT_EQ(attentionCsv.lines.back(),
+            "not read,x,52,%I\\9.9\\9.9.1,left as written in the converted project: why");
   ReportData data;
+  attention.fill(data);
+  EXPECT_EQ(data.attention.size(), kShownAttention);
+  EXPECT_EQ(data.attentionCounts[static_cast<size_t>(AttentionKind::NotRead)], 52);
   recorder.rewrites().fill(data);
   EXPECT_EQ(data.rewriteCounts[static_cast<size_t>(RewriteKind::StatusWord)], 1);
   EXPECT_EQ(data.rewriteTotal, 1);

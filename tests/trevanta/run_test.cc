@@ -68,6 +68,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                                              "DTM/FDTDTMTopology.xml",
                                              kRestoreFile,
                                              "MW_Register_List.txt",
+                                             "attention.csv",
                                              "conversion_report.html",
                                              "convertnotes.txt",
                                              "orig_unitpro.xef",

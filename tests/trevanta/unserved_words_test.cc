@@ -8,6 +8,7 @@
 // inputs 3990..3991, drop 5's 3992..3996, drop 3's output 3997.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,22 +101,46 @@ TEST_F(UnservedWordsTest, TheReviewNamesTheStatusWordAndTheGenericModule) {
   };
   const std::string expected = testing_support::crlf({
       "<h2>Needs attention: <span class=\"count attention-count\">2</span></h2>",
-      "<table id=\"attention-list\">",
-      "<tr><th>Place</th><th>Line</th><th>Text</th><th>Why</th></tr>",
+      "<p>Every item is listed in <code>attention.csv</code> beside this report (kind, place, "
+      "line of orig_unitpro.xef, text, why).</p>",
+      "<h3 class=\"attention-kind\">I/O lost: <span class=\"count\">1</span></h3>",
+      "<table class=\"attention-list\">",
+      "<tr><th>Place</th><th>Line in orig_unitpro.xef</th><th>Text</th><th>Why</th></tr>",
+      // The variable GenericIn (line 92) and the program (line 105); the
+      // module has inputs only.
+      row("DIO drop 5 rack 1 slot 3", 63, "GENIO \\2.5\\1.3",
+          "the module has no module identifier, so the rack's configuration block leaves its "
+          "slot out: the device does not serve it and no section code copies its data, so its "
+          "inputs are never written; 2 references to it were rewritten to flat addresses that "
+          "nothing serves"),
+      "</table>",
+      "<h3 class=\"attention-kind\">remark: <span class=\"count\">1</span></h3>",
+      "<table class=\"attention-list\">",
+      "<tr><th>Place</th><th>Line in orig_unitpro.xef</th><th>Text</th><th>Why</th></tr>",
       // %SW349 on line 104 and %sw0349 on line 107: node 349 - 340.
       row("CPU Modbus Plus node 9", 104, "%SW349",
           "the head has no QDIO rack at this node: 2 references to it were rewritten to "
           "%MW4000 (the CPU's highest %MW register), a word that no generated section writes; "
           "the project's variable NodeStatus lies on that word: the program now reads that "
           "variable as the node's status"),
-      // The variable GenericIn (line 92) and the program (line 105).
-      row("DIO drop 5 rack 1 slot 3", 63, "GENIO \\2.5\\1.3",
-          "the module has no module identifier, so the rack's configuration block leaves its "
-          "slot out: the device does not serve it and no section code copies its data; 2 "
-          "references to it were rewritten to flat addresses that nothing serves"),
       "</table>",
   });
   EXPECT_TRUE(holds(page, expected)) << page.substr(0, 4000);
+  // The file holds the same two, by kind.
+  const std::string csv = readFile(at("attention.csv"));
+  EXPECT_TRUE(csv.starts_with("kind,place,line,text,why\r\nI/O lost,DIO drop 5 rack 1 slot 3,63,"))
+      << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+
+  // The generic module's row: one word of inputs (two bytes), not served,
+  // and what its references became.
+  EXPECT_TRUE(holds(page,
+                    "<tr class=\"not-served\"><td class=\"n\">5</td><td class=\"n\">1</td><td "
+                    "class=\"n\">3</td><td>GENIO</td><td><code>%IW\\2.5\\1.3</code></td><td "
+                    "class=\"not-served\">not served: the project's references to it were still "
+                    "rewritten, to <code>%IW10</code></td><td><code></code></td><td><code></code>"
+                    "</td></tr>"))
+      << page;
 }
 
 }  // namespace

@@ -578,8 +578,10 @@ void remarkUnconfiguredModules(const Merge& m, Remarks& remarks) {
     remarks.push_back(
         {modulePlace(m.plant, module), module.line, module.partNumber + " " + module.topoAddress,
          "the module has no module identifier, so the rack's configuration block leaves its "
-         "slot out: the device does not serve it and no section code copies its data; " +
-             referencesRewritten(rewrites) + " to flat addresses that nothing serves"});
+         "slot out: the device does not serve it and no section code copies its data, so " +
+             lostDirections(module) + "; " + referencesRewritten(rewrites) +
+             " to flat addresses that nothing serves",
+         AttentionKind::IoLost});
   }
 }
 

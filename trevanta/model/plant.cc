@@ -52,4 +52,13 @@ std::string modulePlace(const Plant& plant, const Module& module) {
          std::to_string(rackOf(module)) + " slot " + std::to_string(module.position);
 }
 
+std::string lostDirections(const Module& module) {
+  const bool inputs = module.inputNumber > 0;
+  const bool outputs = module.outputNumber > 0;
+  if (inputs && outputs)
+    return "its inputs are never written and the program's outputs never reach it";
+  if (outputs) return "the program's outputs never reach it";
+  return "its inputs are never written";
+}
+
 }  // namespace trevanta

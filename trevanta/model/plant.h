@@ -74,4 +74,9 @@ int32_t moduleTakingSlot(const ModuleTable& modules, int32_t m);
 /// record: "DIO drop 5 rack 1 slot 3".
 std::string modulePlace(const Plant& plant, const Module& module);
 
+/// What a module that its device does not serve loses, in its own
+/// directions: "its inputs are never written", "the program's outputs never
+/// reach it", or both.
+std::string lostDirections(const Module& module);
+
 }  // namespace trevanta

@@ -56,7 +56,8 @@ void locatedVariable(SecondPass& pass) {
   if (!size.known) {
     pass.remarks.push_back(
         {r.attrValue[1], pass.lineNumber, r.attrValue[2] + " at " + r.attrValue[3],
-         "size unknown: the words after %MW" + std::to_string(*first) + " may be the project's"});
+         "size unknown: the words after %MW" + std::to_string(*first) + " may be the project's",
+         AttentionKind::NotRead});
   }
 }
 

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "trevanta/model/remarks.h"
+
 namespace trevanta {
 
 struct Finding {
   std::string place;    // a section, a variable, a device file, a register
   std::string subject;  // the text concerned
   std::string reason;   // why it needs attention
+  AttentionKind kind = AttentionKind::Remark;
 };
 
 using Findings = std::vector<Finding>;

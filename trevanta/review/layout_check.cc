@@ -209,7 +209,8 @@ void checkOwners(const LayoutFacts& facts, Findings& findings) {
              " of its words lie outside its blocks in the register list, from %MW" +
              std::to_string(firstBad) + " (" +
              (badOwner.empty() ? std::string("reserved by no one") : "reserved for " + badOwner) +
-             ")"});
+             ")",
+         AttentionKind::Overlap});
   }
 }
 
@@ -222,7 +223,8 @@ void checkOverlaps(const LayoutFacts& facts, Findings& findings) {
   for (const LocatedVariable* v : sorted) {
     if (reach != nullptr && v->first < reach->first + reach->words) {
       findings.push_back({v->name, declaredRange(*v),
-                          "shares words with " + reach->name + " at " + declaredRange(*reach)});
+                          "shares words with " + reach->name + " at " + declaredRange(*reach),
+                          AttentionKind::Overlap});
     }
     if (reach == nullptr || v->first + v->words > reach->first + reach->words) reach = v;
   }
@@ -236,15 +238,17 @@ void checkElements(const LayoutFacts& facts, const Variables& byName, Findings& 
     const std::string subject = e.array + "[" + std::to_string(e.index) + "]";
     const auto found = byName.find(e.array);
     if (found == byName.end() || !found->second->isArray) {
-      findings.push_back(
-          {std::string(e.place), subject, "names an array that no generated variable declares"});
+      findings.push_back({std::string(e.place), subject,
+                          "names an array that no generated variable declares",
+                          AttentionKind::IoMiswired});
       continue;
     }
     const LocatedVariable& v = *found->second;
     if (e.index < v.low || e.index >= v.low + v.words) {
       findings.push_back({std::string(e.place), subject,
                           "lies outside the array's indices " + std::to_string(v.low) + ".." +
-                              std::to_string(v.low + v.words - 1)});
+                              std::to_string(v.low + v.words - 1),
+                          AttentionKind::IoMiswired});
       continue;
     }
     if (e.written) {
@@ -265,7 +269,7 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
     }
     if (health == nullptr) {
       findings.push_back({device.file, "health block %MW" + std::to_string(device.healthStart),
-                          "no generated health variable lies there"});
+                          "no generated health variable lies there", AttentionKind::IoMiswired});
       continue;
     }
     const std::string_view healthPlace = places.emplace_back(device.file + ": health");
@@ -291,7 +295,8 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
         }
       }
       if (home == nullptr) {
-        findings.push_back({device.file, subject, "lies outside the arrays of its head " + prefix});
+        findings.push_back({device.file, subject, "lies outside the arrays of its head " + prefix,
+                            AttentionKind::IoMiswired});
         continue;
       }
       covered[home->name] += entry.count;
@@ -307,20 +312,85 @@ void checkDevices(const LayoutFacts& facts, Findings& findings, std::vector<Cell
       if (words != v.words) {
         findings.push_back({device.file, v.name + " " + declaredRange(v),
                             "its device entries count " + std::to_string(words) +
-                                " words, the array declares " + std::to_string(v.words)});
+                                " words, the array declares " + std::to_string(v.words),
+                            AttentionKind::IoMiswired});
       }
     }
   }
 }
 
+// The section of a statement's place ("NAME `statement`"), or the whole
+// place of a device's write.
+std::string_view sectionOf(std::string_view place) {
+  return place.substr(0, std::min(place.find(" `"), place.size()));
+}
+
+// One finding for a run of cells of one cause: the statements of one
+// section write, word after word or bit after bit, what one other section
+// or device entry writes. A run of one cell names its statements.
+class DoubleWrites {
+ public:
+  explicit DoubleWrites(Findings& findings) : findings_(findings) {}
+
+  /// The finding of the run so far.
+  void flush() {
+    if (cells_ == 0) return;
+    const bool one = cells_ == 1;
+    cells_ = 0;
+    findings_.push_back({std::string(one ? place_ : sectionOf(place_)), range(first_, last_),
+                         "is also written by " +
+                             std::string(one ? earlierPlace_ : sectionOf(earlierPlace_)) + " (" +
+                             range(earlierFirst_, earlierLast_) + ")",
+                         AttentionKind::WrittenTwice});
+  }
+
+  void add(const CellWrite& other, const CellWrite& earlier) {
+    if (cells_ == 0 || sectionOf(other.place) != sectionOf(place_) ||
+        sectionOf(earlier.place) != sectionOf(earlierPlace_) || !follows(last_, other.cell) ||
+        !(sameCell(earlierLast_, earlier.cell) || follows(earlierLast_, earlier.cell))) {
+      flush();
+      place_ = other.place;
+      earlierPlace_ = earlier.place;
+      first_ = other.cell;
+      earlierFirst_ = earlier.cell;
+    }
+    ++cells_;
+    last_ = other.cell;
+    earlierLast_ = earlier.cell;
+  }
+
+ private:
+  static bool sameCell(const Cell& a, const Cell& b) {
+    return a.space == b.space && a.number == b.number && a.bit == b.bit;
+  }
+  // Whether `next` is the cell after `cell`: the next bit of its word, or
+  // the next word.
+  static bool follows(const Cell& cell, const Cell& next) {
+    if (cell.space != next.space) return false;
+    if (cell.bit < 0) return next.bit < 0 && next.number == cell.number + 1;
+    return next.number == cell.number && next.bit == cell.bit + 1;
+  }
+  static std::string range(const Cell& first, const Cell& last) {
+    if (sameCell(first, last)) return cellText(first);
+    return cellText(first) + ".." + cellText(last);
+  }
+
+  Findings& findings_;
+  int64_t cells_ = 0;  // in the run
+  std::string_view place_;
+  std::string_view earlierPlace_;
+  Cell first_, last_, earlierFirst_, earlierLast_;
+};
+
 // No word written from two places, and no bit of a word that something
-// writes whole.
+// writes whole. Bits and words in a row of one cause make one finding.
 void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
   auto key = [](const CellWrite& w) {
     return std::make_tuple(static_cast<int>(w.cell.space), w.cell.number, w.cell.bit);
   };
   std::stable_sort(writes.begin(), writes.end(),
                    [&](const CellWrite& a, const CellWrite& b) { return key(a) < key(b); });
+  DoubleWrites doubled(findings);
   for (size_t i = 0; i < writes.size();) {
     size_t end = i;
     while (end < writes.size() && writes[end].cell.space == writes[i].cell.space &&
@@ -333,12 +403,11 @@ void checkWrites(std::vector<CellWrite> writes, Findings& findings) {
       const CellWrite& other = writes[j];
       const CellWrite& earlier = whole ? writes[i] : writes[j - 1];
       if (!whole && other.cell.bit != earlier.cell.bit) continue;
-      findings.push_back({std::string(other.place), cellText(other.cell),
-                          "is also written by " + std::string(earlier.place) + " (" +
-                              cellText(earlier.cell) + ")"});
+      doubled.add(other, earlier);
     }
     i = end;
   }
+  doubled.flush();
 }
 
 }  // namespace
@@ -372,7 +441,8 @@ void LayoutFacts::readSourceLine(std::string_view line) {
       v.words = v.low >= 0 && high >= v.low ? high - v.low + 1 : 0;
     }
     if (v.first < 1 || v.words < 1) {
-      noted.push_back({v.name, std::string(text), "a located variable whose words cannot be told"});
+      noted.push_back({v.name, std::string(text), "a located variable whose words cannot be told",
+                       AttentionKind::NotRead});
       return;
     }
     variables.push_back(std::move(v));
@@ -415,7 +485,7 @@ void LayoutFacts::readStatement(std::string_view statement, std::string_view pla
     if (!referenceAt(statement, end, cell)) continue;
     if (cell.number < 1) {
       noted.push_back({std::string(place), std::string(statement.substr(at, end - at)),
-                       "an I/O reference without a number of 1 or more"});
+                       "an I/O reference without a number of 1 or more", AttentionKind::NotRead});
     } else if (at == static_cast<size_t>(target.data() - statement.data()) && !zero) {
       writes.push_back({cell, place});
     }
@@ -438,8 +508,8 @@ void LayoutFacts::readElements(std::string_view text, std::string_view place, bo
     size_t at = open + 1;
     element.index = numberAt(text, at);
     if (element.index < 0 || text.substr(at, 1) != "]") {
-      noted.push_back(
-          {std::string(place), std::string(text), "an array index that is not a number"});
+      noted.push_back({std::string(place), std::string(text), "an array index that is not a number",
+                       AttentionKind::NotRead});
       continue;
     }
     if (text.substr(at + 1, 1) == ".") {
@@ -500,7 +570,8 @@ void LayoutFacts::readDeviceEntry(int64_t index, int64_t value) {
       noted.push_back({device.file,
                        std::string(tableText(table)) + " entry of node " + std::to_string(node),
                        "is given twice: the device keeps the later entry, the earlier one's words "
-                       "are never exchanged"});
+                       "are never exchanged",
+                       AttentionKind::IoLost});
     }
     return e.first;
   };
@@ -712,8 +783,8 @@ Findings ProjectWordsReader::findings() const {
     if (shared.size() > 1) what += " and " + std::to_string(shared.size() - 1) + " more";
     findings.push_back({v.name, declaredRange(v),
                         std::to_string(words) + " of its words are the project's own, from %MW" +
-                            std::to_string(std::max(shared.front()->first, v.first)) + ": " +
-                            what});
+                            std::to_string(std::max(shared.front()->first, v.first)) + ": " + what,
+                        AttentionKind::Overlap});
   }
   return findings;
 }
@@ -739,7 +810,7 @@ template <typename Each>
 void readLines(LayoutFacts& facts, const std::filesystem::path& path, Each each) {
   common::LineReader reader;
   if (!reader.open(path)) {
-    facts.noted.push_back({path.filename().string(), "", "cannot be read"});
+    facts.noted.push_back({path.filename().string(), "", "cannot be read", AttentionKind::NotRead});
     return;
   }
   std::string line;
@@ -776,7 +847,8 @@ LayoutFacts readGeneratedOutputs(const std::filesystem::path& folder,
   }
   std::vector<std::string> names;
   if (!common::listHostFolder(folder, names)) {
-    facts.noted.push_back({common::utf8Of(folder.filename()), "", "cannot be read"});
+    facts.noted.push_back(
+        {common::utf8Of(folder.filename()), "", "cannot be read", AttentionKind::NotRead});
   }
   std::vector<std::string> restoreFiles;
   for (const std::string& name : names) {

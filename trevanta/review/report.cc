@@ -49,7 +49,7 @@ constexpr const char* kStyleSheet[] = {
     "th{background:#f4f4f4}td.n{text-align:right}",
     "code{font-family:Consolas,monospace}",
     ".none{color:#2a7a2a}.count{font-weight:bold}",
-    ".attention-count{color:#b00000}",
+    ".attention-count{color:#b00000}td.not-served{color:#b00000}",
     ".legend span{display:inline-block;margin-right:14px}",
     (".legend i{display:inline-block;width:12px;height:12px;margin-right:4px;"
      "vertical-align:middle;border:1px solid #999}"),
@@ -67,25 +67,38 @@ std::string numberCell(int64_t value) { return "<td class=\"n\">" + to_string(va
 
 void attentionSection(const ReportData& data, common::LineSink& out) {
   out.line("<section id=\"attention\">");
-  const int64_t total = static_cast<int64_t>(data.attention.size()) + data.attentionNotListed;
+  int64_t total = 0;
+  for (int64_t count : data.attentionCounts) total += count;
   out.line("<h2>Needs attention: <span class=\"count attention-count\">" + to_string(total) +
            "</span></h2>");
-  if (data.attention.empty()) {
+  if (total == 0) {
     out.line("<p class=\"none\">Nothing needs attention.</p>");
     out.line("</section>");
     return;
   }
-  out.line("<table id=\"attention-list\">");
-  out.line("<tr><th>Place</th><th>Line</th><th>Text</th><th>Why</th></tr>");
-  for (const AttentionItem& item : data.attention) {
-    out.line("<tr class=\"attention\" data-line=\"" + to_string(item.line) + "\">" +
-             cell(item.place) + (item.line > 0 ? numberCell(item.line) : std::string("<td></td>")) +
-             codeCell(item.text) + cell(item.why) + "</tr>");
-  }
-  out.line("</table>");
-  if (data.attentionNotListed > 0) {
-    out.line("<p>" + to_string(data.attentionNotListed) +
-             " more items of the same kinds are counted but not listed.</p>");
+  out.line(
+      "<p>Every item is listed in <code>attention.csv</code> beside this report (kind, place, "
+      "line of orig_unitpro.xef, text, why).</p>");
+  auto item = data.attention.begin();
+  for (int k = 0; k < kAttentionKinds; ++k) {
+    const auto kind = static_cast<AttentionKind>(k);
+    const int64_t count = data.attentionCounts[static_cast<size_t>(k)];
+    if (count == 0) continue;
+    out.line("<h3 class=\"attention-kind\">" + escapeHtml(attentionKindText(kind)) +
+             ": <span class=\"count\">" + to_string(count) + "</span></h3>");
+    out.line("<table class=\"attention-list\">");
+    out.line("<tr><th>Place</th><th>Line in orig_unitpro.xef</th><th>Text</th><th>Why</th></tr>");
+    int64_t shown = 0;
+    for (; item != data.attention.end() && item->kind == kind; ++item, ++shown) {
+      out.line("<tr class=\"attention\" data-line=\"" + to_string(item->line) + "\">" +
+               cell(item->place) +
+               (item->line > 0 ? numberCell(item->line) : std::string("<td></td>")) +
+               codeCell(item->text) + cell(item->why) + "</tr>");
+    }
+    out.line("</table>");
+    if (count > shown) {
+      out.line("<p>" + to_string(count - shown) + " more in <code>attention.csv</code>.</p>");
+    }
   }
   out.line("</section>");
 }
@@ -262,9 +275,21 @@ void headSection(const HeadReport& head, common::LineSink& out) {
         "<tr><th>Drop</th><th>Rack</th><th>Slot</th><th>Module</th><th>Inputs before</th>"
         "<th>Inputs now</th><th>Outputs before</th><th>Outputs now</th></tr>");
     for (const ModuleRow& m : head.modules) {
-      out.line("<tr>" + numberCell(m.drop) + numberCell(m.rack) + numberCell(m.slot) +
-               cell(m.partNumber) + codeCell(m.inputs.before) + codeCell(m.inputs.after) +
-               codeCell(m.outputs.before) + codeCell(m.outputs.after) + "</tr>");
+      // A module that its device does not serve has no live addresses: what
+      // its references became is said as such.
+      auto now = [&m](const ModuleIo& io) {
+        if (m.served || io.before.empty()) return codeCell(io.after);
+        std::string text = "<td class=\"not-served\">not served";
+        if (!io.after.empty()) {
+          text += ": the project's references to it were still rewritten, to <code>" +
+                  escapeHtml(io.after) + "</code>";
+        }
+        return text + "</td>";
+      };
+      out.line(std::string(m.served ? "<tr>" : "<tr class=\"not-served\">") + numberCell(m.drop) +
+               numberCell(m.rack) + numberCell(m.slot) + cell(m.partNumber) +
+               codeCell(m.inputs.before) + now(m.inputs) + codeCell(m.outputs.before) +
+               now(m.outputs) + "</tr>");
     }
     out.line("</table>");
   }
@@ -276,7 +301,7 @@ void relocationSection(const ReportData& data, common::LineSink& out) {
            "</span></h2>");
   out.line(
       "<p>Every rewrite is listed in <code>relocations.csv</code> beside this report (place, "
-      "line of unitpro.xef, before, after).</p>");
+      "line of orig_unitpro.xef, before, after).</p>");
   std::string heads = "<tr><th>Place</th>";
   std::string totals = "<tr><th>All</th>";
   for (int k = 0; k < kRewriteKinds; ++k) {
@@ -296,7 +321,8 @@ void relocationSection(const ReportData& data, common::LineSink& out) {
     out.line("<p>The first " + to_string(data.firstRewrites.size()) + " of " +
              to_string(data.rewriteTotal) + ":</p>");
     out.line("<table id=\"rewrites\">");
-    out.line("<tr><th>Place</th><th>Line</th><th>Before</th><th>After</th></tr>");
+    out.line(
+        "<tr><th>Place</th><th>Line in orig_unitpro.xef</th><th>Before</th><th>After</th></tr>");
     for (const Rewrite& r : data.firstRewrites) {
       out.line("<tr>" + cell(r.place) + numberCell(r.line) + codeCell(r.before) +
                codeCell(r.after) + "</tr>");

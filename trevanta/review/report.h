@@ -14,6 +14,7 @@
 
 #include "common/line_sink.h"
 #include "trevanta/merge/relocation.h"
+#include "trevanta/model/remarks.h"
 #include "trevanta/review/finding.h"
 
 namespace trevanta {
@@ -21,10 +22,14 @@ namespace trevanta {
 /// One item that needs the engineer's attention.
 struct AttentionItem {
   std::string place;  // element, section or variable name; a drop and slot
-  int64_t line = 0;   // line of unitpro.xef, 0 when none applies
+  int64_t line = 0;   // line of the project as it came (orig_unitpro.xef), 0 when none applies
   std::string text;   // the text concerned
   std::string why;
+  AttentionKind kind = AttentionKind::Remark;
 };
+
+/// The items of one kind that the page lists; attention.csv holds them all.
+constexpr size_t kShownAttention = 50;
 
 /// What a run of %MW words holds in the picture of the register space.
 enum class WordUse {
@@ -83,6 +88,7 @@ struct ModuleRow {
   std::string partNumber;
   ModuleIo inputs;
   ModuleIo outputs;
+  bool served = true;  // false: its device gets no entry and no section code for it
 };
 
 struct HeadReport {
@@ -120,9 +126,9 @@ struct ReportData {
   std::string archive;  // as the operator named it
   int64_t topRegister = 0;
   int32_t locatedOffset = 0;  // 1 with -OFFSET: the generated variables lie one word higher
-  std::vector<AttentionItem> attention;
-  int64_t attentionNotListed = 0;  // further items, counted but not listed
-  std::vector<MapRun> map;         // ascending, covering 1 .. the map's end
+  std::vector<AttentionItem> attention;  // at most kShownAttention a kind, in the kinds' order
+  std::array<int64_t, kAttentionKinds> attentionCounts{};  // the rows of attention.csv by kind
+  std::vector<MapRun> map;                                 // ascending, covering 1 .. the map's end
   std::vector<HeadReport> heads;
   std::array<int64_t, kRewriteKinds> rewriteCounts{};
   std::vector<PlaceCount> rewritePlaces;

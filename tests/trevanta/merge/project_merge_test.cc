@@ -128,8 +128,9 @@ TEST_F(ProjectMergeTest, WordsThatNothingServesAreRemarked) {
                        top,
                    "DIO drop 5 rack 1 slot 3|40|GENIO \\2.5\\1.3|the module has no module "
                    "identifier, so the rack's configuration block leaves its slot out: the device "
-                   "does not serve it and no section code copies its data; 2 references to it "
-                   "were rewritten to flat addresses that nothing serves"}));
+                   "does not serve it and no section code copies its data, so its inputs are "
+                   "never written; 2 references to it were rewritten to flat addresses that "
+                   "nothing serves"}));
 }
 
 TEST_F(ProjectMergeTest, SectionOrderCounter) {

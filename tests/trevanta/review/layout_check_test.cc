@@ -145,6 +145,26 @@ TEST(LayoutCheckTest, EachFaultIsFound) {
        },
        {"%MW117.3: is also written by QDIO_Hs3_Hn7_Rn5_Output_Assign `HVX6_Hs3_Hn7_DioOutputs[117] "
         ":= %MW200`"}},
+      // One cause, one finding with its range: three bits written by
+      // statements of one section, and two words of the device's input
+      // block that statements of one section write (the section's writes
+      // are met first, so the device's entry is named as the second).
+      {"bits of a word that a section writes whole",
+       [](Outputs& o) {
+         o.sources.insert(o.sources.begin() + 14, {"   HVX6_Hs3_Hn7_DioOutputs[117].3 := %M9;",
+                                                   "   HVX6_Hs3_Hn7_DioOutputs[117].4 := %M10;",
+                                                   "   HVX6_Hs3_Hn7_DioOutputs[117].5 := %M11;"});
+       },
+       {"QDIO_Hs3_Hn7_Rn5_Output_Assign: %MW117.3..%MW117.5: is also written by "
+        "QDIO_Hs3_Hn7_Rn5_Output_Assign (%MW117)"}},
+      {"words of the device's input block from one section",
+       [](Outputs& o) {
+         o.sources[13] = "    %MW114 := HVX6_Hs3_Hn7_DioOutputs[117];";
+         o.sources.insert(o.sources.begin() + 14, {"    %MW115 := HVX6_Hs3_Hn7_DioOutputs[117];",
+                                                   "    HVX6_Hs3_Hn7_DioOutputs[117] := %MW200;"});
+       },
+       {"HVX6_10_0_0_2_Partial_Restore.hvx6: specific input entry of node 5, %MW113..%MW116: "
+        "%MW114..%MW115: is also written by QDIO_Hs3_Hn7_Rn5_Output_Assign (%MW114..%MW115)"}},
       {"a device entry outside the head's arrays",
        [](Outputs& o) { o.restore[11] = "13=118"; },
        {"specific output entry of node 5, %MW118..%MW118: lies outside the arrays of its head "

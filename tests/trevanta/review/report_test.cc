@@ -111,8 +111,9 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
               {1020, 13, WordUse::Health, "HVX6_Hs2_Hn7_Health"},
               {1033, 1, WordUse::SpecificIn, "QDIO_Hs2_Hn7_Node2_Specific_INPUTS"},
               {1034, 7, WordUse::Free, ""}};
-  data.attention = {
-      {"ST_Main", 120, "%IW\\2.9\\1.3.1", "no module of the project has this address"}};
+  data.attention = {{"ST_Main", 120, "%IW\\2.9\\1.3.1", "no module of the project has this address",
+                     AttentionKind::NotRead}};
+  data.attentionCounts[static_cast<size_t>(AttentionKind::NotRead)] = 1;
   common::StringSink out;
   writeReviewReport(data, out);
   const std::string page = out.text();

@@ -67,16 +67,17 @@ TEST(WiringTest, TheReportListsWhatNoSectionServes) {
   // node (NOM(1)'s %SW406 is node 1) goes to the top register 1800. Then
   // the modules' first references: %I17, %IW100 and %MW200 (the project's
   // offsets), channels 1 and 2.
+  // The I/O lost first, the status word's remark last.
   const std::vector<std::string> rows = {
-      "NOM(1) Modbus Plus node 5|146|%SW410|the head has no QDIO rack at this node: 1 reference "
-      "to it was rewritten to %MW1800 (the CPU&#39;s highest %MW register), a word that no "
-      "generated section writes",
       "GuardClosed|124|%I\\2.5\\2.2.1|became %I17, which no generated input section writes",
       "PressureRaw|125|%IW\\2.5\\2.3.1|became %IW100, which no generated input section writes",
       "ValveSetPoint|128|%QW\\2.5\\2.4.1|became %MW200, which no generated output section reads",
       "PressControl|146|%I\\2.5\\2.2.2|became %I18, which no generated input section writes",
       "PressControl|147|%IW\\2.5\\2.3.2|became %IW101, which no generated input section writes",
       "PressControl|147|%QW\\2.5\\2.4.2|became %MW201, which no generated output section reads",
+      "NOM(1) Modbus Plus node 5|146|%SW410|the head has no QDIO rack at this node: 1 reference "
+      "to it was rewritten to %MW1800 (the CPU&#39;s highest %MW register), a word that no "
+      "generated section writes",
   };
   std::vector<std::string> listed;
   for (size_t at = page.find("<tr class=\"attention\""); at != std::string::npos;
