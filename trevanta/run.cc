@@ -31,6 +31,7 @@
 #include "trevanta/reports.h"
 #include "trevanta/review/written_project.h"
 #include "trevanta/review_files.h"
+#include "trevanta/review_trace.h"
 #include "trevanta/run_names.h"
 #include "trevanta/work_files.h"
 
@@ -52,7 +53,8 @@ struct Conversion {
   ProjectLines lines;
   RegisterMap registers;
   SectionHeaders sections;
-  Remarks remarks;  // what the steps found for the review
+  Remarks remarks;     // what the steps found for the review
+  InputArchive input;  // the input archive as the expansion read it
 };
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -254,6 +256,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   lockArchive(console, run.names, run.lock);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
+  run.input =
+      inputArchive(run.names.baseName + "." + run.names.zefExtension, archive.archiveDigest());
   checkGivenNodes(console, run.plant);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
@@ -298,7 +302,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
     const Findings shared = written.projectWordFindings();
     checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, checks, merged);
+                          run.registers, review, run.remarks, checks, merged,
+                          gatherTrace(run.input, run.plant, run.files.folder));
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);

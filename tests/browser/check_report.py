@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Loads a conversion's review report in headless Chromium and checks it.
 
-usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--attention TEXT LINE]...
+usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--archive ZEF] [--attention TEXT LINE]...
 
 The page is loaded from its file with every host name mapped to nothing. The
 check fails when the page logs a console message of level warning or error
@@ -10,11 +10,13 @@ browser's network log is read), or when the document that the browser built
 lacks what the report promises:
 - the %MW map holds one block element per generated block of the register
   list (MW_Register_List.txt in the same folder), with the block's range;
-- the attention list names each given text with its line of unitpro.xef.
+- the attention list names each given text with its line of unitpro.xef;
+- the SHA-256 at the top is the given input archive's, as hashlib reads it.
 A screenshot 1280 pixels wide is saved. Without Chromium the check is
 skipped (exit 77), but not where CI=true is set: there it fails.
 """
 
+import hashlib
 import html.parser
 import json
 import os
@@ -84,19 +86,27 @@ class Dom(html.parser.HTMLParser):
         self.blocks = []
         self.attention = []  # (line, text of the row)
         self.row = None
+        self.archive_sha256 = None  # the text of the element that names it
+        self.in_sha256 = False
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if a.get("id") == "archive-sha256":
+            self.archive_sha256 = ""
+            self.in_sha256 = True
         if tag == "g" and "block" in a.get("class", "").split():
             self.blocks.append((int(a["data-first"]), int(a["data-last"])))
         if tag == "tr" and a.get("class") == "attention":
             self.row = [a.get("data-line"), ""]
 
     def handle_data(self, data):
+        if self.in_sha256:
+            self.archive_sha256 += data
         if self.row is not None:
             self.row[1] += data
 
     def handle_endtag(self, tag):
+        self.in_sha256 = False
         if tag == "tr" and self.row is not None:
             self.attention.append(tuple(self.row))
             self.row = None
@@ -126,8 +136,13 @@ def main():
         fail(__doc__)
     folder, screenshot = os.path.abspath(args[0]), os.path.abspath(args[1])
     expected = []
+    archive = None
     rest = args[2:]
     while rest:
+        if rest[0] == "--archive" and len(rest) >= 2:
+            archive = rest[1]
+            rest = rest[2:]
+            continue
         if rest[0] != "--attention" or len(rest) < 3:
             fail("unknown arguments: " + " ".join(rest))
         expected.append((rest[1], rest[2]))
@@ -164,6 +179,11 @@ def main():
     for text, line in expected:
         if not any(row_line == line and text in row_text for row_line, row_text in dom.attention):
             fail("the attention list does not name %r at line %s: %s" % (text, line, dom.attention))
+    if archive is not None:
+        with open(archive, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        if dom.archive_sha256 != digest:
+            fail("the SHA-256 at the top is %r, the archive's is %s" % (dom.archive_sha256, digest))
     print("OK: %d blocks, %d attention items, screenshot %s"
           % (len(dom.blocks), len(dom.attention), screenshot))
 
