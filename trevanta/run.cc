@@ -9,6 +9,7 @@
 #include "common/beside.h"
 #include "common/fatal.h"
 #include "common/held_output.h"
+#include "common/sha256.h"
 #include "common/textfile.h"
 #include "trevanta/archive_lock.h"
 #include "trevanta/archive_steps.h"
@@ -311,6 +312,11 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   repack(console, run.names, run.files, archive, packing);
   // Named as a browser or a file manager takes it: no backticks.
   console.line("Review report: " + run.names.plainPath + kReviewReportFile);
+  // Read back once it is complete: libzip writes a member's local header
+  // again after its data, so the bytes are known only at the end.
+  const std::optional<common::Sha256Digest> packed = common::sha256OfFile(packing.packed);
+  if (!packed) common::fatal(common::FatalKind::FileIO, run.names.origZefFileName + "_MBP.zef");
+  console.line("New archive SHA-256: " + common::hexText(*packed));
 }
 
 }  // namespace
