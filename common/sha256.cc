@@ -7,6 +7,11 @@
 
 #include "common/host_file.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace common {
 namespace {
 
@@ -23,16 +28,8 @@ constexpr uint32_t kRound[64] = {
 
 constexpr uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-}  // namespace
-
-void Sha256::reset() {
-  state_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  filled_ = 0;
-  total_ = 0;
-}
-
-void Sha256::compress(const uint8_t* block) {
+// One block of 64 bytes into the state.
+void compressBlock(uint32_t* state, const uint8_t* block) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = (uint32_t{block[4 * i]} << 24) | (uint32_t{block[4 * i + 1]} << 16) |
@@ -43,8 +40,8 @@ void Sha256::compress(const uint8_t* block) {
     const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     const uint32_t t1 =
         h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
@@ -58,14 +55,93 @@ void Sha256::compress(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+// Blocks one after the other into the state.
+void compressPortable(uint32_t* state, const uint8_t* blocks, size_t count) {
+  for (; count > 0; --count, blocks += 64) compressBlock(state, blocks);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same compression with the processor's SHA instructions: four rounds
+// per step, the message schedule worked out alongside.
+__attribute__((target("sha,sse4.1"))) void compressShaInstructions(uint32_t* state,
+                                                                   const uint8_t* blocks,
+                                                                   size_t count) {
+  const __m128i order = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  __m128i cdgh =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, cdgh, 8);
+  cdgh = _mm_blend_epi16(cdgh, cdab, 0xF0);
+  for (; count > 0; --count, blocks += 64) {
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    __m128i w[4];
+    for (int g = 0; g < 16; ++g) {
+      __m128i& now = w[g % 4];
+      if (g < 4) {
+        now = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * g)),
+                               order);
+      }
+      __m128i message =
+          _mm_add_epi32(now, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+      if (g >= 3 && g <= 14) {
+        __m128i& next = w[(g + 1) % 4];
+        next = _mm_add_epi32(next, _mm_alignr_epi8(now, w[(g + 3) % 4], 4));
+        next = _mm_sha256msg2_epu32(next, now);
+      }
+      message = _mm_shuffle_epi32(message, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+      if (g >= 1 && g <= 12) {
+        __m128i& before = w[(g + 3) % 4];
+        before = _mm_sha256msg1_epu32(before, now);
+      }
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool hasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool ssse3 = (c >> 9) & 1;
+  const bool sse41 = (c >> 19) & 1;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return ssse3 && sse41 && ((b >> 29) & 1) != 0;
+}
+#else
+constexpr auto* compressShaInstructions = compressPortable;
+bool hasShaInstructions() { return false; }
+#endif
+
+}  // namespace
+
+Sha256::Sha256(Engine engine) {
+  static const Compress fastest = hasShaInstructions() ? compressShaInstructions : compressPortable;
+  compress_ = engine == Engine::Fastest ? fastest : compressPortable;
+  reset();
+}
+
+void Sha256::reset() {
+  state_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  filled_ = 0;
+  total_ = 0;
 }
 
 void Sha256::update(const void* data, size_t size) {
@@ -78,11 +154,14 @@ void Sha256::update(const void* data, size_t size) {
     bytes += n;
     size -= n;
     if (filled_ < block_.size()) return;
-    compress(block_.data());
+    compress_(state_.data(), block_.data(), 1);
     filled_ = 0;
   }
   // Whole blocks straight from the caller's bytes.
-  for (; size >= block_.size(); bytes += block_.size(), size -= block_.size()) compress(bytes);
+  const size_t whole = size / block_.size();
+  compress_(state_.data(), bytes, whole);
+  bytes += whole * block_.size();
+  size -= whole * block_.size();
   if (size > 0) std::memcpy(block_.data(), bytes, size);
   filled_ = size;
 }

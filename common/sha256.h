@@ -20,7 +20,11 @@ using Sha256Digest = std::array<uint8_t, 32>;
 /// once; after digest() it starts afresh.
 class Sha256 {
  public:
-  Sha256() { reset(); }
+  /// How the blocks are compressed: with the processor's SHA instructions
+  /// where it has them, or by the portable code alone.
+  enum class Engine { Fastest, Portable };
+
+  explicit Sha256(Engine engine = Engine::Fastest);
 
   void update(const void* data, size_t size);
   void update(std::string_view text) { update(text.data(), text.size()); }
@@ -28,9 +32,11 @@ class Sha256 {
   Sha256Digest digest();
 
  private:
-  void reset();
-  void compress(const uint8_t* block);
+  using Compress = void (*)(uint32_t* state, const uint8_t* blocks, size_t count);
 
+  void reset();
+
+  Compress compress_;
   std::array<uint32_t, 8> state_{};
   std::array<uint8_t, 64> block_{};  // the bytes of the block not yet compressed
   size_t filled_ = 0;                // of block_
