@@ -1,5 +1,6 @@
 #include "common/sha256.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -172,13 +173,15 @@ Sha256Digest Sha256::digest() {
   const uint64_t bits = total_ * 8;
   uint8_t padding[72] = {0x80};
   const size_t zeros = (filled_ < 56 ? 56 : 120) - filled_;
-  for (int i = 0; i < 8; ++i)
-    padding[zeros + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  for (size_t i = 0; i < 8; ++i) {
+    padding[zeros + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  }
   update(padding, zeros + 8);
   Sha256Digest digest;
   for (size_t i = 0; i < state_.size(); ++i) {
-    for (size_t k = 0; k < 4; ++k)
+    for (size_t k = 0; k < 4; ++k) {
       digest[4 * i + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
+    }
   }
   reset();
   return digest;
