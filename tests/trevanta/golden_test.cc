@@ -14,7 +14,10 @@
 // recordings gained its two files and the console its last line; every
 // other member and line stayed byte for byte what it was. When the review
 // came to list the status words of nodes without a rack, the synthetic
-// project's report gained its five, and nothing else changed. The console's
+// project's report gained its five, and nothing else changed. When the
+// review came to identify the conversion, the report gained its top (the
+// input archive, the addresses and their sources, the restore files) and its
+// sign-off block, and the console its digest line. The console's
 // last line names the new archive's SHA-256: the archive records the times
 // of its files, so its digest is that of this run's archive, and the
 // recording's line holds the recorded archive's.
