@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/host_file.h"
+#include "common/sha256.h"
 #include "common/text.h"
 #include "trevanta/archive_host.h"
 #include "trevanta/hostpath.h"
@@ -157,6 +158,34 @@ class HeldArchive {
 
   zip_t* zip() const { return zip_.get(); }
 
+  /// Ends the SHA-256 of the archive's bytes, taken as the expansion read
+  /// them: what it did not read in order from the start (the central
+  /// directory, which is read first; members that lie behind the project
+  /// in the file) is read now. False with a reason when the archive ends
+  /// before the size it had when it was opened.
+  bool finishDigest(std::string& error) {
+    if (!hashing_) return true;
+    aheadSize_ = 0;  // the read-ahead is used here
+    while (hashedTo_ < identity_.size) {
+      int failure = 0;
+      const auto length =
+          static_cast<size_t>(std::min<uint64_t>(identity_.size - hashedTo_, ahead_.size()));
+      const int64_t got = file_.readAt(hashedTo_, ahead_.data(), length, failure);
+      if (got <= 0) {
+        error = zipErrorText(ZIP_ER_READ, got < 0 ? failure : EIO);
+        return false;
+      }
+      hash(hashedTo_, ahead_.data(), static_cast<uint64_t>(got));
+    }
+    digest_ = sha_.digest();
+    hashing_ = false;
+    return true;
+  }
+  /// The archive's size when it was opened and, after finishDigest, the
+  /// SHA-256 of its bytes.
+  uint64_t size() const { return identity_.size; }
+  const common::Sha256Digest& digest() const { return digest_; }
+
   /// Whether the archive is still the file it was when it was opened: of
   /// the same size and last written at the same time.
   bool unchanged() const {
@@ -225,6 +254,7 @@ class HeldArchive {
         const auto n = static_cast<size_t>(
             std::min<zip_uint64_t>(wanted - done, aheadAt_ + aheadSize_ - position_));
         std::memcpy(out + done, ahead_.data() + (position_ - aheadAt_), n);
+        hash(position_, out + done, n);
         position_ += n;
         done += n;
         continue;
@@ -240,6 +270,7 @@ class HeldArchive {
         return -1;
       }
       if (got == 0) break;
+      hash(position_, into, static_cast<uint64_t>(got));
       if (small) {
         aheadAt_ = position_;
         aheadSize_ = static_cast<uint64_t>(got);
@@ -251,6 +282,17 @@ class HeldArchive {
     return static_cast<zip_int64_t>(done);
   }
 
+  // Takes the bytes at `at` that follow those hashed so far into the
+  // digest; bytes before them were taken already, and bytes after a gap
+  // are read again by finishDigest. Nothing past the size the archive had
+  // when it was opened counts.
+  void hash(uint64_t at, const char* bytes, uint64_t count) {
+    const uint64_t end = std::min(at + count, identity_.size);
+    if (!hashing_ || at > hashedTo_ || end <= hashedTo_) return;
+    sha_.update(bytes + (hashedTo_ - at), static_cast<size_t>(end - hashedTo_));
+    hashedTo_ = end;
+  }
+
   static constexpr size_t kAheadBytes = size_t{1} << 18;
 
   ReadOnlyFile file_;
@@ -259,6 +301,10 @@ class HeldArchive {
   Room ahead_{kAheadBytes};  // the bytes from aheadAt_, aheadSize_ of them
   uint64_t aheadAt_ = 0;
   uint64_t aheadSize_ = 0;
+  common::Sha256 sha_;  // of the bytes before hashedTo_
+  uint64_t hashedTo_ = 0;
+  bool hashing_ = true;
+  common::Sha256Digest digest_{};
   zip_error_t error_;
   ZipHandle zip_;  // last: it ends first
 };
@@ -1780,7 +1826,7 @@ ExpandedArchive::~ExpandedArchive() = default;
 
 bool ExpandedArchive::expand(const fs::path& archivePath, const fs::path& folder,
                              std::string& error) {
-  return startExpansion(archivePath, folder, false, error);
+  return startExpansion(archivePath, folder, false, error) && finishExpansion(error);
 }
 
 bool ExpandedArchive::startExpansion(const fs::path& archivePath, const fs::path& folder,
@@ -1800,10 +1846,17 @@ common::GrowingFile* ExpandedArchive::project() {
 }
 
 bool ExpandedArchive::finishExpansion(std::string& error) {
-  if (!held_ || !held_->project) return true;
-  if (held_->project->finish(error)) return true;
+  if (!held_) return true;
+  if ((!held_->project || held_->project->finish(error)) && held_->archive.finishDigest(error)) {
+    return true;
+  }
   held_.reset();  // as after a failed expansion: nothing held
   return false;
+}
+
+std::optional<ArchiveDigest> ExpandedArchive::digest() const {
+  if (!held_) return std::nullopt;
+  return ArchiveDigest{held_->archive.size(), held_->archive.digest()};
 }
 
 // The file is held open across the rename, so that what it was just before

@@ -4,10 +4,13 @@
 // paths of any length work on Windows.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/sha256.h"
 #include "common/textfile.h"
 
 namespace trevanta {
@@ -30,6 +33,13 @@ bool isHeldOpenElsewhere(const std::filesystem::path& path);
 void removeStaleWorkspaces(const std::filesystem::path& archive);
 
 class ExpandedArchive;
+
+/// What identifies an expanded archive: its size and the SHA-256 of its
+/// bytes.
+struct ArchiveDigest {
+  uint64_t size = 0;
+  common::Sha256Digest sha256{};
+};
 
 /// Compresses the content of `folder` (its files and subfolders, with names
 /// relative to it) into the zip `archive`. A file that `expanded` made of a
@@ -80,10 +90,15 @@ class ExpandedArchive {
                       bool projectLater, std::string& error);
   /// The project being written after startExpansion; none when nothing is.
   common::GrowingFile* project();
-  /// Waits until the project is written; false with the reason when it
-  /// could not be written whole (nothing is held then), as expand would
-  /// have failed.
+  /// Waits until the project is written and ends the archive's digest;
+  /// false with the reason when the project could not be written whole or
+  /// the archive could not be read to its end (nothing is held then), as
+  /// expand would have failed.
   bool finishExpansion(std::string& error);
+  /// The size and SHA-256 of the archive after a complete expansion (taken
+  /// from the bytes the expansion read, the rest read once more at its
+  /// end); none before.
+  std::optional<ArchiveDigest> digest() const;
 
   /// Moves the file `from` of the working folder to `to` in the same
   /// folder, replacing it: a rename, so the file is never copied and `to`

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class ArchiveSteps {
   bool startExpand(const ExpandStep& step, const ShowLine& show, std::string& error);
   common::GrowingFile* expandingProject() { return expanded_.project(); }
   bool finishExpand(const ShowLine& show, std::string& error);
+  /// The input archive's size and SHA-256 after finishExpand.
+  std::optional<ArchiveDigest> archiveDigest() const { return expanded_.digest(); }
   bool repack(const RepackStep& step, std::string& error);
   /// Has `file`, which the run is about to write into the working folder,
   /// deflated while it is written, for the repack `step`.

@@ -127,6 +127,13 @@ void giveHeadAddresses(const Options& options, HeadTable& heads) {
     head.headIndex = given.headIndex;
     head.hvx6Ip = given.hvx6Ip;
     head.hvx6Drop = given.hvx6Drop;
+    // A node that reads as 0 is asked for later, and so is a missing address.
+    auto source = [](bool named) {
+      return named ? AddressSource::CommandLine : AddressSource::None;
+    };
+    head.headIpSource = source(!given.headIp.empty());
+    head.hvx6IpSource = source(!given.hvx6Ip.empty());
+    head.hvx6DropSource = source(given.hvx6Drop != 0);
   }
 }
 

@@ -196,10 +196,12 @@ void HeadMapping::askAddresses(int32_t h) {
     head.headIp =
         askIp("    HEAD IP:  Enter future IP Address of M580 for this Head Replacement (x.x.x.x)",
               [&](const std::string& ip) { return takenAsM580Ip(h, ip); });
+    head.headIpSource = AddressSource::Prompt;
   }
   if (head.hvx6Ip.empty()) {
     head.hvx6Ip = askIp("    HVX6 IP:  Enter HVX6 IP Address for this Head Replacement (x.x.x.x)",
                         [&](const std::string& ip) { return takenAsHvx6Ip(h, ip); });
+    head.hvx6IpSource = AddressSource::Prompt;
   }
   while (head.hvx6Drop == 0) {
     const int32_t node = common::readNumber(
@@ -211,6 +213,7 @@ void HeadMapping::askAddresses(int32_t h) {
     const std::string taken = nodeTakenOnNetwork(plant_, h, node);
     if (taken.empty()) {
       head.hvx6Drop = node;
+      head.hvx6DropSource = AddressSource::Prompt;
     } else {
       console_.line(nodeTakenError(h, node, taken) + ", try again.");
     }

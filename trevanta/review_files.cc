@@ -117,8 +117,7 @@ void peerCopRow(Gathering& g, HeadReport& head, const Entry& entry, std::string 
 HeadReport headReport(Gathering& g, int32_t h) {
   const NomHead& head = g.plant.heads[h];
   HeadReport report;
-  report.label = g.plant.slotLabels[head.position];
-  if (report.label.empty()) report.label = h == 0 ? "CPU" : "NOM(" + to_string(h) + ")";
+  report.label = headLabel(g.plant, h);
   report.partNumber = head.partNumber;
   report.version = head.version;
   report.slot = head.position;
@@ -261,6 +260,12 @@ void wiringItems(Gathering& g, const std::vector<WiringFinding>& wiring) {
 
 }  // namespace
 
+std::string headLabel(const Plant& plant, int32_t h) {
+  const std::string& label = plant.slotLabels[plant.heads[h].position];
+  if (!label.empty()) return label;
+  return h == 0 ? "CPU" : "NOM(" + to_string(h) + ")";
+}
+
 std::vector<std::string> modulesNotServed(const Plant& plant) {
   std::vector<std::string> notServed;
   const ModuleTable& modules = plant.modules;
@@ -376,10 +381,12 @@ std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
-                           const MergeOutcome& merged, AttentionList& attention) {
-  writeReviewReport(
-      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged, attention),
-      page);
+                           const MergeOutcome& merged, AttentionList& attention,
+                           TraceData trace) {
+  ReportData data =
+      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged, attention);
+  data.trace = std::move(trace);
+  writeReviewReport(data, page);
 }
 
 }  // namespace trevanta

@@ -104,10 +104,15 @@ ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedO
 std::future<WiringFacts> startWiringFacts(const WorkFolder& folder);
 
 /// Writes the review report (kReviewReportFile) to `page`, from the same as
-/// gatherReviewReport.
+/// gatherReviewReport, with `trace` at its top.
 void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
-                           const MergeOutcome& merged, AttentionList& attention);
+                           const MergeOutcome& merged, AttentionList& attention,
+                           TraceData trace = {});
+
+/// The label of head `h` in the report: its slot's label in the local
+/// rack, else "CPU" for head 0 and "NOM(h)".
+std::string headLabel(const Plant& plant, int32_t h);
 
 }  // namespace trevanta

@@ -9,6 +9,7 @@
 #include "common/beside.h"
 #include "common/fatal.h"
 #include "common/held_output.h"
+#include "common/sha256.h"
 #include "common/textfile.h"
 #include "trevanta/archive_lock.h"
 #include "trevanta/archive_steps.h"
@@ -31,6 +32,7 @@
 #include "trevanta/reports.h"
 #include "trevanta/review/written_project.h"
 #include "trevanta/review_files.h"
+#include "trevanta/review_trace.h"
 #include "trevanta/run_names.h"
 #include "trevanta/work_files.h"
 
@@ -52,7 +54,8 @@ struct Conversion {
   ProjectLines lines;
   RegisterMap registers;
   SectionHeaders sections;
-  Remarks remarks;  // what the steps found for the review
+  Remarks remarks;     // what the steps found for the review
+  InputArchive input;  // the input archive as the expansion read it
 };
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -254,6 +257,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   lockArchive(console, run.names, run.lock);
   run.files.folder = expandProject(console, run.names, archive);
   readWhileExpanding(run, console, archive);
+  run.input =
+      inputArchive(run.names.baseName + "." + run.names.zefExtension, archive.archiveDigest());
   checkGivenNodes(console, run.plant);
   layOutHeadBlocks(run.plant, run.registers, console, run.files.notes);
   writeFixedSources(run.files.folder);
@@ -304,7 +309,8 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
     const Findings shared = written.projectWordFindings();
     checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
     writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, checks, merged, attention);
+                          run.registers, review, run.remarks, checks, merged, attention,
+                          gatherTrace(run.input, run.plant, run.files.folder));
     attentionCsv.close();
     page.close();
   });
@@ -313,6 +319,11 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   repack(console, run.names, run.files, archive, packing);
   // Named as a browser or a file manager takes it: no backticks.
   console.line("Review report: " + run.names.plainPath + kReviewReportFile);
+  // Read back once it is complete: libzip writes a member's local header
+  // again after its data, so the bytes are known only at the end.
+  const std::optional<common::Sha256Digest> packed = common::sha256OfFile(packing.packed);
+  if (!packed) common::fatal(common::FatalKind::FileIO, run.names.origZefFileName + "_MBP.zef");
+  console.line("New archive SHA-256: " + common::hexText(*packed));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Loads a conversion's review report in headless Chromium and checks it.
 
-usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--attention TEXT LINE]...
+usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--archive ZEF] [--attention TEXT LINE]...
                        [--not-served PART_NUMBER]...
 
 The page is loaded from its file with every host name mapped to nothing. The
@@ -16,12 +16,14 @@ lacks what the report promises:
   kind lists more than 50 rows;
 - the attention list names each given text with its line of
   orig_unitpro.xef;
-- each given part number has a row of the DIO tables marked not served.
+- each given part number has a row of the DIO tables marked not served;
+- the SHA-256 at the top is the given input archive's, as hashlib reads it.
 A screenshot 1280 pixels wide is saved. Without Chromium the check is
 skipped (exit 77), but not where CI=true is set: there it fails.
 """
 
 import csv
+import hashlib
 import html.parser
 import json
 import os
@@ -96,9 +98,14 @@ class Dom(html.parser.HTMLParser):
         self.not_served = []  # text of each row marked not served
         self.counting = None  # "total", "kind" or "kind count" while in such an element
         self.served_row = None
+        self.archive_sha256 = None  # the text of the element that names it
+        self.in_sha256 = False
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if a.get("id") == "archive-sha256":
+            self.archive_sha256 = ""
+            self.in_sha256 = True
         if tag == "g" and "block" in a.get("class", "").split():
             self.blocks.append((int(a["data-first"]), int(a["data-last"])))
         if tag == "tr" and a.get("class") == "attention":
@@ -117,6 +124,8 @@ class Dom(html.parser.HTMLParser):
             self.counting = "kind count"
 
     def handle_data(self, data):
+        if self.in_sha256:
+            self.archive_sha256 += data
         if self.row is not None:
             self.row[1] += data
         if self.served_row is not None:
@@ -129,6 +138,7 @@ class Dom(html.parser.HTMLParser):
             self.kinds[-1][1] += data
 
     def handle_endtag(self, tag):
+        self.in_sha256 = False
         if tag == "tr" and self.row is not None:
             self.attention.append(tuple(self.row))
             self.row = None
@@ -164,6 +174,7 @@ def main():
     folder, screenshot = os.path.abspath(args[0]), os.path.abspath(args[1])
     expected = []
     not_served = []
+    archive = None
     rest = args[2:]
     while rest:
         if rest[0] == "--attention" and len(rest) >= 3:
@@ -171,6 +182,9 @@ def main():
             rest = rest[3:]
         elif rest[0] == "--not-served" and len(rest) >= 2:
             not_served.append(rest[1])
+            rest = rest[2:]
+        elif rest[0] == "--archive" and len(rest) >= 2:
+            archive = rest[1]
             rest = rest[2:]
         else:
             fail("unknown arguments: " + " ".join(rest))
@@ -220,6 +234,11 @@ def main():
     for text, line in expected:
         if not any(row_line == line and text in row_text for row_line, row_text in dom.attention):
             fail("the attention list does not name %r at line %s: %s" % (text, line, dom.attention))
+    if archive is not None:
+        with open(archive, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        if dom.archive_sha256 != digest:
+            fail("the SHA-256 at the top is %r, the archive's is %s" % (dom.archive_sha256, digest))
     print("OK: %d blocks, %d attention items, screenshot %s"
           % (len(dom.blocks), len(dom.attention), screenshot))
 

@@ -29,4 +29,4 @@ cd "$scratch"
   -nom1hvx6ip192.168.10.31 -nom1hvx6drop2 -nom2hvx6ip192.168.10.32 -nom2hvx6drop3 \
   </dev/null >console.txt
 folder=$(echo "$name" | tr '[:lower:]' '[:upper:]')
-exec python3 "$here/check_report.py" "$scratch/$folder" "$screenshot" "$@"
+exec python3 "$here/check_report.py" "$scratch/$folder" "$screenshot" --archive "$scratch/$name.zef" "$@"

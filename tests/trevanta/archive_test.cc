@@ -365,8 +365,10 @@ TEST_F(RunTest, AWorkingFolderDeeperThanTwoHundredSixtyCharacters) {
   const auto result = trevanta(testing_support::exampleArguments(folders + "plant.zef"));
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_GE(common::utf8Of(deep / "PLANT").size(), 300u);
-  EXPECT_TRUE(endsWith(result.out, "Review report: " + common::upperCase(folders) +
-                                       "PLANT\\conversion_report.html\r\n"))
+  EXPECT_TRUE(endsWith(
+      result.out,
+      "Review report: " + common::upperCase(folders) + "PLANT\\conversion_report.html\r\n" +
+          testing_support::archiveDigestLine(common::systemPath(deep / "PLANT_MBP.zef")) + "\r\n"))
       << result.out;
   const ZipEntries packed = readZip(common::systemPath(deep / "PLANT_MBP.zef"));
   EXPECT_EQ(contentOf(packed, "orig_unitpro.xef"),

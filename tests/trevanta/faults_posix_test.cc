@@ -211,7 +211,13 @@ TEST(ConverterFaultTest, AnEntryFarLargerThanItsCompressedSize) {
 
     const auto result = runProgram(TREVANTA_EXE, exampleArguments("plant.zef"), dir.path());
     EXPECT_EQ(result.status, c.status) << c.entry;
-    EXPECT_EQ(lastLine(result.out), c.last) << c.entry;
+    // A complete run names the report, then the new archive's digest.
+    const fs::path packed = dir.path() / "PLANT_MBP.zef";
+    const std::string last = c.status == 0 ? testing_support::archiveDigestLine(packed) : c.last;
+    EXPECT_EQ(lastLine(result.out), last) << c.entry;
+    if (c.status == 0) {
+      EXPECT_NE(result.out.find(std::string(c.last) + "\r\n" + last + "\r\n"), std::string::npos);
+    }
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 200 << 10) << "kB at the most";  // far below the entry's size

@@ -14,11 +14,18 @@
 // recordings gained its two files and the console its last line; every
 // other member and line stayed byte for byte what it was. When the review
 // came to list the status words of nodes without a rack, the synthetic
-// project's report gained its five, and nothing else changed.
+// project's report gained its five, and nothing else changed. When the
+// review came to identify the conversion, the report gained its top (the
+// input archive, the addresses and their sources, the restore files) and its
+// sign-off block, and the console its digest line. The console's
+// last line names the new archive's SHA-256: the archive records the times
+// of its files, so its digest is that of this run's archive, and the
+// recording's line holds the recorded archive's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_support.h"
@@ -27,6 +34,7 @@ namespace trevanta {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::archiveDigestLine;
 using testing_support::readFile;
 using testing_support::readZip;
 using testing_support::runProgram;
@@ -84,6 +92,15 @@ ZipEntries folderFiles(const fs::path& folder) {
   return files;
 }
 
+constexpr std::string_view kDigestLabel = "New archive SHA-256: ";
+
+// The console text with the digits of the new archive's digest left out.
+std::string withoutDigest(std::string text) {
+  const size_t at = text.find(kDigestLabel);
+  if (at != std::string::npos) text.erase(at + kDigestLabel.size(), 64);
+  return text;
+}
+
 // The first line where two texts part, for a readable failure.
 std::string firstDifference(const std::string& got, const std::string& want) {
   const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
@@ -116,7 +133,12 @@ TEST(GoldenTest, ConversionsWriteTheRecordedOutputs) {
     const auto result = runProgram(TREVANTA_EXE, arguments(c), dir.path());
     ASSERT_EQ(result.status, 0) << result.out;
     const std::string wantConsole = readFile(kGolden / (std::string(name) + "_console.txt"));
-    EXPECT_TRUE(result.out == wantConsole) << firstDifference(result.out, wantConsole);
+    const std::string gotConsole = withoutDigest(result.out);
+    EXPECT_TRUE(gotConsole == withoutDigest(wantConsole))
+        << firstDifference(gotConsole, withoutDigest(wantConsole));
+    EXPECT_TRUE(result.out.ends_with(
+        archiveDigestLine(dir.path() / (std::string(name) + "_MBP.zef")) + "\r\n"))
+        << result.out;
 
     const ZipEntries want = sorted(readZip(kGolden / (std::string(name) + "_MBP.zef")));
     expectSameFiles(sorted(readZip(dir.path() / (std::string(name) + "_MBP.zef"))), want,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/sha256.h"
 #include "run_fixture.h"
 
 namespace trevanta::testing {
@@ -109,9 +110,23 @@ TEST_F(OutsideNamesTest, NamesHoldingEqualsConvertAsWithoutIt) {
       contentOf(equals, "relocations.csv").find("\r\nGuard=Closed,124,%I\\2.5\\1.2.1,%I17\r\n"),
       std::string::npos);
   ASSERT_EQ(names(equals), names(ordinary));
+  // The review names each input archive by its own size and digest, and
+  // each restore file (which names the network) by its digest.
+  auto identity = [&](const char* file) {
+    return std::pair{std::to_string(fs::file_size(at(file))) + " bytes",
+                     common::hexText(*common::sha256OfFile(at(file)))};
+  };
+  const auto [plantSize, plantDigest] = identity("plant.zef");
+  const auto [lineSize, lineDigest] = identity("line2.zef");
   for (const auto& [name, content] : ordinary) {
     SCOPED_TRACE(name);
     std::string back = contentOf(equals, name);
+    back = replaced(back, ">" + lineSize + "<", ">" + plantSize + "<");
+    back = replaced(back, lineDigest, plantDigest);
+    for (const auto& [member, memberContent] : ordinary) {
+      back = replaced(back, common::sha256Hex(contentOf(equals, member)),
+                      common::sha256Hex(memberContent));
+    }
     back = replaced(back, "Press=Link", "PressLink");
     back = replaced(back, "Guard=Closed", "GuardClosed");
     back = replaced(back, "LINE2", "PLANT");

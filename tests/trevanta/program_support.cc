@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/host_file.h"
+#include "common/sha256.h"
 #include "common/text.h"
 
 namespace testing_support {
@@ -200,6 +201,11 @@ std::string crlf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string archiveDigestLine(const fs::path& archive) {
+  const std::optional<common::Sha256Digest> digest = common::sha256OfFile(archive);
+  return "New archive SHA-256: " + (digest ? common::hexText(*digest) : "<unreadable>");
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,10 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 /// Lines joined with CR LF after each.
 std::string crlf(const std::vector<std::string>& lines);
 
+/// The console's last line after a complete run that wrote the new archive
+/// `archive`: "New archive SHA-256: " and the digest of the file.
+std::string archiveDigestLine(const std::filesystem::path& archive);
+
 struct ProgramResult {
   int status = -1;
   std::string out;

@@ -51,7 +51,8 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   EXPECT_TRUE(endsWith(result.out,
                        " *************************** building PLANT_MBP.zip "
                        "***************************\r\n"
-                       "Review report: .\\PLANT\\conversion_report.html\r\n"))
+                       "Review report: .\\PLANT\\conversion_report.html\r\n" +
+                           testing_support::archiveDigestLine(at("PLANT_MBP.zef")) + "\r\n"))
       << result.out;
 
   EXPECT_FALSE(fs::exists(at("PLANT.zip")));
@@ -95,7 +96,9 @@ TEST_F(RunTest, ANameWithBlanksConvertsInOneRealFolder) {
   EXPECT_NE(result.out.find("  File '.\\MY` PLANT\\unitpro.xef' open successful...\r\n"),
             std::string::npos);
   // The report is named as a browser's address bar takes it.
-  EXPECT_TRUE(endsWith(result.out, "\r\nReview report: .\\MY PLANT\\conversion_report.html\r\n"))
+  EXPECT_TRUE(endsWith(result.out, "\r\nReview report: .\\MY PLANT\\conversion_report.html\r\n" +
+                                       testing_support::archiveDigestLine(at("MY PLANT_MBP.zef")) +
+                                       "\r\n"))
       << result.out;
   EXPECT_EQ(readFile(at("MY PLANT/unitpro.xef")), kProject);
   EXPECT_EQ(contentOf(readZip(at("MY PLANT_MBP.zef")), "unitpro.xef"), kProject);
@@ -167,10 +170,11 @@ TEST_F(RunTest, NamesWithFullStops) {
               })),
               std::string::npos)
         << result.out;
-    EXPECT_TRUE(endsWith(result.out, "\r\nReview report: " + std::string(c.report) + "\r\n"))
+    const fs::path packed = dir.path() / (std::string(c.work) + "_MBP.zef");
+    EXPECT_TRUE(endsWith(result.out, "\r\nReview report: " + std::string(c.report) + "\r\n" +
+                                         testing_support::archiveDigestLine(packed) + "\r\n"))
         << result.out;
     EXPECT_EQ(readFile(dir.path() / c.work / "orig_unitpro.xef"), kProject) << c.token;
-    const fs::path packed = dir.path() / (std::string(c.work) + "_MBP.zef");
     EXPECT_EQ(contentOf(readZip(packed), "unitpro.xef"), kProject) << c.token;
     testing_support::expectStandardZip(packed);
   }

@@ -130,6 +130,10 @@ struct QuantumBus {
   common::SparseTable<QuantumDrop, kMaxDrop> drop{"drop"};  // the drops the project has
 };
 
+/// Where an address of a head came from: the command line gave it, or the
+/// operator typed it at a prompt; none while the head has no address.
+enum class AddressSource { None, CommandLine, Prompt };
+
 /// One Modbus Plus head and the HVX6 device that replaces it. A head exists
 /// when its `family` is not empty.
 struct NomHead {
@@ -143,6 +147,9 @@ struct NomHead {
   int32_t hvx6Drop = 0;   // the replacing device's Modbus Plus node
   std::string headIp;     // the M580 CPU's IP address
   int32_t headIndex = 0;  // the M580 CPU's Modbus/TCP index
+  AddressSource hvx6IpSource = AddressSource::None;
+  AddressSource hvx6DropSource = AddressSource::None;
+  AddressSource headIpSource = AddressSource::None;
   int64_t healthBlockStart = 0;
   // The Peer Cop configuration of the head's Modbus Plus network.
   std::string name;

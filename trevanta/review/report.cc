@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/text.h"
+#include "trevanta/review/report_trace.h"
 
 namespace trevanta {
 namespace {
@@ -54,6 +55,7 @@ constexpr const char* kStyleSheet[] = {
     (".legend i{display:inline-block;width:12px;height:12px;margin-right:4px;"
      "vertical-align:middle;border:1px solid #999}"),
     "svg text{font-family:Consolas,monospace;font-size:10px}",
+    "td.box{width:7em;height:1.6em}",
 };
 
 using common::appendVisible;
@@ -486,6 +488,7 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   out.line("</head>");
   out.line("<body>");
   out.line("<h1>Conversion review: " + escapeHtml(data.archive) + "</h1>");
+  writeTraceSection(data.trace, out);
   out.line(
       "<p><a href=\"#attention\">Needs attention</a> | <a href=\"#map\">%MW layout</a> | "
       "<a href=\"#heads\">Heads and DIO drops</a> | <a href=\"#relocations\">Rewritten "
@@ -497,6 +500,7 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   for (const HeadReport& head : data.heads) headSection(head, out);
   out.line("</section>");
   relocationSection(data, out);
+  writeSignOffSection(out);
   out.line("</body>");
   out.line("</html>");
 }

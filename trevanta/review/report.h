@@ -16,6 +16,7 @@
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/remarks.h"
 #include "trevanta/review/finding.h"
+#include "trevanta/review/report_trace.h"
 
 namespace trevanta {
 
@@ -124,6 +125,7 @@ struct PlaceCount {
 
 struct ReportData {
   std::string archive;  // as the operator named it
+  TraceData trace;      // what identifies the conversion, at the top
   int64_t topRegister = 0;
   int32_t locatedOffset = 0;  // 1 with -OFFSET: the generated variables lie one word higher
   std::vector<AttentionItem> attention;  // at most kShownAttention a kind, in the kinds' order
