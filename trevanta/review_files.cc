@@ -266,6 +266,7 @@ std::vector<std::string> modulesNotServed(const Plant& plant) {
 void ReviewRecorder::relocated(const Relocation& relocation) {
   log_.add(relocation.kind, relocation.place, relocation.group, relocation.lineNumber,
            relocation.before, relocation.after);
+  tally_.add(relocation);
   for (RelocationSink* next : next_) {
     if (next != nullptr) next->relocated(relocation);
   }
@@ -319,6 +320,7 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   for (const Finding& finding : checks.layout) {
     data.attention.push_back({finding.place, 0, finding.subject, finding.reason});
   }
+  data.ioList = gatherIoList(plant, data.heads, headOf, recorder.ioTally(), checks.locatedOffset);
   data.map = registerRuns(registers, data.topRegister);
   recorder.rewrites().fill(data);
   return data;
@@ -362,12 +364,15 @@ std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
   });
 }
 
-void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
+void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
+                           const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
                            const MergeOutcome& merged) {
-  writeReviewReport(
-      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged), page);
+  const ReportData data =
+      gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged);
+  writeIoList(data.ioList, ioList);
+  writeReviewReport(data, page);
 }
 
 }  // namespace trevanta

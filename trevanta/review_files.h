@@ -18,6 +18,7 @@
 #include "trevanta/model/type_table.h"
 #include "trevanta/registers/register_map.h"
 #include "trevanta/review/finding.h"
+#include "trevanta/review/io_list.h"
 #include "trevanta/review/layout_check.h"
 #include "trevanta/review/report.h"
 #include "trevanta/review/rewrite_log.h"
@@ -28,11 +29,13 @@ namespace trevanta {
 
 inline constexpr const char* kReviewReportFile = "conversion_report.html";
 inline constexpr const char* kRelocationsFile = "relocations.csv";
+inline constexpr const char* kIoListFile = "io_list.csv";
 
 /// References left as written that the report lists; more are counted.
 constexpr size_t kListedUnresolved = 1000;
 
-/// Takes the merge's rewrites into the CSV and its counts, keeps the
+/// Takes the merge's rewrites into the CSV and its counts and the I/O
+/// list's, keeps the
 /// references left as written, and passes everything on to `next` and
 /// `more` when given (the wiring check, a test's recorder).
 class ReviewRecorder final : public RelocationSink {
@@ -45,11 +48,13 @@ class ReviewRecorder final : public RelocationSink {
   bool readsLines() const override;
 
   const RewriteLog& rewrites() const { return log_; }
+  const IoTally& ioTally() const { return tally_; }
   const std::vector<AttentionItem>& unresolved() const { return unresolved_; }
   int64_t unresolvedNotListed() const { return notListed_; }
 
  private:
   RewriteLog log_;
+  IoTally tally_;
   RelocationSink* next_[2];
   std::vector<AttentionItem> unresolved_;
   int64_t notListed_ = 0;
@@ -103,9 +108,10 @@ ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedO
 /// converted project as it is written.
 std::future<WiringFacts> startWiringFacts(const WorkFolder& folder);
 
-/// Writes the review report (kReviewReportFile) to `page`, from the same as
-/// gatherReviewReport.
-void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
+/// Writes the review report (kReviewReportFile) to `page` and the I/O list
+/// (kIoListFile) to `ioList`, from the same as gatherReviewReport.
+void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
+                           const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
                            const MergeOutcome& merged);
