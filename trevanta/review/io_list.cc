@@ -99,11 +99,14 @@ struct ModuleRows {
 
   void module(const IoRow& base, int32_t m) {
     const Module& module = plant.modules[m];
-    const DioDrop& drop = plant.dioDrops[module.dioDropRecord];
-    const bool served = !isUnconfiguredModule(module) && moduleTakingSlot(plant.modules, m) == 0;
+    // A module of a drop without a rack 1 stands in no QDIO rack.
+    const DioDrop drop =
+        module.dioDropRecord >= 1 ? plant.dioDrops[module.dioDropRecord] : DioDrop{};
+    const bool served = module.dioDropRecord >= 1 && !isUnconfiguredModule(module) &&
+                        moduleTakingSlot(plant.modules, m) == 0;
     IoRow row = base;
-    row.node = drop.dropNumber;
-    row.drop = drop.dropNumber;
+    row.node = module.dioDropNumber;
+    row.drop = module.dioDropNumber;
     row.rack = rackOf(module);
     row.slot = module.position;
     row.partNumber = module.partNumber;
@@ -184,6 +187,19 @@ void statusRows(const Plant& plant, const std::vector<HeadReport>& heads,
   }
 }
 
+// The local rack slot of the head that serves a module's drop: its DIO
+// drop record's, or for a drop without one its bus's (the first number of
+// the topological address); 0 when neither is known.
+int32_t headSlotOf(const Plant& plant, const Module& module) {
+  if (module.dioDropRecord >= 1) return plant.dioDrops[module.dioDropRecord].headSlotLocation;
+  const std::string_view topo = module.topoAddress;
+  if (!topo.starts_with('\\')) return 0;
+  const size_t dot = topo.find('.');
+  if (dot == std::string_view::npos || dot == 1 || dot > 4) return 0;
+  const int64_t bus = common::readNumber(topo.substr(1, dot - 1));
+  return bus >= 1 && bus <= kMaxBus ? plant.buses[static_cast<int32_t>(bus)].headSlotLocation : 0;
+}
+
 std::string number(int64_t value) { return value > 0 ? to_string(value) : std::string(); }
 
 }  // namespace
@@ -254,10 +270,7 @@ std::vector<IoRow> gatherIoList(const Plant& plant, const std::vector<HeadReport
     const size_t first = rows.size();
     const IoRow base{.record = "io", .head = heads[i].label, .hvx6Ip = heads[i].deviceIp};
     for (int32_t m = 1; m <= plant.modules.count(); ++m) {
-      const Module& module = plant.modules[m];
-      if (module.dioDropRecord < 1) continue;
-      if (plant.dioDrops[module.dioDropRecord].headSlotLocation != head.position) continue;
-      modules.module(base, m);
+      if (headSlotOf(plant, plant.modules[m]) == head.position) modules.module(base, m);
     }
     // A module's points stand in order already; the modules are put in the
     // order of their drops, racks and slots, inputs before outputs.
