@@ -349,9 +349,9 @@ void ioTables(const std::vector<IoRow>& rows, common::LineSink& out) {
     }
     out.line(rowOpen(row) + numberOf(row.rack) + numberOf(row.slot) + cellOf(row.partNumber) +
              cellOf(row.direction) + numberOf(row.channel) + codeOf(row.oldReference) +
-             codeOf(row.newReference) + codeOf(row.deviceWord) + cellOf(row.variables) +
-             "<td class=\"n\">" + to_string(row.rewrites) + "</td>" + cellOf(row.served) + kBox +
-             "</tr>");
+             codeOf(row.newReference) + codeOf(row.deviceWord) + "<td class=\"vars\">" +
+             escapeHtml(row.variables) + "</td>" + "<td class=\"n\">" + to_string(row.rewrites) +
+             "</td>" + cellOf(row.served) + kBox + "</tr>");
     last = &row;
   }
   if (last != nullptr) tableClose(out);
@@ -406,6 +406,9 @@ const std::vector<const char*> kCheckoutStyleSheet = {
     "thead{display:table-header-group}",
     "table{max-width:100%}",
     "th,td{padding:2px 4px;overflow-wrap:anywhere}",
+    "table.checkout{font-size:9px}",
+    "table.checkout th,table.checkout td{overflow-wrap:normal}",
+    "table.checkout td.vars{overflow-wrap:anywhere}",
     "svg{max-width:100%;height:auto}",
     "}",
 };
