@@ -375,28 +375,13 @@ TEST(IoListConversionTest, TheExampleProject) {
   checkList(dir.path() / "PLANT", dir.path() / "PLANT_MBP.zef");
 }
 
-// The three heads' fixture, with a MAST task for the generated sections
-// and the place for them that the fixture lacks.
+// The three heads' fixture, with a MAST task for the generated sections.
 TEST(IoListConversionTest, TheThreeHeadsFixture) {
-  std::string project =
-      readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef");
-  const std::string end = "</ZEFExchangeFile>\r\n";
-  ASSERT_EQ(project.substr(project.size() - end.size()), end);
-  project.insert(project.size() - end.size(),
-                 testing_support::crlf({
-                     "\t<logicConf>",
-                     "\t\t<resource resName=\"Quantum\" resIdent=\"140CPU43412A 02.30\">",
-                     "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\" valueType=\"0\">",
-                     "\t\t\t</taskDesc>",
-                     "\t\t</resource>",
-                     "\t</logicConf>",
-                 }));
   ScratchDir dir;
-  writeZip(dir.path() / "heads.zef", {{"unitpro.xef", project}});
-  const RecordedConversion run = convertRecording(
-      dir.path(), {"heads.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
-                   "-cpuhvx6drop63", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2",
-                   "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
+  writeZip(dir.path() / "heads.zef", {{"unitpro.xef", threeHeadsWithMastTask()}});
+  std::vector<std::string> args = {"heads.zef"};
+  args.insert(args.end(), kThreeHeadsAddresses.begin(), kThreeHeadsAddresses.end());
+  const RecordedConversion run = convertRecording(dir.path(), args);
   ASSERT_EQ(run.status, 0) << run.console;
   checkList(dir.path() / "HEADS", dir.path() / "HEADS_MBP.zef");
 }
