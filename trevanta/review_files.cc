@@ -282,6 +282,7 @@ std::vector<std::string> modulesNotServed(const Plant& plant) {
 void ReviewRecorder::relocated(const Relocation& relocation) {
   log_.add(relocation.kind, relocation.place, relocation.group, relocation.lineNumber,
            relocation.before, relocation.after);
+  tally_.add(relocation);
   for (RelocationSink* next : next_) {
     if (next != nullptr) next->relocated(relocation);
   }
@@ -329,6 +330,7 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
   for (const Finding& finding : checks.layout) {
     data.attention.push_back({finding.place, 0, finding.subject, finding.reason, finding.kind});
   }
+  data.ioList = gatherIoList(plant, data.heads, headOf, recorder.ioTally(), checks.locatedOffset);
   // The references left as written are in the list already, as the merge
   // met them; the rest follow by kind.
   std::stable_sort(data.attention.begin(), data.attention.end(),
@@ -378,7 +380,8 @@ std::future<WiringFacts> startWiringFacts(const WorkFolder& folder) {
   });
 }
 
-void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
+void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
+                           const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
                            const MergeOutcome& merged, AttentionList& attention,
@@ -386,6 +389,7 @@ void writeConversionReport(common::LineSink& page, const std::string& archive, c
   ReportData data =
       gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged, attention);
   data.trace = std::move(trace);
+  writeIoList(data.ioList, ioList);
   writeReviewReport(data, page);
 }
 

@@ -19,6 +19,7 @@
 #include "trevanta/registers/register_map.h"
 #include "trevanta/review/attention_list.h"
 #include "trevanta/review/finding.h"
+#include "trevanta/review/io_list.h"
 #include "trevanta/review/layout_check.h"
 #include "trevanta/review/report.h"
 #include "trevanta/review/rewrite_log.h"
@@ -30,10 +31,12 @@ namespace trevanta {
 inline constexpr const char* kReviewReportFile = "conversion_report.html";
 inline constexpr const char* kRelocationsFile = "relocations.csv";
 inline constexpr const char* kAttentionFile = "attention.csv";
+inline constexpr const char* kIoListFile = "io_list.csv";
 
-/// Takes the merge's rewrites into the CSV and its counts, the references
-/// left as written into `attention` as they come, and passes everything on
-/// to `next` and `more` when given (the wiring check, a test's recorder).
+/// Takes the merge's rewrites into the CSV and its counts and the I/O
+/// list's, the references left as written into `attention` as they come,
+/// and passes everything on to `next` and `more` when given (the wiring
+/// check, a test's recorder).
 class ReviewRecorder final : public RelocationSink {
  public:
   ReviewRecorder(common::LineSink& csv, AttentionList& attention, RelocationSink* next,
@@ -45,10 +48,12 @@ class ReviewRecorder final : public RelocationSink {
   bool readsLines() const override;
 
   const RewriteLog& rewrites() const { return log_; }
+  const IoTally& ioTally() const { return tally_; }
 
  private:
   RewriteLog log_;
   AttentionList& attention_;
+  IoTally tally_;
   RelocationSink* next_[2];
 };
 
@@ -103,9 +108,11 @@ ProjectWordsReader projectWordsReader(const WorkFolder& folder, int32_t locatedO
 /// converted project as it is written.
 std::future<WiringFacts> startWiringFacts(const WorkFolder& folder);
 
-/// Writes the review report (kReviewReportFile) to `page`, from the same as
-/// gatherReviewReport, with `trace` at its top.
-void writeConversionReport(common::LineSink& page, const std::string& archive, const Plant& plant,
+/// Writes the review report (kReviewReportFile) to `page` and the I/O list
+/// (kIoListFile) to `ioList`, from the same as gatherReviewReport, with
+/// `trace` at the page's top.
+void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
+                           const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
                            const MergeOutcome& merged, AttentionList& attention,

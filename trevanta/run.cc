@@ -304,14 +304,18 @@ void convert(Conversion& run, common::Console& console, const std::vector<std::s
   common::OutFile page;
   common::openOrFail(page, run.files.folder.hostFile(kReviewReportFile));
   archive.deflateAsWritten(page, packing);
+  common::OutFile ioList;
+  common::openOrFail(ioList, run.files.folder.hostFile(kIoListFile));
+  archive.deflateAsWritten(ioList, packing);
   std::future<void> reviewed = common::startBeside<void>([&] {
     ReviewChecks checks{layout.get(), wiring.findings(), offset};
     const Findings shared = written.projectWordFindings();
     checks.layout.insert(checks.layout.end(), shared.begin(), shared.end());
-    writeConversionReport(page, run.names.baseName + "." + run.names.zefExtension, run.plant,
-                          run.registers, review, run.remarks, checks, merged, attention,
+    writeConversionReport(page, ioList, run.names.baseName + "." + run.names.zefExtension,
+                          run.plant, run.registers, review, run.remarks, checks, merged, attention,
                           gatherTrace(run.input, run.plant, run.files.folder));
     attentionCsv.close();
+    ioList.close();
     page.close();
   });
   writeReports(console, run.files, run.plant, run.registers);

@@ -2,7 +2,7 @@
 """Loads a conversion's review report in headless Chromium and checks it.
 
 usage: check_report.py WORKING_FOLDER SCREENSHOT.png [--archive ZEF] [--attention TEXT LINE]...
-                       [--not-served PART_NUMBER]...
+                       [--not-served PART_NUMBER]... [--print]
 
 The page is loaded from its file with every host name mapped to nothing. The
 check fails when the page logs a console message of level warning or error
@@ -18,6 +18,9 @@ lacks what the report promises:
   orig_unitpro.xef;
 - each given part number has a row of the DIO tables marked not served;
 - the SHA-256 at the top is the given input archive's, as hashlib reads it.
+With --print the page is also printed to PDF, as Chromium prints it: every
+page must be no wider than A4, and the I/O checkout section must start at
+the top of a page that no earlier section reaches.
 A screenshot 1280 pixels wide is saved. Without Chromium the check is
 skipped (exit 77), but not where CI=true is set: there it fails.
 """
@@ -149,6 +152,55 @@ class Dom(html.parser.HTMLParser):
             self.counting = None
 
 
+A4_WIDTH = 595.28  # points
+TOP_MARGIN = 12 / 25.4 * 72  # the page's print margin, 12 mm
+
+
+def pdf_pages(pdf):
+    """The page objects in order, each with its media box, and the named
+    destinations: name -> (page object, y). Chromium writes these
+    dictionaries uncompressed."""
+    kids = re.search(rb"/Type /Pages\b.*?/Kids \[([^\]]*)\]", pdf, re.S)
+    if not kids:
+        fail("the PDF has no page tree")
+    order = [int(n) for n in re.findall(rb"(\d+) 0 R", kids.group(1))]
+    boxes = {}
+    for number in order:
+        page = re.search(rb"\n%d 0 obj\n(.*?)endobj" % number, pdf, re.S)
+        box = page and re.search(rb"/MediaBox \[([^\]]*)\]", page.group(1))
+        if not box:
+            fail("page object %d has no media box" % number)
+        boxes[number] = [float(v) for v in box.group(1).split()]
+    dests = {}
+    table = re.search(rb"/Dests (\d+) 0 R", pdf)
+    if table:
+        body = re.search(rb"\n%s 0 obj\n(.*?)endobj" % table.group(1), pdf, re.S).group(1)
+        for name, page, y in re.findall(rb"/([\w-]+) \[(\d+) 0 R /XYZ [\d.]+ ([\d.]+)", body):
+            dests[name.decode()] = (int(page), float(y))
+    return order, boxes, dests
+
+
+def check_print(pdf_file):
+    with open(pdf_file, "rb") as f:
+        order, boxes, dests = pdf_pages(f.read())
+    for number, (x0, _, x1, _) in boxes.items():
+        if x1 - x0 > A4_WIDTH + 0.5:
+            fail("a printed page is %.1f points wide, wider than A4" % (x1 - x0))
+    if "checkout" not in dests:
+        fail("the printed page has no I/O checkout section: %s" % sorted(dests))
+    page, y = dests["checkout"]
+    at = order.index(page)
+    for name, (other, _) in dests.items():
+        if name != "checkout" and order.index(other) >= at:
+            # Only what follows the checkout may share or follow its page.
+            if name in ("attention", "map", "heads", "relocations"):
+                fail("the %s section is printed on the page of the checkout or after it" % name)
+    height = boxes[page][3] - boxes[page][1]
+    if y < height - TOP_MARGIN - 24:
+        fail("the checkout section starts %.0f points below its page's top" % (height - y))
+    return len(order)
+
+
 def page_requests(net_log, page_url):
     """What the page asked for: requests it started, other than its file."""
     with open(net_log, encoding="utf-8") as f:
@@ -175,6 +227,7 @@ def main():
     expected = []
     not_served = []
     archive = None
+    printing = False
     rest = args[2:]
     while rest:
         if rest[0] == "--attention" and len(rest) >= 3:
@@ -186,6 +239,9 @@ def main():
         elif rest[0] == "--archive" and len(rest) >= 2:
             archive = rest[1]
             rest = rest[2:]
+        elif rest[0] == "--print":
+            printing = True
+            rest = rest[1:]
         else:
             fail("unknown arguments: " + " ".join(rest))
     report = os.path.join(folder, "conversion_report.html")
@@ -209,6 +265,14 @@ def main():
                        scratch)
         if shot.returncode != 0 or not os.path.isfile(screenshot):
             fail("no screenshot: " + shot.stderr[-2000:])
+        pages = 0
+        if printing:
+            pdf = os.path.splitext(screenshot)[0] + ".pdf"
+            printed = browser(["--no-pdf-header-footer", "--print-to-pdf=" + pdf, page_url],
+                              scratch)
+            if printed.returncode != 0 or not os.path.isfile(pdf):
+                fail("no PDF: " + printed.stderr[-2000:])
+            pages = check_print(pdf)
 
     want = generated_blocks(os.path.join(folder, "MW_Register_List.txt"))
     if not want:
@@ -239,8 +303,9 @@ def main():
             digest = hashlib.sha256(f.read()).hexdigest()
         if dom.archive_sha256 != digest:
             fail("the SHA-256 at the top is %r, the archive's is %s" % (dom.archive_sha256, digest))
-    print("OK: %d blocks, %d attention items, screenshot %s"
-          % (len(dom.blocks), len(dom.attention), screenshot))
+    print("OK: %d blocks, %d attention items, screenshot %s%s"
+          % (len(dom.blocks), len(dom.attention), screenshot,
+             ", %d A4 pages printed" % pages if printing else ""))
 
 
 if __name__ == "__main__":

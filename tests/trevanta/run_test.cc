@@ -10,6 +10,7 @@
 #include "run_fixture.h"
 #include "trevanta/generate/qdio_ddts.h"
 #include "trevanta/generate/qdio_fbs.h"
+#include "trevanta/review/report.h"
 
 namespace trevanta::testing {
 namespace {
@@ -72,6 +73,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
                                              "attention.csv",
                                              "conversion_report.html",
                                              "convertnotes.txt",
+                                             "io_list.csv",
                                              "orig_unitpro.xef",
                                              "props.xml",
                                              "qbus.txt",
@@ -81,6 +83,7 @@ TEST_F(RunTest, ConvertsALowerCaseNamedArchiveIntoANewArchive) {
   // Nothing to rewrite; the project has no place for the generated
   // variables, which the review says.
   EXPECT_EQ(contentOf(packed, "relocations.csv"), "place,line,before,after\r\n");
+  EXPECT_EQ(contentOf(packed, "io_list.csv"), std::string(kIoListHeader) + "\r\n");
   EXPECT_NE(contentOf(packed, "conversion_report.html").find("<code>QDIO_VARS.xml</code>"),
             std::string::npos);
   EXPECT_EQ(contentOf(packed, "unitpro.xef"), kProject);

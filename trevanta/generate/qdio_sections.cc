@@ -200,9 +200,6 @@ std::string headPrefixOf(const NomHead& head) { return headPrefix(head.position,
 // ---------------------------------------------------------------------------
 // QDIO racks
 
-// The rack's own drop adapter: its input words are the rack's checksum and
-// status, read by the control block, not by the input section.
-constexpr int32_t kDropAdapterModule = 265;
 // InFlags / OutFlags: the module's data are bits.
 constexpr int32_t kCoilFlag = 128;
 

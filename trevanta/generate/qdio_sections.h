@@ -26,6 +26,11 @@ namespace trevanta {
 // Every Structured Text section names `originalSource`, the archive as the
 // operator typed it, in its comments, in the form of outsideText().
 
+/// The module identifier of a rack's own drop adapter: its input words are
+/// the rack's checksum and status, read by the rack's control block, not by
+/// the input section.
+constexpr int32_t kDropAdapterModule = 265;
+
 /// Whether the generated sections copy a Peer Cop entry of this reference
 /// kind: "%I" and "%M" bits, "%IW" and "%MW" words (leading blanks do not
 /// count, case does).

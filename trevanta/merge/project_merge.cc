@@ -116,21 +116,6 @@ struct Merge {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The head and node of status word number n: head 0 (the CPU's port) for
-// 341 .. 404, heads 1 and 2 for 406 .. 469 and 471 .. 534; head -1 for any
-// other number.
-struct StatusNode {
-  int32_t head = -1;
-  int32_t node = 0;
-};
-
-StatusNode statusNodeOf(int32_t n) {
-  if (n >= 341 && n <= 404) return {0, n - 340};
-  if (n >= 406 && n <= 469) return {1, n - 405};
-  if (n >= 471 && n <= 534) return {2, n - 470};
-  return {};
-}
-
 // The rewrite of the status words of a line; each one rewritten to the top
 // register is counted in `rackless`, when given, as met on `lineNumber`.
 std::string rewriteStatusWordsOf(const Plant& plant, std::string_view line,
@@ -607,6 +592,13 @@ std::string renumberSection(int64_t& counter, std::string_view line) {
   if (close == std::string_view::npos) return std::string(line);
   return std::string(line.substr(0, open + 1)) + std::to_string(counter) +
          std::string(line.substr(close));
+}
+
+StatusNode statusNodeOf(int32_t n) {
+  if (n >= 341 && n <= 404) return {0, n - 340};
+  if (n >= 406 && n <= 469) return {1, n - 405};
+  if (n >= 471 && n <= 534) return {2, n - 470};
+  return {};
 }
 
 MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,

@@ -43,6 +43,15 @@ struct MergeOutcome {
   bool outputSections = false;
 };
 
+/// The head and Modbus Plus node of status word number `n` (%SW`n`): head
+/// 0 (the CPU's port) for 341 .. 404, heads 1 and 2 for 406 .. 469 and
+/// 471 .. 534; head -1 for any other number.
+struct StatusNode {
+  int32_t head = -1;
+  int32_t node = 0;
+};
+StatusNode statusNodeOf(int32_t n);
+
 /// Reads the open `project` to its end and writes the modified project to
 /// `modified`: the lines that the first pass noted in `lines` are changed or
 /// dropped, the section header lists go into the MAST task, the generated

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "trevanta/review/report_trace.h"
+#include "trevanta/review/io_list.h"
 
 namespace trevanta {
 namespace {
@@ -219,8 +220,10 @@ void mapSection(const ReportData& data, common::LineSink& out) {
              escapeHtml(style.label) + "</span>");
   }
   out.line("</p>");
-  out.line("<svg id=\"register-map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           to_string(MapGeometry::kLeft + MapGeometry::kWidth + 10) + "\" height=\"" +
+  const std::string width = to_string(MapGeometry::kLeft + MapGeometry::kWidth + 10);
+  // The view box lets print scale the map to the page's width.
+  out.line("<svg id=\"register-map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+           "\" height=\"" + to_string(g.height()) + "\" viewBox=\"0 0 " + width + " " +
            to_string(g.height()) + "\" role=\"img\" aria-label=\"%MW register map\">");
   for (int64_t row = 0; row < g.rows; ++row) {
     const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap) + 11;
@@ -484,6 +487,7 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   out.line("<title>Conversion review: " + escapeHtml(data.archive) + "</title>");
   out.line("<style>");
   for (const char* rule : kStyleSheet) out.line(rule);
+  for (const char* rule : kCheckoutStyleSheet) out.line(rule);
   out.line("</style>");
   out.line("</head>");
   out.line("<body>");
@@ -492,7 +496,7 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   out.line(
       "<p><a href=\"#attention\">Needs attention</a> | <a href=\"#map\">%MW layout</a> | "
       "<a href=\"#heads\">Heads and DIO drops</a> | <a href=\"#relocations\">Rewritten "
-      "references</a></p>");
+      "references</a> | <a href=\"#checkout\">I/O checkout</a></p>");
   attentionSection(data, out);
   mapSection(data, out);
   out.line("<section id=\"heads\">");
@@ -500,6 +504,7 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   for (const HeadReport& head : data.heads) headSection(head, out);
   out.line("</section>");
   relocationSection(data, out);
+  writeCheckoutSection(data.ioList, out);
   writeSignOffSection(out);
   out.line("</body>");
   out.line("</html>");

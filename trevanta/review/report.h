@@ -106,6 +106,27 @@ struct HeadReport {
   std::vector<ModuleRow> modules;
 };
 
+/// One row of the I/O list. A number below 1 (a count below 0) and an
+/// empty text stand for a cell that does not apply.
+struct IoRow {
+  std::string_view record{};  // "io", "peercop" or "status"
+  std::string head{};         // "CPU", "NOM(1)"
+  std::string hvx6Ip{};
+  int64_t node = 0;  // the Modbus Plus node the data come from or go to
+  int64_t drop = 0;
+  int64_t rack = 0;
+  int64_t slot = 0;
+  std::string partNumber{};
+  std::string direction{};  // "input", "output"; the kind of a Peer Cop word
+  int64_t channel = 0;      // the point of the module, the word of the entry
+  std::string oldReference{};
+  std::string newReference{};  // empty when nothing serves it
+  std::string deviceWord{};    // as declared: "%MW1773.15" for a point of a word
+  std::string variables{};     // the project's located variables on it, joined by ";"
+  int64_t rewrites = -1;       // program references rewritten to it
+  std::string_view served{};   // "yes", "no"
+};
+
 /// The heading of a rewrite kind: "%I", "%IW", "%Q → %M", ...
 std::string_view rewriteKindText(RewriteKind kind);
 
@@ -136,6 +157,7 @@ struct ReportData {
   std::vector<PlaceCount> rewritePlaces;
   std::vector<Rewrite> firstRewrites;  // at most kShownRewrites
   int64_t rewriteTotal = 0;
+  std::vector<IoRow> ioList;  // the rows of io_list.csv
 };
 
 /// The rewrites the page shows; the CSV holds them all.
@@ -166,5 +188,10 @@ bool csvFieldIsPlain(std::string_view field);
 
 /// The header of relocations.csv.
 inline constexpr const char* kRelocationsHeader = "place,line,before,after";
+
+/// The header of io_list.csv.
+inline constexpr const char* kIoListHeader =
+    "record,head,hvx6_ip,node,drop,rack,slot,part_number,direction,channel,old_reference,"
+    "new_reference,device_word,variables,rewrites,served";
 
 }  // namespace trevanta

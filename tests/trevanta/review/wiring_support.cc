@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/console.h"
+#include "trevanta/program_support.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {
@@ -100,5 +101,27 @@ std::string withEveryChannel(const std::string& project, int& rewritable) {
   for (const std::string& line : kept) text += line + "\r\n";
   return text;
 }
+
+std::string threeHeadsWithMastTask(const std::function<std::string(const std::string&)>& edit) {
+  std::string project = testing_support::readFile(
+      std::filesystem::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef");
+  if (edit) project = edit(project);
+  const std::string end = "</ZEFExchangeFile>\r\n";
+  EXPECT_TRUE(project.ends_with(end));
+  project.insert(project.size() - end.size(),
+                 testing_support::crlf({
+                     "\t<logicConf>",
+                     "\t\t<resource resName=\"Quantum\" resIdent=\"140CPU43412A 02.30\">",
+                     "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\" valueType=\"0\">",
+                     "\t\t\t</taskDesc>",
+                     "\t\t</resource>",
+                     "\t</logicConf>",
+                 }));
+  return project;
+}
+
+const std::vector<std::string> kThreeHeadsAddresses = {
+    "-cpuip192.168.10.20",      "-cpuindex1",     "-cpuhvx6ip192.168.10.30",  "-cpuhvx6drop63",
+    "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2", "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"};
 
 }  // namespace trevanta::testing

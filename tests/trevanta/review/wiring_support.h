@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,14 @@ std::string describe(const std::vector<WiringFinding>& findings);
 /// or to words as the module's data are. `rewritable` counts those of a
 /// direction whose reference offset is 1 or more.
 std::string withEveryChannel(const std::string& project, int& rewritable);
+
+/// The three heads' fixture project, `edit`ed, with a MAST task without
+/// sections of its own at its end: no subroutine, screen, documentation or
+/// settings follows, so the output sections go before the end of the file.
+std::string threeHeadsWithMastTask(
+    const std::function<std::string(const std::string&)>& edit = nullptr);
+
+/// Every device address of the three heads.
+extern const std::vector<std::string> kThreeHeadsAddresses;
 
 }  // namespace trevanta::testing

@@ -100,29 +100,16 @@ TEST(WiringTest, TheReportListsWhatNoSectionServes) {
 // documentation or settings follows, so the output sections go before the
 // end of the file.
 TEST(WiringTest, TheThreeHeadsFixture) {
-  std::string project =
-      readFile(fs::path(TEST_SOURCE_DIR) / "trevanta/fixtures/three_heads_peercop_racks.xef");
   int rewritable = 0;
-  project = withEveryChannel(project, rewritable);
+  const std::string project = threeHeadsWithMastTask(
+      [&](const std::string& text) { return withEveryChannel(text, rewritable); });
   EXPECT_GT(rewritable, 0);
-  const std::string end = "</ZEFExchangeFile>\r\n";
-  ASSERT_EQ(project.substr(project.size() - end.size()), end);
-  project.insert(project.size() - end.size(),
-                 testing_support::crlf({
-                     "\t<logicConf>",
-                     "\t\t<resource resName=\"Quantum\" resIdent=\"140CPU43412A 02.30\">",
-                     "\t\t\t<taskDesc task=\"MAST\" taskType=\"cyclic\" valueType=\"0\">",
-                     "\t\t\t</taskDesc>",
-                     "\t\t</resource>",
-                     "\t</logicConf>",
-                 }));
 
   ScratchDir dir;
   writeZip(dir.path() / "heads.zef", {{"unitpro.xef", project}});
-  const RecordedConversion run = convertRecording(
-      dir.path(), {"heads.zef", "-cpuip192.168.10.20", "-cpuindex1", "-cpuhvx6ip192.168.10.30",
-                   "-cpuhvx6drop63", "-nom1hvx6ip192.168.10.31", "-nom1hvx6drop2",
-                   "-nom2hvx6ip192.168.10.32", "-nom2hvx6drop3"});
+  std::vector<std::string> args = {"heads.zef"};
+  args.insert(args.end(), kThreeHeadsAddresses.begin(), kThreeHeadsAddresses.end());
+  const RecordedConversion run = convertRecording(dir.path(), args);
   ASSERT_EQ(run.status, 0) << run.console;
   EXPECT_EQ(run.relocations.size(), static_cast<size_t>(rewritable));
   EXPECT_NE(run.console.find("   Insert Output sections...      "), std::string::npos)
