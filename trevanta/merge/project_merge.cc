@@ -557,14 +557,16 @@ std::string ownUseOf(const RegisterMap& registers, int64_t word) {
          ": the program now reads that word of the project's as the node's status";
 }
 
-// One remark for each status word number rewritten to the top register.
-void remarkRacklessStatusWords(const Merge& m, const RegisterMap& registers, Remarks& remarks) {
+// One remark for each status word number rewritten to the top register,
+// which the outcome lists too.
+void remarkRacklessStatusWords(Merge& m, const RegisterMap& registers, Remarks& remarks) {
   const int64_t word = m.plant.addressSpaces.totalNum4x;
   for (size_t k = 0; k < RacklessStatusWords::kNumbers; ++k) {
     const int64_t count = m.rackless.count[k];
     if (count == 0) continue;
     const int32_t n = kFirstStatusWord + static_cast<int32_t>(k);
     const StatusNode at = statusNodeOf(n);
+    m.outcome.topRegisterReaders.push_back("%SW" + std::to_string(n));
     remarks.push_back(
         {headLabel(m.plant, at.head) + " Modbus Plus node " + std::to_string(at.node),
          m.rackless.firstLine[k], "%SW" + std::to_string(n),
