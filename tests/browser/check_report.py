@@ -10,7 +10,9 @@ browser's network log is read), or when the document that the browser built
 lacks what the report promises:
 - the %MW map holds one block element per generated block of the register
   list (MW_Register_List.txt in the same folder), with the block's range;
-- the attention list names each given text with its line of unitpro.xef.
+- the attention list names each given text with its line of unitpro.xef;
+- every link within the page leads to an element of the page, and the top
+  links to every head and every DIO drop.
 A screenshot 1280 pixels wide is saved. Without Chromium the check is
 skipped (exit 77), but not where CI=true is set: there it fails.
 """
@@ -84,9 +86,18 @@ class Dom(html.parser.HTMLParser):
         self.blocks = []
         self.attention = []  # (line, text of the row)
         self.row = None
+        self.ids = set()
+        self.links = []  # targets of the links within the page
+        self.anchors = []  # ids of the heads and drops
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if "id" in a:
+            self.ids.add(a["id"])
+            if re.match(r"^head-\d+(-drop-\d+)?$", a["id"]):
+                self.anchors.append(a["id"])
+        if tag == "a" and a.get("href", "").startswith("#"):
+            self.links.append(a["href"][1:])
         if tag == "g" and "block" in a.get("class", "").split():
             self.blocks.append((int(a["data-first"]), int(a["data-last"])))
         if tag == "tr" and a.get("class") == "attention":
@@ -161,11 +172,17 @@ def main():
         missing = sorted(set(want) - set(dom.blocks))
         extra = sorted(set(dom.blocks) - set(want))
         fail("map blocks differ from the register list: missing %s, extra %s" % (missing, extra))
+    broken = sorted(set(dom.links) - dom.ids)
+    if broken:
+        fail("links lead to no element of the page: %s" % broken)
+    unlinked = sorted(set(dom.anchors) - set(dom.links))
+    if not dom.anchors or unlinked:
+        fail("heads or drops without a link from the top: %s" % (unlinked or "no head"))
     for text, line in expected:
         if not any(row_line == line and text in row_text for row_line, row_text in dom.attention):
             fail("the attention list does not name %r at line %s: %s" % (text, line, dom.attention))
-    print("OK: %d blocks, %d attention items, screenshot %s"
-          % (len(dom.blocks), len(dom.attention), screenshot))
+    print("OK: %d blocks, %d attention items, %d links, screenshot %s"
+          % (len(dom.blocks), len(dom.attention), len(dom.links), screenshot))
 
 
 if __name__ == "__main__":
