@@ -84,8 +84,9 @@ std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top,
     std::string name = owner == 0 ? std::string() : registers.ownerName(owner);
     if (mark >= 0 && !isGenerated(use)) {
       use = marked[static_cast<size_t>(mark)].use;
-      if (owner == 0 || use == WordUse::StatusTarget)
+      if (owner == 0 || use == WordUse::StatusTarget) {
         name = marked[static_cast<size_t>(mark)].owner;
+      }
     }
     const bool alone = isGenerated(use) || use == WordUse::StatusTarget;
     const bool joins = !runs.empty() && runs.back().use == use && !alone &&

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "common/number.h"
 #include "common/text.h"
 #include "trevanta/generate/qdio_ddts.h"
 

@@ -14,8 +14,7 @@ std::string codeTd(std::string_view text) {
 
 std::string holdUpText(const DropReport& drop) {
   std::string text = to_string(drop.holdUpTime) +
-                     " ms in the project; the rack's configuration "
-                     "block sends " +
+                     " ms in the project; the rack's configuration block sends " +
                      to_string(drop.holdUpSent) + " x 100 ms";
   if (drop.holdUpSent * 100 != drop.holdUpTime) text += ", which differs";
   return text;

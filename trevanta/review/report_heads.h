@@ -20,7 +20,7 @@ struct DropReport {
   int64_t drop = 0;          // also its Modbus Plus node
   int64_t holdUpTime = 0;    // the project's, in milliseconds
   int64_t holdUpSent = 0;    // what the rack's configuration block sends, in 100 ms
-  std::string adapter;       // the drop adapter's part number and topological address
+  std::string adapter;       // the drop adapter's inputs: "%IW\2.5\1.1"; empty without one
   std::string adapterNow;    // the flat range its references now take; empty: left as written
   int64_t statusFirst = 0;   // the declared word of the rack's checksum; its status follows
   std::string controlBlock;  // the rack's control block, which reads both
