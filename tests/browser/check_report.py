@@ -9,7 +9,8 @@ check fails when the page logs a console message of level warning or error
 browser's network log is read), or when the document that the browser built
 lacks what the report promises:
 - the %MW map holds one block element per generated block of the register
-  list (MW_Register_List.txt in the same folder), with the block's range;
+  list (MW_Register_List.txt in the same folder), with the block's range
+  (one word higher where the page says so, with -OFFSET);
 - the attention list names each given text with its line of unitpro.xef;
 - every link within the page leads to an element of the page, and the top
   links to every head and every DIO drop.
@@ -89,6 +90,7 @@ class Dom(html.parser.HTMLParser):
         self.ids = set()
         self.links = []  # targets of the links within the page
         self.anchors = []  # ids of the heads and drops
+        self.shift = 0  # 1 when the page says the blocks are declared one word higher
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -96,6 +98,8 @@ class Dom(html.parser.HTMLParser):
             self.ids.add(a["id"])
             if re.match(r"^head-\d+(-drop-\d+)?$", a["id"]):
                 self.anchors.append(a["id"])
+        if tag == "p" and a.get("class") == "offset":
+            self.shift = 1
         if tag == "a" and a.get("href", "").startswith("#"):
             self.links.append(a["href"][1:])
         if tag == "g" and "block" in a.get("class", "").split():
@@ -165,7 +169,9 @@ def main():
         if shot.returncode != 0 or not os.path.isfile(screenshot):
             fail("no screenshot: " + shot.stderr[-2000:])
 
-    want = generated_blocks(os.path.join(folder, "MW_Register_List.txt"))
+    # The map draws the blocks at their declared addresses.
+    want = [(first + dom.shift, last + dom.shift)
+            for first, last in generated_blocks(os.path.join(folder, "MW_Register_List.txt"))]
     if not want:
         fail("the register list has no generated block")
     if sorted(dom.blocks) != sorted(want):
