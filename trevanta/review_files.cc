@@ -9,6 +9,7 @@
 #include "trevanta/generate/source_files.h"
 #include "trevanta/registers/block_layout.h"
 #include "trevanta/review/layout_check.h"
+#include "trevanta/review_heads.h"
 
 namespace trevanta {
 namespace {
@@ -35,10 +36,14 @@ WordUse useOfOwner(std::string_view owner) {
   return WordUse::ProjectOther;
 }
 
-// The register space as runs: every generated block on its own, adjacent
-// words of the project's of one use together (the first owner named, and
-// how many more), free runs between.
-std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top) {
+// The register space as runs: every generated block on its own, at its
+// declared address and named with its head, adjacent words of the
+// project's of one use together (the first owner named, and how many
+// more), free runs between. The `marked` words take their own use, but
+// where a generated block lies, and the status words' target stands alone.
+std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top,
+                                 const std::vector<MarkedWords>& marked,
+                                 const std::vector<HeadReport>& heads, int32_t locatedOffset) {
   int64_t end = top;
   for (int64_t r = kMaxRegister; r > end; --r) {
     if (registers.ownerOf(r) != 0) {
@@ -46,19 +51,48 @@ std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top) {
       break;
     }
   }
+  auto generatedOwner = [&registers](int64_t r) {
+    const int32_t owner = r >= 1 && r <= kMaxRegister ? registers.ownerOf(r) : 0;
+    return owner != 0 && isGeneratedName(registers.ownerName(owner));
+  };
+  // The owner of word w: a generated block's where it is declared, the
+  // project's where the register list has it.
+  auto ownerAt = [&](int64_t w) -> int32_t {
+    if (generatedOwner(w - locatedOffset)) return registers.ownerOf(w - locatedOffset);
+    return generatedOwner(w) ? 0 : registers.ownerOf(w);
+  };
+  if (generatedOwner(end)) end += locatedOffset;
+  std::vector<int32_t> markOf(static_cast<size_t>(end) + 1, -1);
+  for (size_t k = 0; k < marked.size(); ++k) {
+    const int64_t last = std::min(marked[k].first + marked[k].count - 1, end);
+    for (int64_t r = std::max<int64_t>(marked[k].first, 1); r <= last; ++r) {
+      markOf[static_cast<size_t>(r)] = static_cast<int32_t>(k);
+    }
+  }
   std::vector<MapRun> runs;
   int64_t owners = 0;  // owners merged into the last run
   int32_t lastOwner = -1;
-  for (int64_t r = 1; r <= end; ++r) {
-    const int32_t owner = registers.ownerOf(r);
-    if (owner == lastOwner && !runs.empty()) {
+  int32_t lastMark = -1;
+  for (int64_t w = 1; w <= end; ++w) {
+    const int32_t owner = w <= kMaxRegister ? ownerAt(w) : 0;
+    const int32_t mark = markOf[static_cast<size_t>(w)];
+    if (owner == lastOwner && mark == lastMark && !runs.empty()) {
       ++runs.back().count;
       continue;
     }
-    const WordUse use = owner == 0 ? WordUse::Free : useOfOwner(registers.ownerName(owner));
-    const bool joins = !runs.empty() && runs.back().use == use && !isGenerated(use) &&
-                       runs.back().first + runs.back().count == r;
+    WordUse use = owner == 0 ? WordUse::Free : useOfOwner(registers.ownerName(owner));
+    std::string name = owner == 0 ? std::string() : registers.ownerName(owner);
+    if (mark >= 0 && !isGenerated(use)) {
+      use = marked[static_cast<size_t>(mark)].use;
+      if (owner == 0 || use == WordUse::StatusTarget) {
+        name = marked[static_cast<size_t>(mark)].owner;
+      }
+    }
+    const bool alone = isGenerated(use) || use == WordUse::StatusTarget;
+    const bool joins = !runs.empty() && runs.back().use == use && !alone &&
+                       runs.back().first + runs.back().count == w;
     lastOwner = owner;
+    lastMark = mark;
     if (joins) {
       ++runs.back().count;
       if (use != WordUse::Free) ++owners;
@@ -66,7 +100,9 @@ std::vector<MapRun> registerRuns(const RegisterMap& registers, int64_t top) {
     }
     if (owners > 1) runs.back().owner += " and " + to_string(owners - 1) + " more";
     owners = 1;
-    runs.push_back({r, 1, use, owner == 0 ? std::string() : registers.ownerName(owner)});
+    MapRun run{w, 1, use, std::move(name)};
+    if (isGenerated(use)) run.head = headOfOwner(run.owner, heads);
+    runs.push_back(std::move(run));
   }
   if (owners > 1) runs.back().owner += " and " + to_string(owners - 1) + " more";
   return runs;
@@ -326,6 +362,9 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
     data.heads.push_back(headReport(g, h));
   }
   dropModules(g, data.heads, headOf);
+  for (size_t i = 0; i < headOf.size(); ++i) {
+    gatherHeadFacts(plant, headOf[i], checks.locatedOffset, data.heads[i]);
+  }
   wiringItems(g, checks.wiring);
   for (const Finding& finding : checks.layout) {
     data.attention.push_back({finding.place, 0, finding.subject, finding.reason, finding.kind});
@@ -337,7 +376,10 @@ ReportData gatherReviewReport(const std::string& archive, const Plant& plant,
                    [](const AttentionItem& a, const AttentionItem& b) { return a.kind < b.kind; });
   for (const AttentionItem& item : data.attention) attention.add(item);
   attention.fill(data);
-  data.map = registerRuns(registers, data.topRegister);
+  data.map =
+      registerRuns(registers, data.topRegister,
+                   markedWords(plant, data.heads, data.topRegister, merged.topRegisterReaders),
+                   data.heads, checks.locatedOffset);
   recorder.rewrites().fill(data);
   return data;
 }
@@ -384,8 +426,7 @@ void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
                            const std::string& archive, const Plant& plant,
                            const RegisterMap& registers, const ReviewRecorder& recorder,
                            const Remarks& remarks, const ReviewChecks& checks,
-                           const MergeOutcome& merged, AttentionList& attention,
-                           TraceData trace) {
+                           const MergeOutcome& merged, AttentionList& attention, TraceData trace) {
   ReportData data =
       gatherReviewReport(archive, plant, registers, recorder, remarks, checks, merged, attention);
   data.trace = std::move(trace);

@@ -10,14 +10,17 @@ check fails when the page logs a console message of level warning or error
 browser's network log is read), or when the document that the browser built
 lacks what the report promises:
 - the %MW map holds one block element per generated block of the register
-  list (MW_Register_List.txt in the same folder), with the block's range;
+  list (MW_Register_List.txt in the same folder), with the block's range
+  (one word higher where the page says so, with -OFFSET);
 - the count at the top of the attention list is the number of records of
   attention.csv in the same folder, and the sum of its kinds' counts; no
   kind lists more than 50 rows;
 - the attention list names each given text with its line of
   orig_unitpro.xef;
 - each given part number has a row of the DIO tables marked not served;
-- the SHA-256 at the top is the given input archive's, as hashlib reads it.
+- the SHA-256 at the top is the given input archive's, as hashlib reads it;
+- every link within the page leads to an element of the page, and the top
+  links to every head and every DIO drop.
 With --print the page is also printed to PDF, as Chromium prints it: every
 page must be no wider than A4, and the I/O checkout section must start at
 the top of a page that no earlier section reaches.
@@ -103,12 +106,24 @@ class Dom(html.parser.HTMLParser):
         self.served_row = None
         self.archive_sha256 = None  # the text of the element that names it
         self.in_sha256 = False
+        self.ids = set()
+        self.links = []  # targets of the links within the page
+        self.anchors = []  # ids of the heads and drops
+        self.shift = 0  # 1 when the page says the blocks are declared one word higher
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
         if a.get("id") == "archive-sha256":
             self.archive_sha256 = ""
             self.in_sha256 = True
+        if "id" in a:
+            self.ids.add(a["id"])
+            if re.match(r"^head-\d+(-drop-\d+)?$", a["id"]):
+                self.anchors.append(a["id"])
+        if tag == "p" and a.get("class") == "offset":
+            self.shift = 1
+        if tag == "a" and a.get("href", "").startswith("#"):
+            self.links.append(a["href"][1:])
         if tag == "g" and "block" in a.get("class", "").split():
             self.blocks.append((int(a["data-first"]), int(a["data-last"])))
         if tag == "tr" and a.get("class") == "attention":
@@ -274,7 +289,9 @@ def main():
                 fail("no PDF: " + printed.stderr[-2000:])
             pages = check_print(pdf)
 
-    want = generated_blocks(os.path.join(folder, "MW_Register_List.txt"))
+    # The map draws the blocks at their declared addresses.
+    want = [(first + dom.shift, last + dom.shift)
+            for first, last in generated_blocks(os.path.join(folder, "MW_Register_List.txt"))]
     if not want:
         fail("the register list has no generated block")
     if sorted(dom.blocks) != sorted(want):
@@ -295,6 +312,12 @@ def main():
     for part in not_served:
         if not any(part in row for row in dom.not_served):
             fail("no row of %s is marked not served: %s" % (part, dom.not_served))
+    broken = sorted(set(dom.links) - dom.ids)
+    if broken:
+        fail("links lead to no element of the page: %s" % broken)
+    unlinked = sorted(set(dom.anchors) - set(dom.links))
+    if not dom.anchors or unlinked:
+        fail("heads or drops without a link from the top: %s" % (unlinked or "no head"))
     for text, line in expected:
         if not any(row_line == line and text in row_text for row_line, row_text in dom.attention):
             fail("the attention list does not name %r at line %s: %s" % (text, line, dom.attention))
@@ -303,8 +326,8 @@ def main():
             digest = hashlib.sha256(f.read()).hexdigest()
         if dom.archive_sha256 != digest:
             fail("the SHA-256 at the top is %r, the archive's is %s" % (dom.archive_sha256, digest))
-    print("OK: %d blocks, %d attention items, screenshot %s%s"
-          % (len(dom.blocks), len(dom.attention), screenshot,
+    print("OK: %d blocks, %d attention items, %d links, screenshot %s%s"
+          % (len(dom.blocks), len(dom.attention), len(dom.links), screenshot,
              ", %d A4 pages printed" % pages if printing else ""))
 
 

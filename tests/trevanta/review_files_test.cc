@@ -149,7 +149,8 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
   EXPECT_EQ(data.topRegister, 1100);
   EXPECT_EQ(described(data.map),
             (Texts{"1+3 1 Located variable: A and 1 more", "4+6 0 ", "10+1 2 Program Section: S",
-                   "11+189 0 ", "200+2 3 DIO bus_Drop6_Rack2_Slot2 140DDO35300", "202+798 0 ",
+                   "11+29 0 ", "40+2 11 NOM(1) Peer Cop Specific input, node 4", "42+158 0 ",
+                   "200+2 3 DIO bus_Drop6_Rack2_Slot2 140DDO35300", "202+798 0 ",
                    "1000+13 4 HVX6_Hs3_Hn2_Health", "1013+2 5 QDIO_Hs3_Hn2_Node4_Specific_INPUTS",
                    "1015+1 6 QDIO_Hs3_Hn2_Node5_Specific_OUTPUTS", "1016+85 0 "}));
 
@@ -211,6 +212,76 @@ TEST_F(ReviewGatherTest, TheReportHoldsTheMapTheHeadsAndWhatNeedsAttention) {
   EXPECT_EQ(attentionCsv.lines[4],
             "not read,\"NOM(1) Peer Cop Specific output, node 5\",78,%Q9,a reference of this kind "
             "is not copied by the generated sections: not mapped");
+}
+
+// With -OFFSET the generated blocks stand one word higher on the map, each
+// named with its head; the project's Peer Cop words (those of %MW
+// references only) and the top register that status words now read are
+// words of their own kinds. Each head tells its drops and the bits of its
+// health block, at their declared addresses.
+TEST_F(ReviewGatherTest, TheMapAndTheHeadsAtTheirDeclaredAddresses) {
+  Plant& p = plant();
+  p.heads[1].maintainInputs = 1;
+  p.heads[1].globalOut = {.words = 2, .reference = "%MW", .registerNumber = 1099};
+  testing::addEntries(p.racks[1], 1);
+  NodeConfig& rack = p.racks[1][1];
+  rack.headSlotLocation = 3;
+  rack.hvx6Drop = 2;
+  rack.targetDrop = 6;
+  rack.holdup = 1000;
+  rack.dioInBlockStart = 1016;
+  Module& adapter = p.modules.add();
+  adapter.topoAddress = "\\3.6\\1.1";
+  adapter.position = 1;
+  adapter.partNumber = "140CRA21XX0";
+  adapter.catalogIndex = 3;
+  adapter.dioDropRecord = 1;
+  adapter.inputNumber = 4;
+  StringSink csv;
+  AttentionList attention(csv);
+  const ReviewRecorder recorder(csv, attention, nullptr);
+  MergeOutcome merged = kAllInPlace;
+  merged.topRegisterReaders = {"%SW341", "%SW408"};
+  const ReportData data =
+      gatherReviewReport("REVIEW.ZEF", plant(), registers(), recorder, {},
+                         {.layout = {}, .wiring = {}, .locatedOffset = 1}, merged, attention);
+
+  std::vector<std::string> map;
+  for (const MapRun& run : data.map) {
+    map.push_back(describe(run) + (run.head.empty() ? "" : " @" + run.head));
+  }
+  // Word 1000 is free now; the global output's words 1099 and 1100 are Peer
+  // Cop words, but 1100 is the status words' target as well.
+  EXPECT_EQ(map,
+            (Texts{"1+3 1 Located variable: A and 1 more", "4+6 0 ", "10+1 2 Program Section: S",
+                   "11+29 0 ", "40+2 11 NOM(1) Peer Cop Specific input, node 4", "42+158 0 ",
+                   "200+2 3 DIO bus_Drop6_Rack2_Slot2 140DDO35300", "202+799 0 ",
+                   "1001+13 4 HVX6_Hs3_Hn2_Health @NOM(1)",
+                   "1014+2 5 QDIO_Hs3_Hn2_Node4_Specific_INPUTS @NOM(1)",
+                   "1016+1 6 QDIO_Hs3_Hn2_Node5_Specific_OUTPUTS @NOM(1)", "1017+82 0 ",
+                   "1099+1 11 NOM(1) Peer Cop Global output", "1100+1 12 %SW341, %SW408"}));
+
+  const HeadReport& nom = data.heads[1];
+  EXPECT_EQ(nom.maintainInputs, 1);
+  ASSERT_EQ(nom.drops.size(), 1u);
+  const DropReport& drop = nom.drops[0];
+  EXPECT_EQ(std::to_string(drop.drop) + "|" + std::to_string(drop.holdUpTime) + "|" +
+                std::to_string(drop.holdUpSent) + "|" + drop.adapter + "|" + drop.adapterNow + "|" +
+                std::to_string(drop.statusFirst) + "|" + drop.controlBlock,
+            "6|1000|3|%IW\\3.6\\1.1||1017|QDIO_Hs3_Hn2_Rn6_Control");
+  // Health at 1001: global inputs from 1001, specific outputs from 1005,
+  // specific inputs from 1009, node n in bit n - 1 of the first word.
+  std::vector<std::string> health;
+  for (const HealthNode& node : nom.healthNodes) {
+    health.push_back(std::to_string(node.node) + "|" + node.belongsTo + "|" + node.globalInput +
+                     "|" + node.specificOutput + "|" + node.specificInput);
+  }
+  EXPECT_EQ(health,
+            (Texts{"4|Peer Cop specific input|||%MW1009.3",
+                   "5|Peer Cop specific output||%MW1005.4|", "6|DIO drop 6||%MW1005.5|%MW1009.5"}));
+  EXPECT_EQ(nom.watchdogWord, 1013);
+  EXPECT_TRUE(data.heads[0].drops.empty());
+  EXPECT_TRUE(data.heads[0].healthNodes.empty());
 }
 
 // The wiring check's findings go under attention, but not those on a module

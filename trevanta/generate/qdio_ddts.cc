@@ -335,7 +335,7 @@ void writeRackVariables(LineSink& out, const NodeConfig& rack) {
   plainVariable(out, r + "_Control", "QDIO_Control");
   out.line(variableOpen(r + "_Config", "QDIO_Config") + ">");
   initialValue(out, 3, "TargetDrop", text(rack.targetDrop));
-  initialValue(out, 3, "HoldUp", "3");
+  initialValue(out, 3, "HoldUp", text(kRackHoldUp));
   initialValue(out, 3, "MaintainInputs", "0");
   elementOpen(out, 3, "Slot");
   for (int32_t s = 1; s <= kMaxRackSlot; ++s) {

@@ -24,6 +24,18 @@ void writeQdioHealthType(common::LineSink& out);
 /// All seven, in the order "QDIO_DDT.xml" holds them.
 void writeAllDataTypes(common::LineSink& out);
 
+/// The hold-up time that a rack's configuration block sends, in 100 ms,
+/// whatever its drop's own.
+constexpr int32_t kRackHoldUp = 3;
+
+/// The health block of a head (type HVX6_Health): three bitmaps of 4 words,
+/// a bit for each Modbus Plus node (node n in word (n - 1) / 16, bit
+/// (n - 1) mod 16) that says its data are fresh, then the watchdog word.
+constexpr int32_t kHealthGlobalInputWord = 0;
+constexpr int32_t kHealthSpecificOutputWord = 4;
+constexpr int32_t kHealthSpecificInputWord = 8;
+constexpr int32_t kHealthWatchdogWord = 12;
+
 /// The name prefix of everything generated for a head: "HVX6_Hs" + the
 /// head's slot in the CPU rack + "_Hn" + the Modbus Plus node of the HVX6
 /// device that replaces it.

@@ -104,9 +104,11 @@ struct Merge {
   // rewritten (or left as written) in each line, told once it is written.
   std::unique_ptr<RewriteNotes> notes;
   // Where the line stands, for the sink: the program section, else the
-  // variable, else the element of the line.
+  // variable, else the function block type whose body or interface holds
+  // it, else the element of the line.
   std::string section;
   std::string variable;
+  std::string functionBlock;
   // Counts the changes of section and variable, so that the place is told
   // to the notes only when it may have changed; -1: the element's place.
   int64_t placeVersion = 0;
@@ -430,6 +432,10 @@ void followPlace(Merge& m) {
     m.variable = nameAttribute(r);
   } else if (name == "/variables") {
     m.variable.clear();
+  } else if (name == "FBSource") {
+    m.functionBlock = attributeValue(r, "nameOfFBType", r.valCount);
+  } else if (name == "/FBSource") {
+    m.functionBlock.clear();
   } else {
     return;
   }
@@ -447,15 +453,19 @@ void leaveVariable(Merge& m, std::string_view line) {
   }
 }
 
-// Tells the notes where the line stands, when that may have changed.
+// Tells the notes where the line stands, when that may have changed. A
+// line of a function block's code opens no element of its own: it stands
+// in the function block.
 void tellPlace(Merge& m) {
-  if (!m.section.empty() || !m.variable.empty()) {
+  if (!m.section.empty() || !m.variable.empty() || !m.functionBlock.empty()) {
     if (m.placeTold == m.placeVersion) return;
     m.placeTold = m.placeVersion;
     if (!m.section.empty()) {
       m.notes->place(m.section, m.section);
-    } else {
+    } else if (!m.variable.empty()) {
       m.notes->place(m.variable, "Variables");
+    } else {
+      m.notes->place(m.functionBlock, m.functionBlock);
     }
     return;
   }
@@ -532,14 +542,16 @@ std::string ownUseOf(const RegisterMap& registers, int64_t word) {
          ": the program now reads that word of the project's as the node's status";
 }
 
-// One remark for each status word number rewritten to the top register.
-void remarkRacklessStatusWords(const Merge& m, const RegisterMap& registers, Remarks& remarks) {
+// One remark for each status word number rewritten to the top register,
+// which the outcome lists too.
+void remarkRacklessStatusWords(Merge& m, const RegisterMap& registers, Remarks& remarks) {
   const int64_t word = m.plant.addressSpaces.totalNum4x;
   for (size_t k = 0; k < RacklessStatusWords::kNumbers; ++k) {
     const int64_t count = m.rackless.count[k];
     if (count == 0) continue;
     const int32_t n = kFirstStatusWord + static_cast<int32_t>(k);
     const StatusNode at = statusNodeOf(n);
+    m.outcome.topRegisterReaders.push_back("%SW" + std::to_string(n));
     remarks.push_back(
         {headLabel(m.plant, at.head) + " Modbus Plus node " + std::to_string(at.node),
          m.rackless.firstLine[k], "%SW" + std::to_string(n),

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/line_sink.h"
@@ -41,6 +42,9 @@ struct MergeOutcome {
   bool variables = false;       // at the end of the data block
   bool configAndInputSections = false;
   bool outputSections = false;
+  // The status words that now read the CPU's highest %MW register (their
+  // head has no rack at their node), "%SW341", in ascending order.
+  std::vector<std::string> topRegisterReaders{};
 };
 
 /// The head and Modbus Plus node of status word number `n` (%SW`n`): head
@@ -65,7 +69,8 @@ StatusNode statusNodeOf(int32_t n);
 /// has no rack at that node; the owner of that word in `registers` is
 /// named) and one for each module of a DIO drop that the device is not
 /// configured for, with the count of the references to it that it
-/// rewrote. Returns which generated pieces found their place.
+/// rewrote. Returns which generated pieces found their place, and which
+/// status words now read the top register.
 MergeOutcome mergeProject(common::LineReader& project, common::LineSink& modified,
                           common::Console& console, const Plant& plant,
                           const RegisterMap& registers, const ProjectLines& lines,

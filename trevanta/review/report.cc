@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "common/text.h"
-#include "trevanta/review/report_trace.h"
 #include "trevanta/review/io_list.h"
+#include "trevanta/review/report_trace.h"
 
 namespace trevanta {
 namespace {
@@ -29,8 +29,10 @@ constexpr UseStyle kStyles[] = {
     {WordUse::DioOut, "dioout", "#e377c2", "DIO outputs"},
     {WordUse::ProjectVariable, "var", "#7f7f7f", "Project's located variables"},
     {WordUse::ProgramWord, "prog", "#bcbd22", "Words named by program sections"},
-    {WordUse::ProjectOther, "other", "#8c564b",
-     "Other project use (module I/O, scanner, Peer Cop)"},
+    {WordUse::PeerCop, "peercop", "#ff7f0e", "Project's Peer Cop words"},
+    {WordUse::ProjectOther, "other", "#8c564b", "Other project use (module I/O, scanner)"},
+    {WordUse::StatusTarget, "target", "#000000",
+     "Read as the status of Modbus Plus nodes without a rack"},
     {WordUse::Free, "free", "#ececec", "Free"},
 };
 
@@ -137,7 +139,9 @@ void forEachPiece(const MapGeometry& g, const MapRun& run, Piece piece) {
     const int64_t rowLast = std::min(last, (row + 1) * g.perRow);
     const int64_t x = MapGeometry::kLeft + (first - 1 - row * g.perRow) * g.scale;
     int64_t width = (rowLast - first + 1) * g.scale;
-    if (generated) width = std::max(width, MapGeometry::kMinBlockWidth);
+    if (generated || run.use == WordUse::StatusTarget) {
+      width = std::max(width, MapGeometry::kMinBlockWidth);
+    }
     const int64_t y = MapGeometry::kGap + row * (MapGeometry::kRowHeight + MapGeometry::kGap);
     piece(x, y, width);
     first = rowLast + 1;
@@ -148,13 +152,18 @@ void appendNumber(std::string& text, int64_t number) {
   text.append(common::DecimalText(number).view());
 }
 
-// A generated block: its own group, named with its owner and range.
+// A generated block, or the word that status words now read: its own
+// group, named with its head, its owner and its range.
 void blockShapes(const MapGeometry& g, const MapRun& run, common::LineSink& out) {
-  const std::string title = run.owner + ": " + addressRange("%MW", run.first, run.count) + " (" +
+  const std::string title = (run.head.empty() ? std::string() : run.head + " ") +
+                            styleOf(run.use).label + ": " + run.owner + ", " +
+                            addressRange("%MW", run.first, run.count) + " (" +
                             to_string(run.count) + (run.count == 1 ? " word)" : " words)");
-  out.line(std::string("<g class=\"block ") + styleOf(run.use).css + "\" data-owner=\"" +
-           escapeHtml(run.owner) + "\" data-first=\"" + to_string(run.first) + "\" data-last=\"" +
-           to_string(run.first + run.count - 1) + "\"><title>" + escapeHtml(title) + "</title>");
+  out.line(std::string("<g class=\"") + (isGenerated(run.use) ? "block " : "word ") +
+           styleOf(run.use).css + "\" data-owner=\"" + escapeHtml(run.owner) + "\" data-first=\"" +
+           to_string(run.first) + "\" data-last=\"" + to_string(run.first + run.count - 1) + "\"" +
+           (run.head.empty() ? std::string() : " data-head=\"" + escapeHtml(run.head) + "\"") +
+           "><title>" + escapeHtml(title) + "</title>");
   forEachPiece(g, run, [&](int64_t x, int64_t y, int64_t width) {
     out.line("<rect x=\"" + to_string(x) + "\" y=\"" + to_string(y) + "\" width=\"" +
              to_string(width) + "\" height=\"" + to_string(MapGeometry::kRowHeight) + "\" fill=\"" +
@@ -209,10 +218,8 @@ void mapSection(const ReportData& data, common::LineSink& out) {
            "are drawn by kind, and MW_Register_List.txt names their owners.</p>");
   if (data.locatedOffset != 0) {
     out.line(
-        "<p>The words are drawn by their numbers in MW_Register_List.txt. The generated "
-        "variables are located " +
-        to_string(data.locatedOffset) +
-        " word higher (-OFFSET): the heads below give their own addresses.</p>");
+        "<p>The generated blocks are drawn at their declared addresses, one word above their "
+        "numbers in MW_Register_List.txt (-OFFSET); the project's own words at theirs.</p>");
   }
   out.line("<p class=\"legend\">");
   for (const UseStyle& style : kStyles) {
@@ -231,21 +238,22 @@ void mapSection(const ReportData& data, common::LineSink& out) {
              "</text>");
   }
   // Generated blocks last, so that the smallest stays on top.
-  for (const WordUse use :
-       {WordUse::Free, WordUse::ProjectVariable, WordUse::ProgramWord, WordUse::ProjectOther}) {
+  for (const WordUse use : {WordUse::Free, WordUse::ProjectVariable, WordUse::ProgramWord,
+                            WordUse::PeerCop, WordUse::ProjectOther}) {
     useShapes(g, data.map, use, out);
   }
   for (const MapRun& run : data.map) {
-    if (isGenerated(run.use) && run.first <= g.end) blockShapes(g, run, out);
+    const bool own = isGenerated(run.use) || run.use == WordUse::StatusTarget;
+    if (own && run.first <= g.end) blockShapes(g, run, out);
   }
   out.line("</svg>");
   out.line("</section>");
 }
 
-void headSection(const HeadReport& head, common::LineSink& out) {
-  out.line("<h3>" + escapeHtml(head.label) + ": " + escapeHtml(head.partNumber) + " v" +
-           escapeHtml(head.version) + " in local rack slot " + to_string(head.slot) + " '" +
-           escapeHtml(head.name) + "'</h3>");
+void headSection(const HeadReport& head, size_t h, common::LineSink& out) {
+  out.line("<h3 id=\"" + headAnchor(h) + "\">" + escapeHtml(head.label) + ": " +
+           escapeHtml(head.partNumber) + " v" + escapeHtml(head.version) + " in local rack slot " +
+           to_string(head.slot) + " '" + escapeHtml(head.name) + "'</h3>");
   out.line("<table class=\"device\">");
   out.line("<tr><th>HVX6 device</th>" + cell(head.deviceIp) + "</tr>");
   out.line("<tr><th>Its Modbus Plus node</th>" + numberCell(head.deviceNode) + "</tr>");
@@ -259,6 +267,7 @@ void headSection(const HeadReport& head, common::LineSink& out) {
              "</tr>");
   }
   out.line("</table>");
+  writeHeadFacts(head, h, out);
   if (!head.peerCop.empty()) {
     out.line("<table class=\"peercop\">");
     out.line(
@@ -347,7 +356,7 @@ std::string addressRange(std::string_view prefix, int64_t first, int64_t count) 
 
 bool isGenerated(WordUse use) {
   return use != WordUse::Free && use != WordUse::ProjectVariable && use != WordUse::ProgramWord &&
-         use != WordUse::ProjectOther;
+         use != WordUse::ProjectOther && use != WordUse::PeerCop && use != WordUse::StatusTarget;
 }
 
 std::string_view rewriteKindText(RewriteKind kind) {
@@ -493,15 +502,21 @@ void writeReviewReport(const ReportData& data, common::LineSink& out) {
   out.line("<body>");
   out.line("<h1>Conversion review: " + escapeHtml(data.archive) + "</h1>");
   writeTraceSection(data.trace, out);
+  if (data.locatedOffset != 0) {
+    out.line(
+        "<p class=\"offset\">Located health and data blocks are declared one word higher "
+        "(-OFFSET).</p>");
+  }
   out.line(
       "<p><a href=\"#attention\">Needs attention</a> | <a href=\"#map\">%MW layout</a> | "
       "<a href=\"#heads\">Heads and DIO drops</a> | <a href=\"#relocations\">Rewritten "
       "references</a> | <a href=\"#checkout\">I/O checkout</a></p>");
+  writeHeadLinks(data.heads, out);
   attentionSection(data, out);
   mapSection(data, out);
   out.line("<section id=\"heads\">");
   out.line("<h2>Heads, their HVX6 devices and DIO drops</h2>");
-  for (const HeadReport& head : data.heads) headSection(head, out);
+  for (size_t h = 0; h < data.heads.size(); ++h) headSection(data.heads[h], h, out);
   out.line("</section>");
   relocationSection(data, out);
   writeCheckoutSection(data.ioList, out);

@@ -16,6 +16,7 @@
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/remarks.h"
 #include "trevanta/review/finding.h"
+#include "trevanta/review/report_heads.h"
 #include "trevanta/review/report_trace.h"
 
 namespace trevanta {
@@ -37,7 +38,7 @@ enum class WordUse {
   Free,
   ProjectVariable,  // the project's own located variables
   ProgramWord,      // words the project's program sections name
-  ProjectOther,     // module I/O, scanner lines, old Peer Cop registers
+  ProjectOther,     // module I/O, scanner lines
   Health,
   SpecificIn,
   SpecificOut,
@@ -45,17 +46,22 @@ enum class WordUse {
   GlobalOut,
   DioIn,
   DioOut,
+  PeerCop,       // the project's Peer Cop words of every head
+  StatusTarget,  // the word that status words of nodes without a rack now read
 };
 
 /// Whether the converter made the run: a block of a head.
 bool isGenerated(WordUse use);
 
-/// One run of words of one use (and, for generated blocks, one owner).
+/// One run of words of one use (and, for generated blocks, one owner). A
+/// generated block stands at its declared address: with -OFFSET one word
+/// above its number in the register list.
 struct MapRun {
   int64_t first = 0;
   int64_t count = 0;
   WordUse use = WordUse::Free;
-  std::string owner;  // the register list's owner, or what the run holds
+  std::string owner;   // the register list's owner, or what the run holds
+  std::string head{};  // the label of the head whose block it is
 };
 
 /// One block of a head's device.
@@ -104,6 +110,10 @@ struct HeadReport {
   std::vector<HeadBlock> blocks;
   std::vector<PeerCopRow> peerCop;
   std::vector<ModuleRow> modules;
+  std::vector<DropReport> drops;
+  int32_t maintainInputs = 0;  // the Peer Cop inputs keep their values on loss of communication
+  std::vector<HealthNode> healthNodes;
+  int64_t watchdogWord = 0;  // the health block's last word, as declared
 };
 
 /// One row of the I/O list. A number below 1 (a count below 0) and an

@@ -276,6 +276,28 @@ TEST_F(ProjectMergeTest, RewritesAreToldToTheRunsSink) {
             (Lines{"8|x|%IW\\9.9\\9.9.1|no module of the DIO drops has this topological address"}));
 }
 
+// A line of a function block's code opens no element: its rewrites stand
+// in the function block, until the block closes. An "=" inside a section's
+// name is part of the name.
+TEST_F(ProjectMergeTest, RewritesInAFunctionBlockAndInASectionNamedWithEquals) {
+  SinkRecorder recorder;
+  relocations_ = &recorder;
+  const std::string fbCode = "\t%QW\\2.5\\1.3.3 := %IW\\2.5\\1.3.1;";
+  const std::string after = "\t<x v=\"%IW\\2.5\\1.3.2\"></x>";
+  const std::string sectionCode = "b := %I\\2.5\\1.3.9 = 1;</STSource>";
+  merge({"<ZEFExchangeFile>", "\t<FBSource nameOfFBType=\"Pump_FB\" version=\"1.01\">",
+         "\t\t<inputParameters>", "\t\t\t<variables name=\"Cmd\" typeName=\"INT\">",
+         "\t\t\t</variables>", "\t\t</inputParameters>", "\t\t<FBProgram name=\"Main\">",
+         "\t\t\t<STSource>IF Cmd = 1 THEN", fbCode, "END_IF;</STSource>", "\t\t</FBProgram>",
+         "\t</FBSource>", after, "\t<program>",
+         "\t\t<identProgram name=\"Mix=2\" type=\"section\" task=\"MAST\"></identProgram>",
+         "\t\t<STSource>a := 1;", sectionCode, "\t</program>", "</ZEFExchangeFile>"});
+  EXPECT_EQ(recorder.told, (Lines{"9|" + fbCode + "|IW|Pump_FB|Pump_FB|%IW\\2.5\\1.3.1|%IW100",
+                                  "9|" + fbCode + "|QW|Pump_FB|Pump_FB|%QW\\2.5\\1.3.3|%MW202",
+                                  "13|" + after + "|IW|x|x|%IW\\2.5\\1.3.2|%IW101",
+                                  "17|" + sectionCode + "|I|Mix=2|Mix=2|%I\\2.5\\1.3.9|%I108"}));
+}
+
 // A project with many rewrites: they reach the sink from the notes' own
 // thread a batch at a time, all of them, in the order of the lines, each
 // with the place it stands in (the place changes with every line, within

@@ -99,8 +99,9 @@ TEST(ReviewReportTest, TextIsEscaped) {
 }
 
 // A map of 1040 words: 64 words a row at 16 pixels a word. Every generated
-// block is one group with its owner and range, and a block that crosses a
-// row is drawn in two pieces; the project's words are one path a kind.
+// block is one group with its head, owner and range, and a block that
+// crosses a row is drawn in two pieces; the word that status words now read
+// is a group of its own; the project's words are one path a kind.
 TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   ReportData data;
   data.archive = "PLANT.ZEF";
@@ -108,9 +109,10 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   data.map = {{1, 59, WordUse::Free, ""},
               {60, 10, WordUse::ProjectVariable, "Located variable: <Level>"},
               {70, 950, WordUse::Free, ""},
-              {1020, 13, WordUse::Health, "HVX6_Hs2_Hn7_Health"},
+              {1020, 13, WordUse::Health, "HVX6_Hs2_Hn7_Health", "CPU"},
               {1033, 1, WordUse::SpecificIn, "QDIO_Hs2_Hn7_Node2_Specific_INPUTS"},
-              {1034, 7, WordUse::Free, ""}};
+              {1034, 6, WordUse::Free, ""},
+              {1040, 1, WordUse::StatusTarget, "%SW341"}};
   data.attention = {{"ST_Main", 120, "%IW\\2.9\\1.3.1", "no module of the project has this address",
                      AttentionKind::NotRead}};
   data.attentionCounts[static_cast<size_t>(AttentionKind::NotRead)] = 1;
@@ -121,16 +123,23 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   EXPECT_EQ(page.find("<script"), std::string::npos);
   // Words 961..1024 are row 15 (y = 4 + 15 * 18), 1025..1088 row 16.
   EXPECT_NE(page.find("<g class=\"block health\" data-owner=\"HVX6_Hs2_Hn7_Health\" "
-                      "data-first=\"1020\" data-last=\"1032\"><title>HVX6_Hs2_Hn7_Health: "
-                      "%MW1020..%MW1032 (13 words)</title>\r\n"
+                      "data-first=\"1020\" data-last=\"1032\" data-head=\"CPU\"><title>CPU "
+                      "Health block: HVX6_Hs2_Hn7_Health, %MW1020..%MW1032 (13 words)</title>\r\n"
                       "<rect x=\"1014\" y=\"274\" width=\"80\" height=\"14\" fill=\"#d62728\"/>\r\n"
                       "<rect x=\"70\" y=\"292\" width=\"128\" height=\"14\" fill=\"#d62728\"/>\r\n"
                       "</g>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("data-first=\"1033\" data-last=\"1033\"><title>"
-                      "QDIO_Hs2_Hn7_Node2_Specific_INPUTS: %MW1033 (1 word)</title>\r\n"
+  EXPECT_NE(page.find("data-first=\"1033\" data-last=\"1033\"><title>Specific inputs: "
+                      "QDIO_Hs2_Hn7_Node2_Specific_INPUTS, %MW1033 (1 word)</title>\r\n"
                       "<rect x=\"198\" y=\"292\" width=\"16\""),
+            std::string::npos);
+  // Word 1040 is the 16th of row 16.
+  EXPECT_NE(page.find("<g class=\"word target\" data-owner=\"%SW341\" data-first=\"1040\" "
+                      "data-last=\"1040\"><title>Read as the status of Modbus Plus nodes without "
+                      "a rack: %SW341, %MW1040 (1 word)</title>\r\n"
+                      "<rect x=\"310\" y=\"292\" width=\"16\" height=\"14\" "
+                      "fill=\"#000000\"/>\r\n</g>"),
             std::string::npos);
   // The project's words by kind, in as many pieces as rows.
   EXPECT_NE(page.find("<path class=\"run var\" fill=\"#7f7f7f\" d=\"M1014 4h80v14h-80z "
@@ -140,6 +149,92 @@ TEST(ReviewReportTest, TheMapDrawsEveryBlockWithItsRange) {
   EXPECT_NE(page.find("<tr class=\"attention\" data-line=\"120\"><td>ST_Main</td><td "
                       "class=\"n\">120</td><td><code>%IW\\2.9\\1.3.1</code></td>"),
             std::string::npos);
+}
+
+// With -OFFSET the page says so at its top; every head and drop is linked
+// from the top to an id of the page; a drop tells its hold-up time and
+// where its adapter's status words went, a head its Peer Cop inputs on
+// loss of communication and its health block's bits.
+TEST(ReviewReportTest, TheTopLinksEveryHeadAndDrop) {
+  ReportData data;
+  data.archive = "PLANT.ZEF";
+  data.locatedOffset = 1;
+  HeadReport cpu;
+  cpu.label = "CPU";
+  cpu.partNumber = "140CPU65160";
+  cpu.blocks = {{WordUse::Health, 1001, 13}, {WordUse::GlobalIn, 1014, 1}};
+  cpu.drops = {{.drop = 1,
+                .holdUpTime = 300,
+                .holdUpSent = 3,
+                .adapter = "%IW\\2.1\\1.1",
+                .adapterNow = "",
+                .statusFirst = 1015,
+                .controlBlock = "QDIO_Hs2_Hn63_Rn1_Control"},
+               {.drop = 4,
+                .holdUpTime = 500,
+                .holdUpSent = 3,
+                .adapter = "",
+                .adapterNow = "",
+                .statusFirst = 1017,
+                .controlBlock = "QDIO_Hs2_Hn63_Rn4_Control"}};
+  cpu.maintainInputs = 0;
+  cpu.healthNodes = {{.node = 17,
+                      .belongsTo = "Peer Cop global input",
+                      .globalInput = "%MW1002.0",
+                      .specificOutput = "",
+                      .specificInput = ""}};
+  cpu.watchdogWord = 1013;
+  HeadReport nom = cpu;
+  nom.label = "NOM(1)";
+  nom.drops.resize(1);
+  nom.maintainInputs = 1;
+  HeadReport spare = cpu;  // no Peer Cop inputs: nothing to say of them
+  spare.label = "NOM(2)";
+  spare.blocks.resize(1);
+  spare.drops.clear();
+  data.heads = {cpu, nom, spare};
+  common::StringSink out;
+  writeReviewReport(data, out);
+  const std::string page = out.text();
+
+  const size_t sentence = page.find(
+      "<p class=\"offset\">Located health and data blocks are declared one word "
+      "higher (-OFFSET).</p>");
+  ASSERT_NE(sentence, std::string::npos);
+  EXPECT_LT(sentence, page.find("<section id=\"attention\">"));
+  EXPECT_NE(page.find("<li><a href=\"#head-1\">CPU 140CPU65160</a>: DIO drop <a "
+                      "href=\"#head-1-drop-1\">1</a>, <a href=\"#head-1-drop-4\">4</a></li>"),
+            std::string::npos);
+  size_t links = 0;
+  for (size_t at = page.find("href=\"#"); at != std::string::npos;
+       at = page.find("href=\"#", at + 1), ++links) {
+    const size_t first = at + 7;
+    const std::string id = page.substr(first, page.find('"', first) - first);
+    EXPECT_NE(page.find(" id=\"" + id + "\""), std::string::npos) << id;
+  }
+  EXPECT_EQ(links, 5u + 3 + 3);  // the sections, the heads and their drops
+
+  EXPECT_NE(page.find("<tr id=\"head-1-drop-1\"><td class=\"n\">1</td><td>300 ms in the "
+                      "project; the rack&#39;s configuration block sends 3 x 100 ms</td><td>"
+                      "checksum and status at %MW1015..%MW1016 of the DIO input block, read by "
+                      "QDIO_Hs2_Hn63_Rn1_Control; the project&#39;s references to %IW\\2.1\\1.1 "
+                      "stay as written</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>500 ms in the project; the rack&#39;s configuration block sends 3 x "
+                      "100 ms, which differs</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("On loss of communication its Peer Cop inputs are set to zero "
+                      "(MaintainInputs 0)."),
+            std::string::npos);
+  EXPECT_NE(page.find("On loss of communication its Peer Cop inputs keep their last values "
+                      "(MaintainInputs 1)."),
+            std::string::npos);
+  EXPECT_EQ(page.find("On loss of communication", page.find("<h3 id=\"head-3\">")),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td class=\"n\">17</td><td>Peer Cop global input</td><td><code>"
+                      "%MW1002.0</code></td><td></td><td></td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<code>%MW1013</code>: the device's watchdog"), std::string::npos);
 }
 
 // Every rewrite is a CSV record at once; the page gets the counts by kind
