@@ -1,6 +1,6 @@
 // The archive layer of both hosts: libzip and zlib for the archives, and
-// the few file operations that differ between hosts in archive_host.h.
-#include "trevanta/archive.h"
+// the few file operations that differ between hosts in host.h.
+#include "trevanta/archive/archive.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -27,8 +27,8 @@
 #include "common/host_file.h"
 #include "common/sha256.h"
 #include "common/text.h"
-#include "trevanta/archive_host.h"
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/host.h"
+#include "trevanta/archive/hostpath.h"
 
 namespace trevanta {
 namespace {
