@@ -8,6 +8,11 @@
 // core (pieces), the files deflated while the run writes them
 // (written_files), a file as deflated data for libzip (deflated_file), the
 // packing (packing) and its temporary folders (workspaces).
+//
+// The run reaches the archive layer through this header alone: with the
+// work it offers the lock that keeps two runs off one input archive
+// (lock.h) and the paths of this host for names as the operator writes them
+// (hostpath.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,8 @@
 
 #include "common/sha256.h"
 #include "common/textfile.h"
+#include "trevanta/archive/hostpath.h"
+#include "trevanta/archive/lock.h"
 
 namespace trevanta {
 
