@@ -1,5 +1,6 @@
 // The temporary folders beside a new archive where the packing makes it (and
-// keeps its spill), and their removal when a packing broken off left them.
+// keeps its spill), and their removal when a packing broken off left them
+// (removeStaleWorkspaces, offered by archive.h, is defined in workspaces.cc).
 #pragma once
 
 #include <filesystem>
