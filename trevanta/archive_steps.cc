@@ -2,7 +2,7 @@
 
 #include "common/fatal.h"
 #include "common/host_file.h"
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/archive.h"
 #include "trevanta/run_names.h"
 
 namespace trevanta {

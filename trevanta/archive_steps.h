@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 
 namespace trevanta {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/review/report_trace.h"
 #include "trevanta/work_files.h"

@@ -1,6 +1,6 @@
 #include "trevanta/work_files.h"
 
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/archive.h"
 
 namespace trevanta {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "common/sha256.h"
 #include "program_support.h"
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 
 namespace trevanta {
 namespace {

@@ -18,7 +18,7 @@
 #include "common/host_file.h"
 #include "common/textfile.h"
 #include "program_support.h"
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 
 namespace trevanta {
 namespace {

@@ -1,7 +1,7 @@
 // The archive steps, done in-process on every host, through the built
 // program: what they refuse, what they keep, and the names that must not
 // lead them outside the working folder or lose a member.
-#include "trevanta/archive.h"
+#include "trevanta/archive/archive.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,7 +16,7 @@
 #include "common/host_file.h"
 #include "common/text.h"
 #include "run_fixture.h"
-#include "trevanta/archive_host.h"
+#include "trevanta/archive/host.h"
 #include "trevanta/run.h"
 
 namespace trevanta::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program_support.h"
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/hostpath.h"
 
 namespace trevanta {
 namespace {

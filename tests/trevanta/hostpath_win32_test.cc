@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/hostpath.h"
 
 namespace trevanta {
 namespace {

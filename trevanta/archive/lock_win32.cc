@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "common/host_file.h"
-#include "trevanta/archive_lock.h"
+#include "trevanta/archive/lock.h"
 
 namespace trevanta {
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/hostpath.h"
 
 namespace trevanta {
 namespace {

@@ -1,7 +1,7 @@
-// The lock that keeps two runs off one input archive (archive_lock_posix.cc,
-// archive_lock_win32.cc). It is the system's own lock, so a run that is
-// killed never leaves it held, and it creates no file; readers of the
-// archive are never blocked by it.
+// The lock that keeps two runs off one input archive (lock_posix.cc,
+// lock_win32.cc). It is the system's own lock, so a run that is killed never
+// leaves it held, and it creates no file; readers of the archive are never
+// blocked by it.
 #pragma once
 
 #include <cstdint>

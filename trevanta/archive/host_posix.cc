@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "common/text.h"
-#include "trevanta/archive_host.h"
+#include "trevanta/archive/host.h"
 
 namespace trevanta::archive_host {
 

@@ -1,10 +1,10 @@
 // The file operations of the archive layer (archive.cc) that differ between
 // hosts: reading a file at any offset, what identifies a file, making a
 // folder that did not exist, renaming over a file, listing and removing a
-// folder tree, and how the host matches names (archive_host_posix.cc,
-// archive_host_win32.cc). Windows paths go to the system with the "\\?\"
-// prefix (common::systemPath), so that the members of a deep working folder
-// may be longer than 260 characters. Errors are errno values on both hosts.
+// folder tree, and how the host matches names (host_posix.cc, host_win32.cc).
+// Windows paths go to the system with the "\\?\" prefix (common::systemPath),
+// so that the members of a deep working folder may be longer than 260
+// characters. Errors are errno values on both hosts.
 #pragma once
 
 #include <cstdint>

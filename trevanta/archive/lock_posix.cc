@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "trevanta/archive_lock.h"
+#include "trevanta/archive/lock.h"
 
 namespace trevanta {
 

@@ -1,7 +1,7 @@
 // On Windows the names are this host's own: backslashes, drive letters and
 // a file system that matches names ignoring case. They are used as they are.
 #include "common/host_file.h"
-#include "trevanta/hostpath.h"
+#include "trevanta/archive/hostpath.h"
 
 namespace trevanta {
 

@@ -1,7 +1,18 @@
-// The work of the archive steps (archive.cc, used by archive_steps.cc), the
-// same on every host: renaming, expanding, removing and compressing, zip
-// archives with libzip. Names are UTF-8 (the native bytes on a POSIX host);
-// paths of any length work on Windows.
+// The work of the archive steps (used by archive_steps.cc), the same on every
+// host: renaming, expanding, removing and compressing, zip archives with
+// libzip. Names are UTF-8 (the native bytes on a POSIX host); paths of any
+// length work on Windows. The files beside this one do the work, one concern
+// a file: the expansion and what it holds for the packing (expansion), the
+// entry names it refuses and where entries land (entry_names), the input
+// archive held open and its digest (held_archive), pieces deflated on every
+// core (pieces), the files deflated while the run writes them
+// (written_files), a file as deflated data for libzip (deflated_file), the
+// packing (packing) and its temporary folders (workspaces).
+//
+// The run reaches the archive layer through this header alone: with the
+// work it offers the lock that keeps two runs off one input archive
+// (lock.h) and the paths of this host for names as the operator writes them
+// (hostpath.h).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +23,8 @@
 
 #include "common/sha256.h"
 #include "common/textfile.h"
+#include "trevanta/archive/hostpath.h"
+#include "trevanta/archive/lock.h"
 
 namespace trevanta {
 
@@ -115,7 +128,7 @@ class ExpandedArchive {
   /// before an expansion, or when the disk or the threads are not there.
   void deflateAsWritten(common::OutFile& file, const std::filesystem::path& archive);
 
-  /// What a complete expansion holds (archive.cc); none before.
+  /// What a complete expansion holds (expansion.h); none before.
   struct Held;
   const Held* held() const { return held_.get(); }
   Held* held() { return held_.get(); }

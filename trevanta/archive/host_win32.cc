@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "common/wide_text.h"
-#include "trevanta/archive_host.h"
+#include "trevanta/archive/host.h"
 
 namespace trevanta::archive_host {
 namespace {
