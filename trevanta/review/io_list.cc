@@ -304,12 +304,9 @@ void writeIoList(const std::vector<IoRow>& rows, common::LineSink& out) {
 
 namespace {
 
-std::string cellOf(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
-std::string codeOf(std::string_view text) {
-  return "<td><code>" + escapeHtml(text) + "</code></td>";
-}
+// A number that does not apply (0 or less) leaves its cell empty.
 std::string numberOf(int64_t value) {
-  return value > 0 ? "<td class=\"n\">" + to_string(value) + "</td>" : std::string("<td></td>");
+  return value > 0 ? numberCell(value) : std::string("<td></td>");
 }
 
 // The box the engineer ticks once the loop is checked.
@@ -347,11 +344,11 @@ void ioTables(const std::vector<IoRow>& rows, common::LineSink& out) {
       tableOpen(out, {"Rack", "Slot", "Module", "Direction", "Channel", "Old reference",
                       "New reference", "Device word", "Variables", "Rewrites", "Served"});
     }
-    out.line(rowOpen(row) + numberOf(row.rack) + numberOf(row.slot) + cellOf(row.partNumber) +
-             cellOf(row.direction) + numberOf(row.channel) + codeOf(row.oldReference) +
-             codeOf(row.newReference) + codeOf(row.deviceWord) + "<td class=\"vars\">" +
+    out.line(rowOpen(row) + numberOf(row.rack) + numberOf(row.slot) + cell(row.partNumber) +
+             cell(row.direction) + numberOf(row.channel) + codeCell(row.oldReference) +
+             codeCell(row.newReference) + codeCell(row.deviceWord) + "<td class=\"vars\">" +
              escapeHtml(row.variables) + "</td>" + "<td class=\"n\">" + to_string(row.rewrites) +
-             "</td>" + cellOf(row.served) + kBox + "</tr>");
+             "</td>" + cell(row.served) + kBox + "</tr>");
     last = &row;
   }
   if (last != nullptr) tableClose(out);
@@ -366,8 +363,8 @@ void peerCopTables(const std::vector<IoRow>& rows, common::LineSink& out) {
       out.line("<h3>" + escapeHtml(row.head) + ": Peer Cop words</h3>");
       tableOpen(out, {"Kind", "Node", "Word", "Project's reference", "Device word", "Served"});
     }
-    out.line(rowOpen(row) + cellOf(row.direction) + numberOf(row.node) + numberOf(row.channel) +
-             codeOf(row.oldReference) + codeOf(row.deviceWord) + cellOf(row.served) + kBox +
+    out.line(rowOpen(row) + cell(row.direction) + numberOf(row.node) + numberOf(row.channel) +
+             codeCell(row.oldReference) + codeCell(row.deviceWord) + cell(row.served) + kBox +
              "</tr>");
     last = &row;
   }
@@ -383,9 +380,9 @@ void statusTable(const std::vector<IoRow>& rows, common::LineSink& out) {
       tableOpen(out, {"Head", "Node", "Status word", "Now", "Device word", "Rewrites", "Served"});
       any = true;
     }
-    out.line(rowOpen(row) + cellOf(row.head) + numberOf(row.node) + codeOf(row.oldReference) +
-             codeOf(row.newReference) + codeOf(row.deviceWord) + "<td class=\"n\">" +
-             to_string(row.rewrites) + "</td>" + cellOf(row.served) + kBox + "</tr>");
+    out.line(rowOpen(row) + cell(row.head) + numberOf(row.node) + codeCell(row.oldReference) +
+             codeCell(row.newReference) + codeCell(row.deviceWord) + "<td class=\"n\">" +
+             to_string(row.rewrites) + "</td>" + cell(row.served) + kBox + "</tr>");
   }
   if (any) tableClose(out);
 }

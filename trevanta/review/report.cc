@@ -64,12 +64,6 @@ constexpr const char* kStyleSheet[] = {
 using common::appendVisible;
 using common::isControlCharacter;
 
-std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
-std::string codeCell(std::string_view text) {
-  return "<td><code>" + escapeHtml(text) + "</code></td>";
-}
-std::string numberCell(int64_t value) { return "<td class=\"n\">" + to_string(value) + "</td>"; }
-
 void attentionSection(const ReportData& data, common::LineSink& out) {
   out.line("<section id=\"attention\">");
   int64_t total = 0;
@@ -374,6 +368,12 @@ std::string_view rewriteKindText(RewriteKind kind) {
   }
   return "";
 }
+
+std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
+std::string codeCell(std::string_view text) {
+  return "<td><code>" + escapeHtml(text) + "</code></td>";
+}
+std::string numberCell(int64_t value) { return "<td class=\"n\">" + to_string(value) + "</td>"; }
 
 std::string escapeHtml(std::string_view text) {
   std::string escaped;

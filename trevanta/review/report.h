@@ -184,6 +184,12 @@ void writeReviewReport(const ReportData& data, common::LineSink& out);
 /// and two upper-case hexadecimal digits; a backslash stays as it is.
 std::string escapeHtml(std::string_view text);
 
+/// A table cell of the page holding `text`, escaped: plain, as code, and a
+/// number (right-aligned).
+std::string cell(std::string_view text);
+std::string codeCell(std::string_view text);
+std::string numberCell(int64_t value);
+
 /// One CSV record (RFC 4180): fields separated by commas. In a field the
 /// control characters are written as on the page; then a field that begins
 /// with "=", "+", "-", "@" or a tab gets a leading apostrophe, so that a

@@ -7,9 +7,9 @@ namespace {
 
 using std::to_string;
 
-std::string td(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
+// An empty cell stays empty, without a code element.
 std::string codeTd(std::string_view text) {
-  return text.empty() ? std::string("<td></td>") : "<td><code>" + escapeHtml(text) + "</code></td>";
+  return text.empty() ? std::string("<td></td>") : codeCell(text);
 }
 
 std::string holdUpText(const DropReport& drop) {
@@ -70,7 +70,7 @@ void writeHeadFacts(const HeadReport& head, size_t h, common::LineSink& out) {
     out.line("<tr><th>Drop</th><th>Hold-up time</th><th>Drop adapter's status words</th></tr>");
     for (const DropReport& drop : head.drops) {
       out.line("<tr id=\"" + dropAnchor(h, drop.drop) + "\"><td class=\"n\">" +
-               to_string(drop.drop) + "</td>" + td(holdUpText(drop)) + td(adapterText(drop)) +
+               to_string(drop.drop) + "</td>" + cell(holdUpText(drop)) + cell(adapterText(drop)) +
                "</tr>");
     }
     out.line("</table>");
@@ -81,7 +81,7 @@ void writeHeadFacts(const HeadReport& head, size_t h, common::LineSink& out) {
         "<tr><th>Node</th><th>Belongs to</th><th>Global input fresh</th>"
         "<th>Specific output fresh</th><th>Specific input fresh</th></tr>");
     for (const HealthNode& node : head.healthNodes) {
-      out.line("<tr><td class=\"n\">" + to_string(node.node) + "</td>" + td(node.belongsTo) +
+      out.line("<tr><td class=\"n\">" + to_string(node.node) + "</td>" + cell(node.belongsTo) +
                codeTd(node.globalInput) + codeTd(node.specificOutput) + codeTd(node.specificInput) +
                "</tr>");
     }

@@ -3,14 +3,6 @@
 #include "trevanta/review/report.h"
 
 namespace trevanta {
-namespace {
-
-std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
-std::string codeCell(std::string_view text) {
-  return "<td><code>" + escapeHtml(text) + "</code></td>";
-}
-
-}  // namespace
 
 const std::vector<std::string_view>& beforeGoingLiveChecks() {
   static const std::vector<std::string_view> kChecks = {
