@@ -296,12 +296,6 @@ void wiringItems(Gathering& g, const std::vector<WiringFinding>& wiring) {
 
 }  // namespace
 
-std::string headLabel(const Plant& plant, int32_t h) {
-  const std::string& label = plant.slotLabels[plant.heads[h].position];
-  if (!label.empty()) return label;
-  return h == 0 ? "CPU" : "NOM(" + to_string(h) + ")";
-}
-
 std::vector<std::string> modulesNotServed(const Plant& plant) {
   std::vector<std::string> notServed;
   const ModuleTable& modules = plant.modules;

@@ -118,8 +118,4 @@ void writeConversionReport(common::LineSink& page, common::LineSink& ioList,
                            const MergeOutcome& merged, AttentionList& attention,
                            TraceData trace = {});
 
-/// The label of head `h` in the report: its slot's label in the local
-/// rack, else "CPU" for head 0 and "NOM(h)".
-std::string headLabel(const Plant& plant, int32_t h);
-
 }  // namespace trevanta

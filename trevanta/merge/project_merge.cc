@@ -519,13 +519,6 @@ std::string referencesRewritten(int64_t count) {
          (count == 1 ? " reference to it was rewritten" : " references to it were rewritten");
 }
 
-// The head's label as the notes give it: "CPU", "NOM(k)".
-std::string headLabel(const Plant& plant, int32_t h) {
-  const std::string& label = plant.slotLabels[plant.heads[h].position];
-  if (!label.empty() && plant.heads[h].position >= 1) return label;
-  return h == 0 ? "CPU" : "NOM(" + std::to_string(h) + ")";
-}
-
 // What the program reads at %MWword instead of a node's status: the
 // project's own use of that word, as the register list gives it.
 std::string ownUseOf(const RegisterMap& registers, int64_t word) {

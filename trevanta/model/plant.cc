@@ -36,6 +36,12 @@ int64_t rackOf(const Module& module) {
   return rack;
 }
 
+std::string headLabel(const Plant& plant, int32_t h) {
+  const int32_t position = plant.heads[h].position;
+  if (position >= 1 && !plant.slotLabels[position].empty()) return plant.slotLabels[position];
+  return h == 0 ? "CPU" : "NOM(" + std::to_string(h) + ")";
+}
+
 int32_t moduleTakingSlot(const ModuleTable& modules, int32_t m) {
   const Module& module = modules[m];
   for (int32_t later = m + 1; later <= modules.count(); ++later) {

@@ -64,6 +64,10 @@ struct Plant {
 /// digits after its last backslash; 0 when it has none.
 int64_t rackOf(const Module& module);
 
+/// The label of head `h` as the notes and the review give it: its slot's
+/// label in the local rack, else "CPU" for head 0 and "NOM(h)".
+std::string headLabel(const Plant& plant, int32_t h);
+
 /// The first module record after module record `m` of the same DIO drop
 /// record and slot position (slot s of rack 2 after slot s of rack 1): it
 /// takes m's slot of the drop's node configuration, so that m gets no
