@@ -47,11 +47,6 @@ enum Writing : int32_t {
   kDropNom = 101  // drop the lines of a NOM module
 };
 
-// The status word numbers of the nodes of the CPU's port and of the first
-// two NOM heads.
-constexpr int32_t kFirstStatusWord = 341;
-constexpr int32_t kLastStatusWord = 534;
-
 // The status words rewritten to the top register because their head has no
 // rack at their node: how often each number, and the line of the first.
 struct RacklessStatusWords {

@@ -47,6 +47,11 @@ struct MergeOutcome {
   std::vector<std::string> topRegisterReaders{};
 };
 
+/// The status word numbers of the nodes of the CPU's port and of the first
+/// two NOM heads.
+constexpr int32_t kFirstStatusWord = 341;
+constexpr int32_t kLastStatusWord = 534;
+
 /// The head and Modbus Plus node of status word number `n` (%SW`n`): head
 /// 0 (the CPU's port) for 341 .. 404, heads 1 and 2 for 406 .. 469 and
 /// 471 .. 534; head -1 for any other number.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/line_sink.h"
+#include "trevanta/merge/project_merge.h"
 #include "trevanta/merge/relocation.h"
 #include "trevanta/model/plant.h"
 #include "trevanta/review/report.h"
@@ -41,8 +42,8 @@ class IoTally {
     int64_t rewrites = 0;
     std::string after;  // the %MW word it became
   };
-  static constexpr int32_t kFirstStatusWord = 341;
-  static constexpr int32_t kLastStatusWord = 534;
+  static constexpr int32_t kFirstStatusWord = trevanta::kFirstStatusWord;
+  static constexpr int32_t kLastStatusWord = trevanta::kLastStatusWord;
   /// The rewrites of status word %SW`n`, kFirstStatusWord <= n <=
   /// kLastStatusWord.
   const StatusWord& statusWord(int32_t n) const {
